@@ -1,0 +1,486 @@
+// The framework's wide-character string: CSimpleStringT / CStringT over wchar_t,
+// used as CString.
+//
+// Layout: one pointer-sized member that points at the NUL-terminated UTF-16
+// text; the bookkeeping (CStringData: length, capacity, reference count) lies
+// just before the text. Copies share one buffer until one of them is changed
+// (copy on write, reference count changed atomically); every in-place edit
+// first gets a buffer of its own. The empty string is one shared, locked block
+// that is never written or freed. NUL characters inside the length are kept;
+// ReleaseBuffer(-1) recomputes the length as the offset of the first NUL.
+//
+// Blocks come from the framework DLL's string manager (the C runtime heap), so
+// a string built in one module may be changed or freed in another.
+#pragma once
+
+#include "KelFrameworkConfig.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <oleauto.h>
+#include <type_traits>
+
+struct CStringData
+{
+    int nDataLength;    // characters in use, NUL excluded
+    int nAllocLength;   // characters of room, NUL excluded
+    volatile long nRefs; // < 0: locked (the shared empty block)
+    int nReserved;       // keeps the text 16-byte aligned
+
+    wchar_t* data() { return reinterpret_cast<wchar_t*>(this + 1); }
+    bool IsShared() const { return nRefs > 1; }
+    bool IsLocked() const { return nRefs < 0; }
+};
+static_assert(sizeof(CStringData) == 16, "string header size");
+
+// The string manager: allocation of string blocks.
+// KelFwAllocStringData: a block with room for nAllocLength characters plus NUL,
+//   nRefs 1, length 0, text empty. Throws CMemoryException* when out of memory.
+// KelFwReallocStringData: grows an unshared block in place or by moving it; the
+//   old pointer is invalid afterwards. Throws CMemoryException* when out of memory
+//   (the old block is then still valid).
+// KelFwFreeStringData: frees a block whose count dropped to 0.
+extern "C" {
+KELFW_API CStringData* KelFwAllocStringData(int nAllocLength);
+KELFW_API CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLength);
+KELFW_API void KelFwFreeStringData(CStringData* pData);
+KELFW_API CStringData* KelFwGetNilStringData();
+// String-table lookup of one string: *ppText points into the resource (not
+// NUL-terminated), *pnLength is its length. FALSE when the string is absent
+// (a string of length 0 counts as absent, as for the system's loader).
+KELFW_API BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, int* pnLength);
+// Converts nLength bytes of narrow text in the ANSI code page; returns the
+// number of wide characters written (pszDest may be null to measure).
+KELFW_API int KelFwAnsiToWide(const char* psz, int nLength, wchar_t* pszDest, int nDestLength);
+}
+
+template <typename BaseType>
+class CSimpleStringT
+{
+    static_assert(std::is_same<BaseType, wchar_t>::value, "only wide strings are supported");
+
+public:
+    typedef wchar_t XCHAR;
+    typedef wchar_t* PXSTR;
+    typedef const wchar_t* PCXSTR;
+
+    CSimpleStringT() noexcept : m_pszData(KelFwGetNilStringData()->data()) {}
+    CSimpleStringT(const CSimpleStringT& src) noexcept : m_pszData(CloneData(src.GetData())->data()) {}
+    CSimpleStringT(PCXSTR psz) : CSimpleStringT() { SetString(psz); }
+    CSimpleStringT(PCXSTR pch, int nLength) : CSimpleStringT() { SetString(pch, nLength); }
+    ~CSimpleStringT() noexcept { Release(GetData()); }
+
+    CSimpleStringT& operator=(const CSimpleStringT& src)
+    {
+        CStringData* pOld = GetData();
+        CStringData* pNew = src.GetData();
+        if (pOld != pNew) {
+            m_pszData = CloneData(pNew)->data();
+            Release(pOld);
+        }
+        return *this;
+    }
+    CSimpleStringT& operator=(PCXSTR psz) { SetString(psz); return *this; }
+    CSimpleStringT& operator+=(const CSimpleStringT& str) { Append(str); return *this; }
+    CSimpleStringT& operator+=(PCXSTR psz) { Append(psz); return *this; }
+    CSimpleStringT& operator+=(wchar_t ch) { AppendChar(ch); return *this; }
+
+    int GetLength() const noexcept { return GetData()->nDataLength; }
+    int GetAllocLength() const noexcept { return GetData()->nAllocLength; }
+    bool IsEmpty() const noexcept { return GetLength() == 0; }
+    PCXSTR GetString() const noexcept { return m_pszData; }
+    operator PCXSTR() const noexcept { return m_pszData; }
+
+    // The character at a position inside the length.
+    wchar_t GetAt(int iChar) const noexcept { return m_pszData[iChar]; }
+    wchar_t operator[](int iChar) const noexcept { return m_pszData[iChar]; }
+    // Sets one character inside the length (the buffer becomes the string's own).
+    void SetAt(int iChar, wchar_t ch)
+    {
+        int nLength = GetLength();
+        PXSTR p = GetBuffer();
+        p[iChar] = ch;
+        ReleaseBufferSetLength(nLength);
+    }
+
+    void Empty() noexcept
+    {
+        CStringData* pOld = GetData();
+        if (pOld->nDataLength == 0) return;
+        if (pOld->IsShared() || pOld->IsLocked()) {
+            m_pszData = KelFwGetNilStringData()->data();
+            Release(pOld);
+        } else {
+            // Keep the block: the string is likely to be filled again.
+            pOld->nDataLength = 0;
+            m_pszData[0] = 0;
+        }
+    }
+
+    // A writable buffer of the string's own with room for the current length
+    // plus NUL (GetBuffer()) or for at least nMinBufferLength plus NUL; the
+    // text is kept. Finish with ReleaseBuffer.
+    PXSTR GetBuffer() { return PrepareWrite(GetLength()); }
+    PXSTR GetBuffer(int nMinBufferLength) { return PrepareWrite(nMinBufferLength > GetLength() ? nMinBufferLength : GetLength()); }
+    // A buffer whose length is set to exactly nLength: the first nLength
+    // characters kept where they existed, a NUL written after them.
+    PXSTR GetBufferSetLength(int nLength)
+    {
+        PXSTR p = PrepareWrite(nLength);
+        SetLengthRaw(nLength);
+        return p;
+    }
+    // Ends writing into a buffer: nNewLength -1 sets the length to the offset
+    // of the first NUL within the buffer's room.
+    void ReleaseBuffer(int nNewLength = -1) noexcept
+    {
+        CStringData* pData = GetData();
+        if (pData->IsLocked()) return;
+        if (nNewLength < 0) {
+            nNewLength = static_cast<int>(wcsnlen(m_pszData, static_cast<size_t>(pData->nAllocLength)));
+        }
+        SetLengthRaw(nNewLength);
+    }
+    void ReleaseBufferSetLength(int nNewLength) noexcept { ReleaseBuffer(nNewLength); }
+    void Preallocate(int nLength) { PrepareWrite(nLength); }
+    // Shortens the string to nNewLength characters (0 <= nNewLength <= length).
+    void Truncate(int nNewLength)
+    {
+        if (nNewLength >= GetLength()) return;
+        GetBuffer();
+        SetLengthRaw(nNewLength < 0 ? 0 : nNewLength);
+    }
+
+    // Replaces the text by a NUL-terminated text (null: empty) or by nLength
+    // characters of pszSrc (NULs kept). pszSrc may point into this string.
+    void SetString(PCXSTR pszSrc) { SetString(pszSrc, pszSrc ? static_cast<int>(wcslen(pszSrc)) : 0); }
+    void SetString(PCXSTR pszSrc, int nLength)
+    {
+        if (nLength <= 0 || pszSrc == nullptr) { Empty(); return; }
+        CStringData* pOld = GetData();
+        if (!pOld->IsShared() && !pOld->IsLocked() && nLength <= pOld->nAllocLength) {
+            // memmove: the source may be a part of this very text.
+            memmove(m_pszData, pszSrc, static_cast<size_t>(nLength) * sizeof(wchar_t));
+            SetLengthRaw(nLength);
+            return;
+        }
+        CStringData* pNew = KelFwAllocStringData(nLength);
+        memcpy(pNew->data(), pszSrc, static_cast<size_t>(nLength) * sizeof(wchar_t));
+        pNew->nDataLength = nLength;
+        pNew->data()[nLength] = 0;
+        m_pszData = pNew->data();
+        Release(pOld);
+    }
+
+    void Append(PCXSTR pszSrc) { if (pszSrc) Append(pszSrc, static_cast<int>(wcslen(pszSrc))); }
+    void Append(const CSimpleStringT& str) { Append(str.GetString(), str.GetLength()); }
+    // Appends nLength characters; pszSrc may point into this string.
+    void Append(PCXSTR pszSrc, int nLength)
+    {
+        if (nLength <= 0 || pszSrc == nullptr) return;
+        int nOldLength = GetLength();
+        // Remember an offset, not a pointer: the buffer may move while growing.
+        const PCXSTR pOldText = m_pszData;
+        bool bSelf = pszSrc >= pOldText && pszSrc <= pOldText + nOldLength;
+        ptrdiff_t nOffset = pszSrc - pOldText;
+        PXSTR p = GrowTo(nOldLength + nLength);
+        if (bSelf) pszSrc = p + nOffset;
+        memmove(p + nOldLength, pszSrc, static_cast<size_t>(nLength) * sizeof(wchar_t));
+        SetLengthRaw(nOldLength + nLength);
+    }
+    void AppendChar(wchar_t ch)
+    {
+        int nOldLength = GetLength();
+        PXSTR p = GrowTo(nOldLength + 1);
+        p[nOldLength] = ch;
+        SetLengthRaw(nOldLength + 1);
+    }
+
+    friend bool operator==(const CSimpleStringT& a, const CSimpleStringT& b) noexcept { return wcscmp(a.m_pszData, b.m_pszData) == 0; }
+
+protected:
+    CStringData* GetData() const noexcept { return reinterpret_cast<CStringData*>(m_pszData) - 1; }
+
+    // Sets the length of an unshared block and writes the NUL after it.
+    void SetLengthRaw(int nLength) noexcept
+    {
+        CStringData* pData = GetData();
+        if (pData->IsLocked()) return;
+        pData->nDataLength = nLength;
+        m_pszData[nLength] = 0;
+    }
+
+    // Makes the block the string's own with room for nLength characters plus
+    // NUL, keeping min(length, nLength) characters. The length is unchanged
+    // unless it exceeds the new room.
+    PXSTR PrepareWrite(int nLength)
+    {
+        CStringData* pOld = GetData();
+        if (pOld->IsShared() || pOld->IsLocked() || pOld->nAllocLength < nLength) {
+            if (!pOld->IsShared() && !pOld->IsLocked()) {
+                Reallocate(GrowLength(pOld->nAllocLength, nLength));
+            } else {
+                Fork(nLength);
+            }
+        }
+        return m_pszData;
+    }
+    // Room for nLength characters, growing geometrically so that repeated
+    // appends cost amortised linear time.
+    PXSTR GrowTo(int nLength) { return PrepareWrite(nLength); }
+
+private:
+    static int GrowLength(int nOldAlloc, int nNeeded) noexcept
+    {
+        long long n = static_cast<long long>(nOldAlloc) + nOldAlloc / 2;
+        if (n < nNeeded) n = nNeeded;
+        if (n > 0x3FFFFFF0) n = nNeeded;
+        return static_cast<int>(n);
+    }
+    void Fork(int nLength)
+    {
+        CStringData* pOld = GetData();
+        int nOldLength = pOld->nDataLength;
+        int nAlloc = nLength > nOldLength ? nLength : nOldLength;
+        CStringData* pNew = KelFwAllocStringData(nAlloc);
+        int nCopy = nOldLength < nAlloc ? nOldLength : nAlloc;
+        memcpy(pNew->data(), m_pszData, static_cast<size_t>(nCopy) * sizeof(wchar_t));
+        pNew->nDataLength = nCopy;
+        pNew->data()[nCopy] = 0;
+        m_pszData = pNew->data();
+        Release(pOld);
+    }
+    void Reallocate(int nLength)
+    {
+        CStringData* pNew = KelFwReallocStringData(GetData(), nLength);
+        m_pszData = pNew->data();
+    }
+    static CStringData* CloneData(CStringData* pData) noexcept
+    {
+        if (!pData->IsLocked()) InterlockedIncrement(&pData->nRefs);
+        return pData;
+    }
+    static void Release(CStringData* pData) noexcept
+    {
+        if (pData->IsLocked()) return;
+        if (InterlockedDecrement(&pData->nRefs) <= 0) KelFwFreeStringData(pData);
+    }
+
+    PXSTR m_pszData;
+};
+
+template <typename BaseType>
+class CStringT : public CSimpleStringT<BaseType>
+{
+    typedef CSimpleStringT<BaseType> Base;
+
+public:
+    using typename Base::PCXSTR;
+    using typename Base::PXSTR;
+    using Base::GetLength;
+    using Base::GetString;
+
+    CStringT() noexcept {}
+    CStringT(const CStringT& src) noexcept : Base(src) {}
+    CStringT(const Base& src) noexcept : Base(src) {}
+    CStringT(PCXSTR psz) : Base(psz) {}
+    CStringT(PCXSTR pch, int nLength) : Base(pch, nLength) {}
+    // nRepeat copies of ch (none when nRepeat < 1).
+    CStringT(wchar_t ch, int nRepeat = 1)
+    {
+        if (nRepeat > 0) {
+            PXSTR p = this->GetBuffer(nRepeat);
+            for (int i = 0; i < nRepeat; ++i) p[i] = ch;
+            this->ReleaseBufferSetLength(nRepeat);
+        }
+    }
+    // Narrow text in the ANSI code page: up to its NUL, or nLength bytes.
+    explicit CStringT(const char* psz) { AssignAnsi(psz, psz ? static_cast<int>(strlen(psz)) : 0); }
+    CStringT(const char* pch, int nLength) { AssignAnsi(pch, nLength); }
+
+    CStringT& operator=(const CStringT& src) { Base::operator=(src); return *this; }
+    CStringT& operator=(const Base& src) { Base::operator=(src); return *this; }
+    CStringT& operator=(PCXSTR psz) { this->SetString(psz); return *this; }
+    CStringT& operator=(wchar_t ch) { this->SetString(&ch, 1); return *this; }
+    CStringT& operator+=(const Base& str) { this->Append(str); return *this; }
+    CStringT& operator+=(PCXSTR psz) { this->Append(psz); return *this; }
+    CStringT& operator+=(wchar_t ch) { this->AppendChar(ch); return *this; }
+
+    // Extraction, clamped: negative positions and counts count as 0, counts are
+    // cut at the end.
+    CStringT Left(int nCount) const
+    {
+        if (nCount < 0) nCount = 0;
+        if (nCount >= GetLength()) return *this;
+        return CStringT(GetString(), nCount);
+    }
+    CStringT Right(int nCount) const
+    {
+        if (nCount < 0) nCount = 0;
+        int nLength = GetLength();
+        if (nCount >= nLength) return *this;
+        return CStringT(GetString() + nLength - nCount, nCount);
+    }
+    CStringT Mid(int iFirst) const { return Mid(iFirst, GetLength()); }
+    CStringT Mid(int iFirst, int nCount) const
+    {
+        if (iFirst < 0) iFirst = 0;
+        if (nCount < 0) nCount = 0;
+        int nLength = GetLength();
+        if (iFirst > nLength) return CStringT();
+        if (static_cast<long long>(iFirst) + nCount > nLength) nCount = nLength - iFirst;
+        if (iFirst == 0 && nCount == nLength) return *this;
+        return CStringT(GetString() + iFirst, nCount);
+    }
+
+    // First position >= iStart of ch, or -1 (also when iStart >= length).
+    int Find(wchar_t ch, int iStart = 0) const noexcept
+    {
+        int nLength = GetLength();
+        if (iStart < 0) iStart = 0;
+        if (iStart >= nLength) return -1;
+        const wchar_t* p = wmemchr(GetString() + iStart, ch, static_cast<size_t>(nLength - iStart));
+        return p ? static_cast<int>(p - GetString()) : -1;
+    }
+    // First position >= iStart of pszSub, or -1; -1 for a null text or iStart
+    // beyond the length; an empty text is found at iStart. The search stops at
+    // the first NUL, as a C-string search does.
+    int Find(PCXSTR pszSub, int iStart = 0) const noexcept
+    {
+        if (pszSub == nullptr) return -1;
+        int nLength = GetLength();
+        if (iStart < 0) iStart = 0;
+        if (iStart > nLength) return -1;
+        const wchar_t* p = wcsstr(GetString() + iStart, pszSub);
+        return p ? static_cast<int>(p - GetString()) : -1;
+    }
+    // Last position of ch before the first NUL, or -1.
+    int ReverseFind(wchar_t ch) const noexcept
+    {
+        const wchar_t* p = wcsrchr(GetString(), ch);
+        return p && ch != 0 ? static_cast<int>(p - GetString()) : -1;
+    }
+    int FindOneOf(PCXSTR pszCharSet) const noexcept
+    {
+        if (pszCharSet == nullptr) return -1;
+        const wchar_t* p = wcspbrk(GetString(), pszCharSet);
+        return p ? static_cast<int>(p - GetString()) : -1;
+    }
+
+    // As the C runtime's wcscmp / _wcsicmp: up to the first NUL.
+    int Compare(PCXSTR psz) const noexcept { return wcscmp(GetString(), psz); }
+    int CompareNoCase(PCXSTR psz) const noexcept { return _wcsicmp(GetString(), psz); }
+
+    CStringT& MakeUpper()
+    {
+        int nLength = GetLength();
+        if (nLength > 0) { CharUpperBuffW(this->GetBuffer(), static_cast<DWORD>(nLength)); this->ReleaseBufferSetLength(nLength); }
+        return *this;
+    }
+    CStringT& MakeLower()
+    {
+        int nLength = GetLength();
+        if (nLength > 0) { CharLowerBuffW(this->GetBuffer(), static_cast<DWORD>(nLength)); this->ReleaseBufferSetLength(nLength); }
+        return *this;
+    }
+
+    // Removes trailing white space, or trailing characters of pszTargets.
+    CStringT& TrimRight()
+    {
+        int nLength = GetLength();
+        int n = nLength;
+        while (n > 0 && iswspace(GetString()[n - 1])) --n;
+        if (n != nLength) this->Truncate(n);
+        return *this;
+    }
+    CStringT& TrimRight(PCXSTR pszTargets)
+    {
+        if (pszTargets == nullptr || *pszTargets == 0) return *this;
+        int nLength = GetLength();
+        int n = nLength;
+        while (n > 0 && wcschr(pszTargets, GetString()[n - 1]) != nullptr && GetString()[n - 1] != 0) --n;
+        if (n != nLength) this->Truncate(n);
+        return *this;
+    }
+    CStringT& TrimLeft()
+    {
+        int n = 0, nLength = GetLength();
+        while (n < nLength && iswspace(GetString()[n])) ++n;
+        if (n > 0) this->SetString(GetString() + n, nLength - n);
+        return *this;
+    }
+    CStringT& Trim() { return TrimRight().TrimLeft(); }
+
+    // printf-style formatting with the Windows runtime's wide conventions
+    // (%s is a wide string).
+    void __cdecl Format(PCXSTR pszFormat, ...)
+    {
+        va_list args;
+        va_start(args, pszFormat);
+        FormatV(pszFormat, args);
+        va_end(args);
+    }
+    void FormatV(PCXSTR pszFormat, va_list args)
+    {
+        if (pszFormat == nullptr) { this->Empty(); return; }
+        va_list argsCount;
+        va_copy(argsCount, args);
+        int nLength = _vscwprintf(pszFormat, argsCount);
+        va_end(argsCount);
+        if (nLength <= 0) { this->Empty(); return; }
+        PXSTR p = this->GetBuffer(nLength);
+        _vsnwprintf(p, static_cast<size_t>(nLength) + 1, pszFormat, args);
+        this->ReleaseBufferSetLength(nLength);
+    }
+
+    // Loads string nID of the module's string table; non-zero when found.
+    BOOL LoadStringW(HINSTANCE hInstance, UINT nID)
+    {
+        const wchar_t* pText = nullptr;
+        int nLength = 0;
+        if (!KelFwFindResourceString(hInstance, nID, &pText, &nLength)) return FALSE;
+        this->SetString(pText, nLength);
+        return TRUE;
+    }
+
+    // A BSTR of the whole length (embedded NULs kept); the caller frees it.
+    BSTR AllocSysString() const;
+
+    friend CStringT operator+(const CStringT& a, const CStringT& b) { CStringT s(a); s += b; return s; }
+    friend CStringT operator+(const CStringT& a, PCXSTR b) { CStringT s(a); s += b; return s; }
+    friend CStringT operator+(PCXSTR a, const CStringT& b) { CStringT s(a); s += b; return s; }
+    friend CStringT operator+(const CStringT& a, wchar_t b) { CStringT s(a); s += b; return s; }
+    friend bool operator==(const CStringT& a, const CStringT& b) noexcept { return a.Compare(b) == 0; }
+    friend bool operator==(const CStringT& a, PCXSTR b) noexcept { return a.Compare(b) == 0; }
+    friend bool operator==(PCXSTR a, const CStringT& b) noexcept { return b.Compare(a) == 0; }
+    friend bool operator!=(const CStringT& a, const CStringT& b) noexcept { return a.Compare(b) != 0; }
+    friend bool operator!=(const CStringT& a, PCXSTR b) noexcept { return a.Compare(b) != 0; }
+    friend bool operator!=(PCXSTR a, const CStringT& b) noexcept { return b.Compare(a) != 0; }
+    friend bool operator<(const CStringT& a, const CStringT& b) noexcept { return a.Compare(b) < 0; }
+
+private:
+    void AssignAnsi(const char* pch, int nLength)
+    {
+        if (pch == nullptr || nLength <= 0) return;
+        int nWide = KelFwAnsiToWide(pch, nLength, nullptr, 0);
+        if (nWide <= 0) return;
+        PXSTR p = this->GetBuffer(nWide);
+        KelFwAnsiToWide(pch, nLength, p, nWide);
+        this->ReleaseBufferSetLength(nWide);
+    }
+};
+
+extern "C" KELFW_API BSTR KelFwAllocSysString(const wchar_t* pch, int nLength);
+
+template <typename BaseType>
+inline BSTR CStringT<BaseType>::AllocSysString() const
+{
+    return KelFwAllocSysString(GetString(), GetLength());
+}
+
+typedef CStringT<wchar_t> CString;
+typedef CStringT<wchar_t> CStringW;
+static_assert(sizeof(CString) == sizeof(void*), "a CString is one pointer");

@@ -1,0 +1,97 @@
+// The string manager of the framework DLL: blocks on the C runtime heap.
+#include "KelFrameworkString.h"
+#include "KelFrameworkException.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The shared empty string: locked, so nobody ever writes or frees it.
+struct NilString
+{
+    CStringData header;
+    wchar_t text[2];
+};
+NilString g_nilString = {{0, 0, -1, 0}, {0, 0}};
+
+constexpr int kMaxAllocLength = (0x7FFFFFFF - static_cast<int>(sizeof(CStringData))) / static_cast<int>(sizeof(wchar_t)) - 1;
+
+size_t BlockBytes(int nAllocLength)
+{
+    return sizeof(CStringData) + (static_cast<size_t>(nAllocLength) + 1) * sizeof(wchar_t);
+}
+
+}  // namespace
+
+extern "C" {
+
+CStringData* KelFwGetNilStringData() { return &g_nilString.header; }
+
+CStringData* KelFwAllocStringData(int nAllocLength)
+{
+    if (nAllocLength < 0 || nAllocLength > kMaxAllocLength) AfxThrowMemoryException();
+    auto* pData = static_cast<CStringData*>(malloc(BlockBytes(nAllocLength)));
+    if (pData == nullptr) AfxThrowMemoryException();
+    pData->nDataLength = 0;
+    pData->nAllocLength = nAllocLength;
+    pData->nRefs = 1;
+    pData->nReserved = 0;
+    pData->data()[0] = 0;
+    return pData;
+}
+
+CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLength)
+{
+    if (nAllocLength < 0 || nAllocLength > kMaxAllocLength) AfxThrowMemoryException();
+    auto* pNew = static_cast<CStringData*>(realloc(pData, BlockBytes(nAllocLength)));
+    if (pNew == nullptr) AfxThrowMemoryException();
+    pNew->nAllocLength = nAllocLength;
+    if (pNew->nDataLength > nAllocLength) {
+        pNew->nDataLength = nAllocLength;
+        pNew->data()[nAllocLength] = 0;
+    }
+    return pNew;
+}
+
+void KelFwFreeStringData(CStringData* pData)
+{
+    if (pData != nullptr && !pData->IsLocked()) free(pData);
+}
+
+BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, int* pnLength)
+{
+    // A string table is stored in blocks of 16 counted strings; block n holds
+    // the ids 16(n-1) .. 16(n-1)+15.
+    HRSRC hRes = FindResourceW(hInst, MAKEINTRESOURCEW((nID >> 4) + 1), MAKEINTRESOURCEW(6) /* RT_STRING */);
+    if (hRes == nullptr) return FALSE;
+    HGLOBAL hGlobal = LoadResource(hInst, hRes);
+    if (hGlobal == nullptr) return FALSE;
+    const auto* p = static_cast<const WCHAR*>(LockResource(hGlobal));
+    DWORD cbSize = SizeofResource(hInst, hRes);
+    if (p == nullptr) return FALSE;
+    const WCHAR* pEnd = p + cbSize / sizeof(WCHAR);
+    for (UINT i = 0; i < (nID & 15); ++i) {
+        if (p >= pEnd) return FALSE;
+        p += 1 + *p;
+    }
+    if (p >= pEnd || *p == 0 || p + 1 + *p > pEnd) return FALSE;
+    *ppText = p + 1;
+    *pnLength = *p;
+    return TRUE;
+}
+
+int KelFwAnsiToWide(const char* psz, int nLength, wchar_t* pszDest, int nDestLength)
+{
+    if (psz == nullptr || nLength <= 0) return 0;
+    return MultiByteToWideChar(CP_ACP, 0, psz, nLength, pszDest, nDestLength);
+}
+
+BSTR KelFwAllocSysString(const wchar_t* pch, int nLength)
+{
+    BSTR bstr = SysAllocStringLen(pch, static_cast<UINT>(nLength));
+    if (bstr == nullptr) AfxThrowMemoryException();
+    return bstr;
+}
+
+}  // extern "C"

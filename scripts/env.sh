@@ -1,0 +1,35 @@
+# Shared by the scripts: where the build lives and how Wine runs for it.
+# Sourced, not executed.
+KEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+KEL_BUILD=${KEL_BUILD:-$KEL_ROOT/build}
+KEL_PRESET=${KEL_PRESET:-mingw}
+if [ "${CI:-}" = "true" ]; then KEL_PRESET=ci; fi
+
+KEL_WINE64=/usr/lib/wine/wine64
+KEL_WINESERVER=/usr/lib/wine/wineserver
+[ -x "$KEL_WINE64" ] || KEL_WINE64=$(command -v wine64 || command -v wine || true)
+[ -x "$KEL_WINESERVER" ] || KEL_WINESERVER=$(command -v wineserver || true)
+
+export WINEPREFIX=${WINEPREFIX:-$KEL_BUILD/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono/Gecko install prompts; no debugger sitting on a crashed test.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winedbg.exe=d"}
+export WINEARCH=win64
+
+# Starts a persistent wineserver for $WINEPREFIX (creating the prefix on first
+# use) and arranges for it to stop when the calling script exits. Wine's
+# background services must not inherit our pipes, or whoever reads our output
+# waits for ever: every Wine start here has all three streams on /dev/null.
+kel_wine_start() {
+  mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$KEL_WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
+    "$KEL_WINESERVER" -w </dev/null >/dev/null 2>&1 || true
+  fi
+  "$KEL_WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+  trap kel_wine_stop EXIT
+  "$KEL_WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+kel_wine_stop() {
+  "$KEL_WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+}
