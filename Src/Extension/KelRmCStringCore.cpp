@@ -1,0 +1,3 @@
+#include "KelRmCString.h"
+
+KelRmCString::KelRmCString() {}

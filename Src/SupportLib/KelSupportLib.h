@@ -1,0 +1,82 @@
+// What KelResMgr imports from the application's support DLL KelSystemTools,
+// by ordinal (the import library maps each name to its ordinal).
+//
+// Texts are wide. A path buffer holds KEL_MAX_PATH wide characters; no size is
+// passed with it, and the support library never writes past it.
+#pragma once
+
+#include <KelFrameworkConfig.h>
+
+#if defined(KELSYSTEMTOOLS_BUILD)
+// Exports come from KelSystemTools.def alone (ordinals, no names).
+#define KELST_API
+#else
+#define KELST_API __declspec(dllimport)
+#endif
+
+#define KEL_MAX_PATH 260
+
+// A culture context: a requested, a user-interface and a fallback culture.
+// Opaque; null means the current one.
+typedef void* KelCultureContext;
+// A culture value. Opaque; may be null.
+typedef const void* KelCultureValue;
+
+// The record of the culture whose DLL was loaded (8 bytes, built in storage
+// from the framework's operator new).
+class KELST_API KelCultureRecord
+{
+public:
+    explicit KelCultureRecord(KelCultureValue culture);   // ordinal 206
+    KelCultureValue GetCulture() const { return m_culture; }
+
+private:
+    KelCultureValue m_culture;
+};
+static_assert(sizeof(KelCultureRecord) == 8, "a culture record is 8 bytes");
+
+// The base part of a culture search object: the requested and the fallback
+// culture of a context, and the record of the culture in use.
+class KELST_API KelCulture
+{
+public:
+    explicit KelCulture(KelCultureContext context);        // ordinal 203
+    ~KelCulture();                                           // ordinal 208
+
+    KelCulture(const KelCulture&) = delete;
+    KelCulture& operator=(const KelCulture&) = delete;
+
+protected:
+    KelCultureRecord* m_uiCurrent;    // null until a culture's DLL was loaded
+    KelCultureValue m_requested;      // may be null
+    KelCultureValue m_fallback;       // may be null
+};
+
+extern "C" {
+
+// Reports a failed check: source path without extension, line, check text,
+// null, category. TRUE asks the caller to break into the debugger; the caller
+// goes on along the same path either way.
+KELST_API BOOL KelAssertReport(const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, void* pReserved, int nCategory); // 110
+
+KELST_API KelCultureContext KelGetCurrentCultureContext();           // 210
+KELST_API KelCultureValue KelGetUiCulture(KelCultureContext context); // 209
+// A text naming the culture, usable as a folder name ("en-US"); "" for null.
+KELST_API const wchar_t* KelGetCultureName(KelCultureValue culture); // 213
+
+// Writes pszFirst joined with pszSecond into pszDest (which may be pszFirst's
+// own buffer). A result that does not fit gives an empty path.
+KELST_API void KelCombinePath(wchar_t* pszDest, const wchar_t* pszFirst, const wchar_t* pszSecond); // 217
+// Splits pszPath into its folder (up to the last backslash) and its file name
+// without extension. FALSE for an empty path, a path without a file name, or
+// parts that do not fit.
+KELST_API BOOL KelSplitPath(const wchar_t* pszPath, wchar_t* pszFolder, void* pReserved1, wchar_t* pszName, void* pReserved2); // 222
+// Normalises a folder in place.
+KELST_API void KelNormalizeFolder(wchar_t* pszFolder);                // 216
+// Writes the folder that holds hModule (bTrailing: with a trailing backslash)
+// into pszBuffer; an empty path when it does not fit.
+KELST_API void KelGetModuleFolder(HMODULE hModule, wchar_t* pszBuffer, BOOL bTrailing); // 221
+// Test 1: TRUE when the loader can map a DLL as an image-resource data file.
+KELST_API BOOL KelPlatformTest(int nTest);                            // 237
+
+}  // extern "C"
