@@ -1,0 +1,18 @@
+// The kelrm commands. Each takes the arguments after its name and returns the
+// process exit code: 0 done, 1 done and found problems (coverage), 2 failed
+// (the reason is on stderr and nothing was half-written).
+#pragma once
+
+#include <string>
+#include <vector>
+
+typedef std::vector<std::wstring> KelRmArgs;
+
+int KelRmStringsCommand(const KelRmArgs& args);
+int KelRmResolveCommand(const KelRmArgs& args);
+int KelRmCoverageCommand(const KelRmArgs& args);
+int KelRmPseudoCommand(const KelRmArgs& args);
+
+// The whole tool: argv[1] names the command. Catches every error and turns it
+// into a message on stderr and exit code 2.
+int KelRmMain(int argc, wchar_t** argv);

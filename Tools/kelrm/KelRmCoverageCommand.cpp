@@ -1,0 +1,286 @@
+// kelrm coverage: every culture's resource DLL against the reference culture.
+#include "KelRmCommands.h"
+
+#include "KelRmCommandLine.h"
+#include "KelRmPlaceholders.h"
+#include "KelRmStringTable.h"
+#include "KelRmToolText.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+
+namespace {
+
+const wchar_t kHelp[] =
+    L"usage: kelrm coverage --folder F --base B [--reference C] [--json]\n"
+    L"\n"
+    L"Compares the string tables of F\\<culture>\\<B>Res.dll for every culture folder\n"
+    L"under F that holds one with those of the reference culture (default en-US):\n"
+    L"  missing   ids of the reference that the culture lacks\n"
+    L"  extra     ids of the culture that the reference lacks\n"
+    L"  inserts   strings whose FormatMessage inserts (%1 .. %99 with their !type!)\n"
+    L"            or printf conversions (%s, %d, ...) differ from the reference's\n"
+    L"  empty     translations that are empty or blank where the reference is not\n"
+    L"  error     a culture DLL that cannot be read\n"
+    L"\n"
+    L"  --json    one JSON object instead of the table\n"
+    L"\n"
+    L"Exit code 1 when any culture has a problem, 0 when every one is complete,\n"
+    L"2 when the folder or the reference DLL cannot be read.\n";
+
+// Above this many culture folders, each one read is announced on stderr.
+const size_t kProgressThreshold = 8;
+
+struct InsertMismatch
+{
+    UINT id;
+    std::wstring reference;
+    std::wstring translation;
+};
+
+struct CultureReport
+{
+    std::wstring culture;
+    std::wstring file;
+    std::wstring error;
+    size_t count = 0;
+    std::vector<UINT> missing;
+    std::vector<UINT> extra;
+    std::vector<InsertMismatch> inserts;
+    std::vector<UINT> empty;
+
+    bool Ok() const { return error.empty() && missing.empty() && extra.empty() && inserts.empty() && empty.empty(); }
+};
+
+bool IsBlank(const std::wstring& text)
+{
+    for (wchar_t ch : text) {
+        if (ch != L' ' && ch != L'\t' && ch != L'\r' && ch != L'\n' && ch != L'\0' && ch != 0x00A0 && ch != 0x3000)
+            return false;
+    }
+    return true;
+}
+
+bool LessNoCase(const std::wstring& a, const std::wstring& b)
+{
+    int c = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE);
+    if (c != CSTR_EQUAL)
+        return c == CSTR_LESS_THAN;
+    return a < b;
+}
+
+bool EqualNoCase(const std::wstring& a, const std::wstring& b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool IsFile(const std::wstring& path)
+{
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The culture folders under folder that hold fileName, sorted by name.
+std::vector<std::wstring> CultureFolders(const std::wstring& folder, const std::wstring& fileName)
+{
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        throw KelRmToolError{folder, L"folder not found"};
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw KelRmToolError{folder, L"is a file, not a folder"};
+
+    std::vector<std::wstring> cultures;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(KelRmJoinPath(folder, L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return cultures;
+    do {
+        std::wstring name = data.cFileName;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
+            continue;
+        if (IsFile(KelRmJoinPath(KelRmJoinPath(folder, name), fileName)))
+            cultures.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(cultures.begin(), cultures.end(), LessNoCase);
+    return cultures;
+}
+
+CultureReport Compare(const std::wstring& culture, const std::wstring& file, const KelRmStringMap& reference)
+{
+    CultureReport report;
+    report.culture = culture;
+    report.file = file;
+    KelRmStringMap strings;
+    try {
+        KelRmResourceImage image(file);
+        // A culture DLL without a string table simply lacks every string.
+        if (image.HasStringTable())
+            strings = image.ReadStrings();
+    } catch (const KelRmToolError& error) {
+        report.error = error.reason;
+        return report;
+    }
+    report.count = strings.size();
+    for (const auto& ref : reference) {
+        auto it = strings.find(ref.first);
+        if (it == strings.end()) {
+            report.missing.push_back(ref.first);
+        } else if (IsBlank(it->second) && !IsBlank(ref.second)) {
+            report.empty.push_back(ref.first);
+        } else if (!KelRmSamePlaceholders(ref.second, it->second)) {
+            report.inserts.push_back(
+                InsertMismatch{ref.first, KelRmDescribePlaceholders(ref.second), KelRmDescribePlaceholders(it->second)});
+        }
+    }
+    for (const auto& entry : strings) {
+        if (reference.count(entry.first) == 0)
+            report.extra.push_back(entry.first);
+    }
+    return report;
+}
+
+std::wstring Pad(const std::wstring& text, size_t width, bool right)
+{
+    if (text.size() >= width)
+        return text;
+    std::wstring fill(width - text.size(), L' ');
+    return right ? fill + text : text + fill;
+}
+
+std::wstring JsonIds(const std::vector<UINT>& ids)
+{
+    std::wstring out = L"[";
+    for (size_t i = 0; i < ids.size(); ++i)
+        out += (i != 0 ? L", " : L"") + KelRmNumber(ids[i]);
+    return out + L"]";
+}
+
+void WriteJson(const std::wstring& folder, const std::wstring& base, const std::wstring& referenceCulture,
+               const std::wstring& referenceFile, size_t referenceCount, const std::vector<CultureReport>& reports,
+               bool ok)
+{
+    KelRmStream& out = KelRmOut();
+    out << L"{\n  \"folder\": " << KelRmJsonString(folder) << L",\n  \"base\": " << KelRmJsonString(base)
+        << L",\n  \"reference\": {\"culture\": " << KelRmJsonString(referenceCulture) << L", \"file\": "
+        << KelRmJsonString(referenceFile) << L", \"count\": " << referenceCount << L"},\n  \"cultures\": [";
+    const wchar_t* separator = L"\n";
+    for (const CultureReport& r : reports) {
+        out << separator << L"    {\"culture\": " << KelRmJsonString(r.culture) << L", \"file\": " << KelRmJsonString(r.file);
+        if (!r.error.empty()) {
+            out << L", \"error\": " << KelRmJsonString(r.error);
+        } else {
+            out << L", \"count\": " << r.count << L", \"missing\": " << JsonIds(r.missing) << L", \"extra\": "
+                << JsonIds(r.extra) << L", \"inserts\": [";
+            for (size_t i = 0; i < r.inserts.size(); ++i) {
+                out << (i != 0 ? L", " : L"") << L"{\"id\": " << r.inserts[i].id << L", \"reference\": "
+                    << KelRmJsonString(r.inserts[i].reference) << L", \"translation\": "
+                    << KelRmJsonString(r.inserts[i].translation) << L"}";
+            }
+            out << L"], \"empty\": " << JsonIds(r.empty);
+        }
+        out << L", \"ok\": " << (r.Ok() ? L"true" : L"false") << L"}";
+        separator = L",\n";
+    }
+    out << L"\n  ],\n  \"ok\": " << (ok ? L"true" : L"false") << L"\n}\n";
+}
+
+void WriteTable(const std::wstring& referenceCulture, const std::wstring& referenceFile, size_t referenceCount,
+                const std::vector<CultureReport>& reports)
+{
+    KelRmStream& out = KelRmOut();
+    out << L"reference " << referenceCulture << L": " << referenceCount << L" strings in " << referenceFile << L"\n\n";
+
+    size_t width = 7;
+    for (const CultureReport& r : reports)
+        width = std::max(width, r.culture.size());
+    width += 2;
+    out << Pad(L"culture", width, false) << L"strings  missing  extra  inserts  empty\n";
+    for (const CultureReport& r : reports) {
+        out << Pad(r.culture, width, false);
+        if (!r.error.empty()) {
+            out << L"error\n";
+            continue;
+        }
+        out << Pad(KelRmNumber(r.count), 7, true) << Pad(KelRmNumber(r.missing.size()), 9, true)
+            << Pad(KelRmNumber(r.extra.size()), 7, true) << Pad(KelRmNumber(r.inserts.size()), 9, true)
+            << Pad(KelRmNumber(r.empty.size()), 7, true) << L"\n";
+    }
+
+    bool details = false;
+    for (const CultureReport& r : reports) {
+        if (r.Ok())
+            continue;
+        if (!details)
+            out << L"\n";
+        details = true;
+        std::wstring head = Pad(r.culture, width, false);
+        if (!r.error.empty())
+            out << head << L"error    " << r.file << L": " << r.error << L"\n";
+        for (UINT id : r.missing)
+            out << head << L"missing  " << id << L"\n";
+        for (UINT id : r.extra)
+            out << head << L"extra    " << id << L"\n";
+        for (const InsertMismatch& m : r.inserts)
+            out << head << L"inserts  " << m.id << L"  reference \"" << KelRmEscapeForTable(m.reference)
+                << L"\"  translation \"" << KelRmEscapeForTable(m.translation) << L"\"\n";
+        for (UINT id : r.empty)
+            out << head << L"empty    " << id << L"\n";
+    }
+
+    size_t bad = 0;
+    for (const CultureReport& r : reports)
+        bad += r.Ok() ? 0 : 1;
+    out << L"\ncoverage: " << reports.size() << L" culture" << (reports.size() == 1 ? L"" : L"s") << L" checked, ";
+    if (bad == 0)
+        out << L"all complete\n";
+    else
+        out << bad << L" with problems\n";
+}
+
+}  // namespace
+
+int KelRmCoverageCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, {L"folder", L"base", L"reference"}, {L"json"});
+    if (cmd.Help()) {
+        KelRmOut() << kHelp;
+        return 0;
+    }
+    cmd.ExpectPositionals(0, L"");
+    std::wstring folder = cmd.Required(L"folder");
+    std::wstring base = cmd.Required(L"base");
+    std::wstring referenceCulture = cmd.Value(L"reference", L"en-US");
+    std::wstring fileName = base + L"Res.dll";
+
+    std::vector<std::wstring> cultures = CultureFolders(folder, fileName);
+    auto refIt = std::find_if(cultures.begin(), cultures.end(),
+                              [&](const std::wstring& c) { return EqualNoCase(c, referenceCulture); });
+    std::wstring referenceFile = KelRmJoinPath(KelRmJoinPath(folder, referenceCulture), fileName);
+    if (refIt == cultures.end())
+        throw KelRmToolError{referenceFile, L"file not found (the reference culture's DLL)"};
+    referenceCulture = *refIt;
+    referenceFile = KelRmJoinPath(KelRmJoinPath(folder, referenceCulture), fileName);
+    cultures.erase(refIt);
+
+    KelRmStringMap reference = KelRmResourceImage(referenceFile).ReadStrings();
+
+    std::vector<CultureReport> reports;
+    bool ok = true;
+    for (size_t i = 0; i < cultures.size(); ++i) {
+        if (cultures.size() > kProgressThreshold) {
+            KelRmErr() << L"kelrm coverage: [" << (i + 1) << L"/" << cultures.size() << L"] " << cultures[i] << L"\n";
+            KelRmErr().Flush();
+        }
+        reports.push_back(Compare(cultures[i], KelRmJoinPath(KelRmJoinPath(folder, cultures[i]), fileName), reference));
+        ok = ok && reports.back().Ok();
+    }
+
+    if (cmd.Flag(L"json"))
+        WriteJson(folder, base, referenceCulture, referenceFile, reference.size(), reports, ok);
+    else
+        WriteTable(referenceCulture, referenceFile, reference.size(), reports);
+    return ok ? 0 : 1;
+}

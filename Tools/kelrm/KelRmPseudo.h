@@ -1,0 +1,20 @@
+// Pseudo-localization: a text that still reads as the original but shows at
+// a glance where an interface cuts, hard-codes or garbles its strings.
+#pragma once
+
+#include <string>
+
+// The pseudo form of text: every ASCII letter replaced by an accented one,
+// the whole wrapped in '[' ... ']', and '~' padding before the ']' of
+// ceil(length * expandPercent / 100) characters, where length is the
+// original's length in UTF-16 units. Placeholders (inserts with their types,
+// escapes, printf conversions) are copied unchanged. An empty text stays
+// empty: an empty entry is an absent string.
+std::wstring KelRmPseudoText(const std::wstring& text, int expandPercent);
+
+// Writes a copy of the DLL at source to target with every string of every
+// string table (in every language it is stored in) in its pseudo form. The
+// copy is built in a temporary file beside target and renamed over it only
+// when complete, so a failure leaves target as it was. Returns the number of
+// strings written. Throws KelRmToolError on any failure.
+size_t KelRmWritePseudoDll(const std::wstring& source, const std::wstring& target, int expandPercent);

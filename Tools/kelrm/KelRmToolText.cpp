@@ -1,0 +1,199 @@
+#include "KelRmToolText.h"
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+// True when text[i] is half of a surrogate pair that has no partner.
+bool IsLoneSurrogate(const std::wstring& text, size_t i)
+{
+    wchar_t ch = text[i];
+    if (IsHighSurrogate(ch))
+        return i + 1 >= text.size() || !IsLowSurrogate(text[i + 1]);
+    if (IsLowSurrogate(ch))
+        return i == 0 || !IsHighSurrogate(text[i - 1]);
+    return false;
+}
+
+std::wstring Hex(unsigned value, int digits)
+{
+    wchar_t buf[16];
+    std::swprintf(buf, 16, L"%0*X", digits, value);
+    return buf;
+}
+
+// Pending text is written out in pieces of this many characters at most.
+const size_t kFlushThreshold = 16 * 1024;
+
+}  // namespace
+
+std::string KelRmToUtf8(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring KelRmEscapeForTable(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t ch = text[i];
+        switch (ch) {
+        case L'\\': out += L"\\\\"; continue;
+        case L'\n': out += L"\\n"; continue;
+        case L'\r': out += L"\\r"; continue;
+        case L'\t': out += L"\\t"; continue;
+        case L'\0': out += L"\\0"; continue;
+        default: break;
+        }
+        if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F))
+            out += L"\\x" + Hex(ch, 2);
+        else if (IsLoneSurrogate(text, i))
+            out += L"\\u" + Hex(ch, 4);
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::wstring KelRmJsonString(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size() + 2);
+    out += L'"';
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t ch = text[i];
+        switch (ch) {
+        case L'"': out += L"\\\""; continue;
+        case L'\\': out += L"\\\\"; continue;
+        case L'\n': out += L"\\n"; continue;
+        case L'\r': out += L"\\r"; continue;
+        case L'\t': out += L"\\t"; continue;
+        case L'\b': out += L"\\b"; continue;
+        case L'\f': out += L"\\f"; continue;
+        default: break;
+        }
+        if (ch < 0x20 || IsLoneSurrogate(text, i))
+            out += L"\\u" + Hex(ch, 4);
+        else
+            out += ch;
+    }
+    out += L'"';
+    return out;
+}
+
+std::wstring KelRmSystemMessage(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (n != 0 && buffer != nullptr)
+        text.assign(buffer, n);
+    if (buffer != nullptr)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
+        text.pop_back();
+    if (text.empty())
+        text = L"error " + KelRmNumber(code);
+    return text;
+}
+
+std::wstring KelRmNumber(long long value)
+{
+    wchar_t buf[32];
+    std::swprintf(buf, 32, L"%lld", value);
+    return buf;
+}
+
+KelRmStream::KelRmStream(DWORD stdHandle)
+    : m_handle(GetStdHandle(stdHandle)), m_console(false)
+{
+    DWORD mode = 0;
+    m_console = m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE &&
+                GetFileType(m_handle) == FILE_TYPE_CHAR && GetConsoleMode(m_handle, &mode);
+}
+
+KelRmStream::~KelRmStream()
+{
+    Flush();
+}
+
+KelRmStream& KelRmStream::operator<<(const std::wstring& text)
+{
+    m_pending += text;
+    if (m_pending.size() >= kFlushThreshold)
+        Flush();
+    return *this;
+}
+
+KelRmStream& KelRmStream::operator<<(const wchar_t* text)
+{
+    return *this << std::wstring(text != nullptr ? text : L"");
+}
+
+KelRmStream& KelRmStream::operator<<(long long value)
+{
+    return *this << KelRmNumber(value);
+}
+
+void KelRmStream::Flush()
+{
+    if (m_pending.empty())
+        return;
+    if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE) {
+        m_pending.clear();
+        return;
+    }
+    if (m_console) {
+        const wchar_t* p = m_pending.data();
+        DWORD left = static_cast<DWORD>(m_pending.size());
+        while (left > 0) {
+            DWORD written = 0;
+            if (!WriteConsoleW(m_handle, p, left, &written, nullptr) || written == 0)
+                break;
+            p += written;
+            left -= written;
+        }
+    } else {
+        // A pair split across two flushes would be converted as two lone halves.
+        size_t keep = 0;
+        if (IsHighSurrogate(m_pending.back()))
+            keep = 1;
+        std::string bytes = KelRmToUtf8(m_pending.substr(0, m_pending.size() - keep));
+        const char* p = bytes.data();
+        DWORD left = static_cast<DWORD>(bytes.size());
+        while (left > 0) {
+            DWORD written = 0;
+            if (!WriteFile(m_handle, p, left, &written, nullptr) || written == 0)
+                break;
+            p += written;
+            left -= written;
+        }
+        m_pending.erase(0, m_pending.size() - keep);
+        return;
+    }
+    m_pending.clear();
+}
+
+KelRmStream& KelRmOut()
+{
+    static KelRmStream s_out(STD_OUTPUT_HANDLE);
+    return s_out;
+}
+
+KelRmStream& KelRmErr()
+{
+    static KelRmStream s_err(STD_ERROR_HANDLE);
+    return s_err;
+}

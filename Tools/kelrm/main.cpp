@@ -1,0 +1,7 @@
+// kelrm.exe: see KelRmMain.cpp for the commands.
+#include "KelRmCommands.h"
+
+int wmain(int argc, wchar_t** argv)
+{
+    return KelRmMain(argc, argv);
+}
