@@ -1,0 +1,208 @@
+// The resource-string members of KelRmCString: loading by module key or by
+// instance handle, with the not-found boxes, and message formatting.
+#include "KelRmCString.h"
+
+#include "KelRmCheck.h"
+#include "KelRmOwnErrors.h"
+#include "KelRmResourceManager.h"
+
+#include <new>
+
+namespace {
+
+// A not-found box takes its text from the library's own DLL through the
+// by-key loader, which may fail in turn: these flags tell the nested load
+// from the outer one, and make the fallback box a once-per-process event.
+bool s_bKeyErrorActive = false;
+bool s_bKeyFallbackShown = false;
+bool s_bInstErrorActive = false;
+bool s_bInstFallbackShown = false;
+
+const wchar_t kKeyNotFoundFormat[] = L"Can not find the resource string \nnumber %d in resource %s.";
+const wchar_t kInstNotFoundFormat[] = L"Can not find the resource string \nnumber %d in resource %d.";
+
+// Clears a flag on every way out, exceptions included.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// The nested load of a not-found report's own text.
+int NestedFailure(bool& bActive, bool& bFallbackShown)
+{
+    if (!bFallbackShown) {
+        KelRmShowErrorBox(g_OwnFallbackText);
+    }
+    bFallbackShown = true;
+    bActive = false;
+    return 0;
+}
+
+// Frees a FormatMessageW buffer on every path.
+class LocalBuffer
+{
+public:
+    LocalBuffer() = default;
+    ~LocalBuffer() { if (m_p != nullptr) LocalFree(m_p); }
+    LocalBuffer(const LocalBuffer&) = delete;
+    LocalBuffer& operator=(const LocalBuffer&) = delete;
+    wchar_t** Address() { return &m_p; }
+    const wchar_t* Get() const { return m_p; }
+
+private:
+    wchar_t* m_p = nullptr;
+};
+
+// FormatMessageW over a source text; this library's formatting members throw
+// a heap std::bad_alloc when the system gives no buffer.
+void FormatFromText(CString& strResult, const wchar_t* pszSource, va_list* pArgList)
+{
+    LocalBuffer buffer;
+    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING, pszSource, 0, 0,
+                     reinterpret_cast<LPWSTR>(buffer.Address()), 0, pArgList);
+    if (buffer.Get() == nullptr) {
+        throw new std::bad_alloc();
+    }
+    strResult = buffer.Get();
+}
+
+// The not-found text from the own DLL. The loaders report by result, so a
+// formatting failure here only means the own text is unusable: the caller
+// then falls back to its built-in format.
+void FormatOwnMessage(KelRmCString& strMessage, UINT nOwnID, ...)
+{
+    va_list args;
+    va_start(args, nOwnID);
+    try {
+        strMessage.FormatMessageV(g_OwnModuleKey, nOwnID, &args);
+    } catch (std::bad_alloc* pError) {
+        delete pError;
+        strMessage.Empty();
+    }
+    va_end(args);
+}
+
+}  // namespace
+
+KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) : CString()
+{
+    LoadStringW(CString(moduleKey), nID, bShowErrors);
+}
+
+int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
+{
+    // A nested load of the own text asks for the manager without the
+    // no-manager box: the outer call has shown it already.
+    KelRmResourceManager* pManager =
+        s_bKeyErrorActive ? KelRmResourceManager::PeekInstance() : KelRmResourceManager::GetInstance();
+    HINSTANCE hInst = pManager != nullptr ? pManager->GetInstanceHandle(moduleKey, false) : nullptr;
+    if (hInst != nullptr) {
+        int nResult = CString::LoadStringW(hInst, nID);
+        if (nResult != 0) {
+            return nResult;
+        }
+    }
+    if (bShowErrors == 0) {
+        return 0;
+    }
+    if (s_bKeyErrorActive) {
+        return NestedFailure(s_bKeyErrorActive, s_bKeyFallbackShown);
+    }
+    FlagScope active(s_bKeyErrorActive);
+    KelRmCString strMessage;
+    FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY, nID, moduleKey.GetString());
+    if (strMessage.IsEmpty()) {
+        strMessage.Format(kKeyNotFoundFormat, nID, moduleKey.GetString());
+    }
+    KelRmShowErrorBox(strMessage);
+    return 0;
+}
+
+int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID)
+{
+    return LoadStringW(moduleKey, nID, TRUE);
+}
+
+int KelRmCString::LoadStringW(HINSTANCE hInst, UINT nID, int bShowErrors)
+{
+    if (hInst != nullptr) {
+        int nResult = CString::LoadStringW(hInst, nID);
+        if (nResult != 0) {
+            return nResult;
+        }
+    }
+    if (bShowErrors == 0) {
+        return 0;
+    }
+    if (s_bInstErrorActive) {
+        return NestedFailure(s_bInstErrorActive, s_bInstFallbackShown);
+    }
+    FlagScope active(s_bInstErrorActive);
+    KelRmCString strMessage;
+    FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_HANDLE, nID, static_cast<void*>(hInst));
+    if (strMessage.IsEmpty()) {
+        // %d shows the low 32 bits of the handle as a signed number.
+        strMessage.Format(kInstNotFoundFormat, nID, static_cast<int>(reinterpret_cast<INT_PTR>(hInst)));
+    }
+    KelRmShowErrorBox(strMessage);
+    return 0;
+}
+
+int KelRmCString::LoadStringW(HINSTANCE hInst, UINT nID)
+{
+    return LoadStringW(hInst, nID, TRUE);
+}
+
+void KelRmCString::FormatMessageV(const CString& moduleKey, UINT nFormatID, va_list* pArgList)
+{
+    KelRmCString strFormat;
+    if (strFormat.LoadStringW(moduleKey, nFormatID, TRUE) == 0) {
+        return;
+    }
+    FormatFromText(*this, strFormat, pArgList);
+}
+
+void __cdecl KelRmCString::FormatMessage(const CString& moduleKey, UINT nFormatID, ...)
+{
+    va_list args;
+    va_start(args, nFormatID);
+    try {
+        FormatMessageV(moduleKey, nFormatID, &args);
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
+    va_end(args);
+}
+
+void __cdecl KelRmCString::FormatMessage(const wchar_t* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    try {
+        FormatFromText(*this, pszFormat, &args);
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
+    va_end(args);
+}
+
+void __cdecl KelRmCString::Format(HINSTANCE hInst, UINT nFormatID, ...)
+{
+    KelRmCString strFormat;
+    if (strFormat.LoadStringW(hInst, nFormatID, 1) == 0) {
+        KelRmReportCheck(L"Src\\Extension\\KelRmCString", __LINE__, L"strFormat.LoadStringW(hInst, nFormatID, 1) != 0");
+    }
+    va_list args;
+    va_start(args, nFormatID);
+    FormatV(strFormat, args);
+    va_end(args);
+}

@@ -1,0 +1,34 @@
+// The library's own error messages: the own module key, the ids of the own
+// strings in KelResMgrRes.dll, and the box that shows one of them.
+#pragma once
+
+#include "KelRmCString.h"
+
+// Own string ids.
+enum : UINT
+{
+    KEL_RM_IDS_EMPTY_MODULE_KEY = 25150,
+    KEL_RM_IDS_EMPTY_FOLDER = 25151,
+    KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY = 25152,    // %1!u! string id, %2 module key
+    KEL_RM_IDS_STRING_NOT_FOUND_BY_HANDLE = 25153, // %1!u! string id, %2!p! instance handle
+    KEL_RM_IDS_EMPTY_BASE_NAME = 25154,
+    KEL_RM_IDS_NO_MANAGER = 25155
+};
+
+// The key under which the library's own resource DLL is registered,
+// "KelResMgr70"; the same object on every call.
+const KelRmCString& KelRmGetOwnModuleKey();
+
+// When condition is non-zero: a box with own string id (or the fallback text
+// when it cannot be loaded), then a check report.
+void KelRmShowOwnError(int condition, UINT id);
+
+// Internal to the library.
+extern KelRmCString g_OwnModuleKey;
+extern const wchar_t g_OwnFallbackText[];
+extern const wchar_t g_ErrorCaption[];
+// The end of KelRmShowOwnError without the load: a box with pszText and the
+// check report. For the one error whose text cannot come from the own DLL.
+void KelRmShowOwnErrorText(const wchar_t* pszText);
+// Shows a box of the library: no owner, the error caption, OK and exclamation.
+void KelRmShowErrorBox(const wchar_t* pszText);

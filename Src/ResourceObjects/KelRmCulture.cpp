@@ -1,0 +1,102 @@
+#include "KelRmCulture.h"
+
+#include "KelRmCheck.h"
+
+#include <new>
+
+namespace {
+
+const wchar_t kSource[] = L"Src\\ResourceObjects\\KelRmCulture";
+const int kCategory = 12;
+
+}  // namespace
+
+KelRmCulture::KelRmCulture(const wchar_t* folder, const wchar_t* baseName, KelCultureContext cultureContext)
+    : KelCulture(cultureContext != nullptr ? cultureContext : KelGetCurrentCultureContext()),
+      m_folder(folder),
+      m_fileName(baseName),
+      m_module(nullptr)
+{
+    m_fileName += L"Res.dll";
+}
+
+KelRmCulture::~KelRmCulture() = default;
+
+HMODULE KelRmCulture::LoadDll(const wchar_t* path)
+{
+    // A path that did not fit its buffer comes back empty; an empty name would
+    // let the system pick some module, so it counts as not found.
+    if (path == nullptr || path[0] == 0) {
+        return nullptr;
+    }
+    if (KelPlatformTest(1)) {
+        return LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    }
+    return LoadLibraryW(path);
+}
+
+HMODULE KelRmCulture::LoadResourceDll()
+{
+    // A second search on one object is a caller's mistake, but it still
+    // searches again.
+    KelRmCheck(m_filePath.IsEmpty(), kSource, __LINE__, L"m_filePath.IsEmpty()", kCategory);
+    KelRmCheck(m_module == nullptr, kSource, __LINE__, L"m_module == NULL", kCategory);
+    KelRmCheck(m_uiCurrent == nullptr, kSource, __LINE__, L"m_uiCurrent == nullptr", kCategory);
+
+    if (m_requested != nullptr && LoadCultureDll(m_requested)) {
+        return m_module;
+    }
+    if (LoadCultureDll(KelGetUiCulture(KelGetCurrentCultureContext()))) {
+        return m_module;
+    }
+    if (m_fallback != nullptr && LoadCultureDll(m_fallback)) {
+        return m_module;
+    }
+    if (LoadDllByName(m_fileName)) {
+        KelRmReportCheck(kSource, __LINE__, L"!\"Loading resource dll with unknown culture from standard search locations, not recommend.\"", kCategory);
+        return m_module;
+    }
+    // TrimRight with a set of characters, not a suffix: "CoreRes.dll" gives
+    // "Cor". Older installations shipped such trimmed names.
+    CString trimmed(m_fileName);
+    trimmed.TrimRight(L"Res.dll");
+    if (LoadDllByName(trimmed)) {
+        KelRmReportCheck(kSource, __LINE__, L"!\"Loading resource dll with specific full file name from standard search locations, deprecated.\"", kCategory);
+        return m_module;
+    }
+
+    KelRmReportCheck(kSource, __LINE__, L"!\"Resource dll not found.\"", kCategory);
+    CString text(m_fileName);
+    text += L" not found.";
+    MessageBoxW(nullptr, text, L"Resource Manager Error", MB_OK | MB_ICONEXCLAMATION);
+    return nullptr;
+}
+
+bool KelRmCulture::LoadCultureDll(KelCultureValue culture)
+{
+    wchar_t buffer[KEL_MAX_PATH] = {};
+    KelCombinePath(buffer, m_folder, KelGetCultureName(culture));
+    KelCombinePath(buffer, buffer, m_fileName);
+    // The support library never writes past the buffer; the terminator is
+    // ours to guarantee before the text is read back.
+    buffer[KEL_MAX_PATH - 1] = 0;
+
+    m_module = LoadDll(buffer);
+    if (m_module == nullptr) {
+        return false;
+    }
+    m_filePath = buffer;
+    void* pStorage = ::operator new(sizeof(KelCultureRecord), std::nothrow);
+    m_uiCurrent = pStorage != nullptr ? new (pStorage) KelCultureRecord(culture) : nullptr;
+    return true;
+}
+
+bool KelRmCulture::LoadDllByName(const wchar_t* name)
+{
+    m_module = LoadDll(name);
+    if (m_module == nullptr) {
+        return false;
+    }
+    m_filePath = name;
+    return true;
+}
