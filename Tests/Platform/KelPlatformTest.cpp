@@ -1,0 +1,387 @@
+#include "KelPlatform.h"
+
+#include "KelImportHook.h"
+
+#include <KelFrameworkException.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+HMODULE Library()
+{
+    return GetModuleHandleW(L"KelResMgr.dll");
+}
+
+HMODULE Kernel32()
+{
+    return GetModuleHandleW(L"kernel32.dll");
+}
+
+// --- Heap traffic of the library -------------------------------------------
+
+struct HeapLog
+{
+    std::vector<std::pair<void*, size_t>> allocations;
+    std::vector<void*> frees;
+};
+HeapLog* g_pHeapLog = nullptr;
+void* (*g_pfnCalloc)(size_t, size_t) = nullptr;
+void* (*g_pfnMalloc)(size_t) = nullptr;
+void (*g_pfnFree)(void*) = nullptr;
+
+void* __cdecl LoggingCalloc(size_t n, size_t size)
+{
+    void* p = g_pfnCalloc(n, size);
+    g_pHeapLog->allocations.push_back({p, n * size});
+    return p;
+}
+void* __cdecl LoggingMalloc(size_t size)
+{
+    void* p = g_pfnMalloc(size);
+    g_pHeapLog->allocations.push_back({p, size});
+    return p;
+}
+void __cdecl LoggingFree(void* p)
+{
+    if (p != nullptr) g_pHeapLog->frees.push_back(p);
+    g_pfnFree(p);
+}
+
+// Records every allocation and free the library makes itself.
+class HeapRecorder
+{
+public:
+    HeapRecorder()
+        : m_calloc(Library(), "calloc", reinterpret_cast<void*>(&LoggingCalloc)),
+          m_malloc(Library(), "malloc", reinterpret_cast<void*>(&LoggingMalloc)),
+          m_free(Library(), "free", reinterpret_cast<void*>(&LoggingFree))
+    {
+        g_pfnCalloc = reinterpret_cast<void* (*)(size_t, size_t)>(m_calloc.original());
+        g_pfnMalloc = reinterpret_cast<void* (*)(size_t)>(m_malloc.original());
+        g_pfnFree = reinterpret_cast<void (*)(void*)>(m_free.original());
+        g_pHeapLog = &m_log;
+    }
+    ~HeapRecorder() { g_pHeapLog = nullptr; }
+
+    bool installed() const { return m_calloc.installed() && m_free.installed(); }
+    const HeapLog& log() const { return m_log; }
+
+private:
+    HeapLog m_log;
+    KelImportHook m_calloc;
+    KelImportHook m_malloc;
+    KelImportHook m_free;
+};
+
+// --- Steering the name conversion ------------------------------------------
+
+int (WINAPI* g_pfnWideCharToMultiByte)(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL) = nullptr;
+struct ConversionPlan
+{
+    DWORD dwFailFirstWith = 0;  // error of the first call; 0: none
+    DWORD dwFailAllWith = 0;    // error of every call; 0: none
+    std::vector<int> offered;   // cbMultiByte of each call
+};
+ConversionPlan* g_pPlan = nullptr;
+
+int WINAPI PlannedWideCharToMultiByte(UINT cp, DWORD flags, LPCWCH psz, int n, LPSTR pOut, int cb, LPCCH pDef, LPBOOL pUsed)
+{
+    g_pPlan->offered.push_back(cb);
+    DWORD dwError = g_pPlan->dwFailAllWith;
+    if (g_pPlan->offered.size() == 1 && g_pPlan->dwFailFirstWith != 0) dwError = g_pPlan->dwFailFirstWith;
+    if (dwError != 0) {
+        SetLastError(dwError);
+        return 0;
+    }
+    return g_pfnWideCharToMultiByte(cp, flags, psz, n, pOut, cb, pDef, pUsed);
+}
+
+class ConversionHook
+{
+public:
+    explicit ConversionHook(ConversionPlan& plan)
+        : m_hook(Library(), "WideCharToMultiByte", reinterpret_cast<void*>(&PlannedWideCharToMultiByte))
+    {
+        g_pfnWideCharToMultiByte = reinterpret_cast<decltype(g_pfnWideCharToMultiByte)>(m_hook.original());
+        g_pPlan = &plan;
+    }
+    ~ConversionHook() { g_pPlan = nullptr; }
+    bool installed() const { return m_hook.installed(); }
+
+private:
+    KelImportHook m_hook;
+};
+
+std::wstring Name(size_t nLength)
+{
+    return std::wstring(nLength, L'X');
+}
+
+// --- A COM object that counts releases --------------------------------------
+
+class CountingUnknown : public IUnknown
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_nRefs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        ++m_nReleases;
+        return --m_nRefs;
+    }
+    int releases() const { return m_nReleases; }
+
+private:
+    ULONG m_nRefs = 1;
+    int m_nReleases = 0;
+};
+
+std::wstring BstrText(BSTR bstr)
+{
+    return std::wstring(bstr, SysStringLen(bstr));
+}
+
+}  // namespace
+
+// --- KelGetProcAddress -------------------------------------------------------
+
+TEST(KelGetProcAddress, FindsProceduresAsGetProcAddressDoes)
+{
+    const struct
+    {
+        const wchar_t* wide;
+        const char* narrow;
+    } cases[] = {
+        {L"GetTickCount", "GetTickCount"},
+        // 37 characters: converted through a heap block.
+        {L"InitializeCriticalSectionAndSpinCount", "InitializeCriticalSectionAndSpinCount"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.narrow);
+        FARPROC expected = GetProcAddress(Kernel32(), c.narrow);
+        ASSERT_NE(nullptr, expected);
+        EXPECT_EQ(expected, KelGetProcAddress(Kernel32(), c.wide));
+    }
+    EXPECT_EQ(nullptr, KelGetProcAddress(Kernel32(), L"NoSuchProcedureAnywhere"));
+    EXPECT_EQ(nullptr, KelGetProcAddress(Kernel32(), Name(40).c_str()));
+    EXPECT_EQ(nullptr, KelGetProcAddress(Kernel32(), L""));
+    EXPECT_EQ(nullptr, KelGetProcAddress(Kernel32(), nullptr));
+}
+
+TEST(KelGetProcAddress, UsesTheHeapOnlyBeyondThirtyOneCharactersAndFreesIt)
+{
+    HeapRecorder heap;
+    ASSERT_TRUE(heap.installed());
+    const struct
+    {
+        size_t length;
+        size_t heapBytes;  // 0: no allocation at all
+    } cases[] = {{0, 0}, {12, 0}, {31, 0}, {32, 132}, {40, 164}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const size_t nAllocBefore = heap.log().allocations.size();
+        const size_t nFreeBefore = heap.log().frees.size();
+        EXPECT_EQ(nullptr, KelGetProcAddress(Kernel32(), Name(c.length).c_str()));
+        const size_t nAllocs = heap.log().allocations.size() - nAllocBefore;
+        if (c.heapBytes == 0) {
+            EXPECT_EQ(0u, nAllocs);
+            EXPECT_EQ(nFreeBefore, heap.log().frees.size());
+            continue;
+        }
+        ASSERT_EQ(1u, nAllocs);
+        EXPECT_EQ(c.heapBytes, heap.log().allocations.back().second);
+        ASSERT_EQ(nFreeBefore + 1, heap.log().frees.size());
+        EXPECT_EQ(heap.log().allocations.back().first, heap.log().frees.back());
+    }
+}
+
+TEST(KelGetProcAddress, RetriesWithTheSizeTheConversionAsksFor)
+{
+    const struct
+    {
+        const wchar_t* wide;
+        const char* narrow;
+        int firstOffer;
+    } cases[] = {{L"GetTickCount", "GetTickCount", 52},
+                 {L"InitializeCriticalSectionAndSpinCount", "InitializeCriticalSectionAndSpinCount", 152}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.narrow);
+        HeapRecorder heap;
+        ConversionPlan plan;
+        plan.dwFailFirstWith = ERROR_INSUFFICIENT_BUFFER;
+        ConversionHook hook(plan);
+        ASSERT_TRUE(hook.installed());
+        EXPECT_EQ(GetProcAddress(Kernel32(), c.narrow), KelGetProcAddress(Kernel32(), c.wide));
+        // Offered 4 bytes a unit, then asked for the size, then converted into it.
+        const int nNeeded = static_cast<int>(std::strlen(c.narrow)) + 1;
+        EXPECT_EQ((std::vector<int>{c.firstOffer, 0, nNeeded}), plan.offered);
+        // Whatever was allocated was freed.
+        EXPECT_EQ(heap.log().allocations.size(), heap.log().frees.size());
+    }
+}
+
+TEST(KelGetProcAddress, RaisesTheFrameworkExceptionOfAFailedConversion)
+{
+    const struct
+    {
+        DWORD error;
+        bool memory;    // CMemoryException, else COleException
+        SCODE sc;
+    } cases[] = {
+        {ERROR_INVALID_PARAMETER, false, static_cast<SCODE>(0x80070057)},
+        {ERROR_NO_UNICODE_TRANSLATION, false, static_cast<SCODE>(0x80070459)},
+        {ERROR_NOT_ENOUGH_MEMORY, false, static_cast<SCODE>(0x80070008)},
+        {ERROR_OUTOFMEMORY, true, E_OUTOFMEMORY},
+        // Still too small after asking for the size.
+        {ERROR_INSUFFICIENT_BUFFER, false, static_cast<SCODE>(0x8007007A)},
+    };
+    for (const auto& c : cases) {
+        for (size_t nLength : {size_t(8), size_t(40)}) {
+            SCOPED_TRACE(testing::Message() << "error " << c.error << ", length " << nLength);
+            HeapRecorder heap;
+            ConversionPlan plan;
+            plan.dwFailAllWith = c.error;
+            ConversionHook hook(plan);
+            ASSERT_TRUE(hook.installed());
+            bool bCaught = false;
+            try {
+                KelGetProcAddress(Kernel32(), Name(nLength).c_str());
+            } catch (CException* e) {
+                bCaught = true;
+                if (c.memory) {
+                    EXPECT_NE(nullptr, dynamic_cast<CMemoryException*>(e));
+                } else {
+                    COleException* pOle = dynamic_cast<COleException*>(e);
+                    ASSERT_NE(nullptr, pOle);
+                    EXPECT_EQ(c.sc, pOle->m_sc);
+                }
+                e->Delete();
+            }
+            EXPECT_TRUE(bCaught);
+            // The heap block goes on the way out, too.
+            EXPECT_EQ(heap.log().allocations.size(), heap.log().frees.size());
+        }
+    }
+}
+
+// --- KelStringToVariant -------------------------------------------------------
+
+TEST(KelStringToVariant, GivesABstrOfTheWholeString)
+{
+    const struct
+    {
+        const wchar_t* text;
+        int length;
+    } cases[] = {{L"", 0}, {L"Name", 4}, {L"ab\0cd", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const CString str(c.text, c.length);
+        VARIANT var;
+        VariantInit(&var);
+        ASSERT_EQ(S_OK, KelStringToVariant(str, &var));
+        ASSERT_EQ(VT_BSTR, var.vt);
+        // An empty string is an empty BSTR, not a null one.
+        ASSERT_NE(nullptr, var.bstrVal);
+        EXPECT_EQ(std::wstring(c.text, static_cast<size_t>(c.length)), BstrText(var.bstrVal));
+        EXPECT_EQ(S_OK, VariantClear(&var));
+    }
+}
+
+TEST(KelStringToVariant, TextOverloadStopsAtTheFirstNul)
+{
+    const struct
+    {
+        const wchar_t* text;
+        const wchar_t* expected;
+    } cases[] = {{L"", L""}, {L"Name", L"Name"}, {L"ab\0cd", L"ab"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        VARIANT var;
+        VariantInit(&var);
+        ASSERT_EQ(S_OK, KelStringToVariant(c.text, &var));
+        ASSERT_EQ(VT_BSTR, var.vt);
+        ASSERT_NE(nullptr, var.bstrVal);
+        EXPECT_EQ(c.expected, BstrText(var.bstrVal));
+        VariantClear(&var);
+    }
+}
+
+TEST(KelStringToVariant, NullTextLeavesTheVariantAlone)
+{
+    VARIANT var;
+    std::memset(&var, 0xA5, sizeof(var));
+    VARIANT before;
+    std::memcpy(&before, &var, sizeof(var));
+    EXPECT_EQ(E_POINTER, KelStringToVariant(static_cast<const wchar_t*>(nullptr), &var));
+    EXPECT_EQ(0, std::memcmp(&before, &var, sizeof(var)));
+}
+
+TEST(KelStringToVariant, OverwritesWithoutReleasingWhatTheVariantHeld)
+{
+    for (int nOverload = 0; nOverload < 2; ++nOverload) {
+        SCOPED_TRACE(nOverload);
+        CountingUnknown unknown;
+        VARIANT var;
+        VariantInit(&var);
+        var.vt = VT_UNKNOWN;
+        var.punkVal = &unknown;
+        const HRESULT hr = nOverload == 0 ? KelStringToVariant(CString(L"Name"), &var) : KelStringToVariant(L"Name", &var);
+        ASSERT_EQ(S_OK, hr);
+        EXPECT_EQ(0, unknown.releases());
+        ASSERT_EQ(VT_BSTR, var.vt);
+        EXPECT_EQ(L"Name", BstrText(var.bstrVal));
+        VariantClear(&var);
+    }
+}
+
+namespace {
+BSTR WINAPI FailingSysAllocStringLen(const OLECHAR*, UINT)
+{
+    return nullptr;
+}
+HRESULT WINAPI FailingVariantClear(VARIANTARG*)
+{
+    return DISP_E_BADVARTYPE;
+}
+}  // namespace
+
+TEST(KelStringToVariant, BstrOutOfMemoryGivesEOutOfMemoryAndAnEmptyVariant)
+{
+    KelImportHook hook(GetModuleHandleW(L"KelFramework.dll"), "SysAllocStringLen",
+                       reinterpret_cast<void*>(&FailingSysAllocStringLen));
+    ASSERT_TRUE(hook.installed());
+    for (int nOverload = 0; nOverload < 2; ++nOverload) {
+        SCOPED_TRACE(nOverload);
+        CountingUnknown unknown;
+        VARIANT var;
+        VariantInit(&var);
+        var.vt = VT_UNKNOWN;
+        var.punkVal = &unknown;
+        const HRESULT hr = nOverload == 0 ? KelStringToVariant(CString(L"Name"), &var) : KelStringToVariant(L"Name", &var);
+        EXPECT_EQ(E_OUTOFMEMORY, hr);
+        EXPECT_EQ(VT_EMPTY, var.vt);
+        EXPECT_EQ(0, unknown.releases());
+    }
+}
+
+TEST(KelStringToVariant, ComErrorGivesItsHresultAndLeavesTheVariant)
+{
+    KelImportHook hook(Library(), "VariantClear", reinterpret_cast<void*>(&FailingVariantClear));
+    ASSERT_TRUE(hook.installed());
+    VARIANT var;
+    VariantInit(&var);
+    var.vt = VT_I4;
+    var.lVal = 42;
+    EXPECT_EQ(DISP_E_BADVARTYPE, KelStringToVariant(CString(L"Name"), &var));
+    EXPECT_EQ(VT_I4, var.vt);
+    EXPECT_EQ(42, var.lVal);
+}
