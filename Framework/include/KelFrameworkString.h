@@ -57,6 +57,9 @@ KELFW_API BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t*
 KELFW_API int KelFwAnsiToWide(const char* psz, int nLength, wchar_t* pszDest, int nDestLength);
 }
 
+[[noreturn]] KELFW_API void AfxThrowMemoryException();
+[[noreturn]] KELFW_API void AfxThrowInvalidArgException();
+
 template <typename BaseType>
 class CSimpleStringT
 {
@@ -97,10 +100,12 @@ public:
     // The character at a position inside the length.
     wchar_t GetAt(int iChar) const noexcept { return m_pszData[iChar]; }
     wchar_t operator[](int iChar) const noexcept { return m_pszData[iChar]; }
-    // Sets one character inside the length (the buffer becomes the string's own).
+    // Sets one character inside the length (the buffer becomes the string's
+    // own); a position outside raises CInvalidArgException*.
     void SetAt(int iChar, wchar_t ch)
     {
         int nLength = GetLength();
+        if (iChar < 0 || iChar >= nLength) AfxThrowInvalidArgException();
         PXSTR p = GetBuffer();
         p[iChar] = ch;
         ReleaseBufferSetLength(nLength);
@@ -125,26 +130,39 @@ public:
     // text is kept. Finish with ReleaseBuffer.
     PXSTR GetBuffer() { return PrepareWrite(GetLength()); }
     PXSTR GetBuffer(int nMinBufferLength) { return PrepareWrite(nMinBufferLength > GetLength() ? nMinBufferLength : GetLength()); }
-    // A buffer whose length is set to exactly nLength: the first nLength
-    // characters kept where they existed, a NUL written after them.
+    // A buffer whose length is set to exactly nLength (negative counts as 0):
+    // the first nLength characters kept where they existed, the characters
+    // beyond the old length set to NUL, a NUL written after them.
     PXSTR GetBufferSetLength(int nLength)
     {
+        if (nLength < 0) nLength = 0;
+        int nOldLength = GetLength();
         PXSTR p = PrepareWrite(nLength);
+        if (nLength > nOldLength) wmemset(p + nOldLength, 0, static_cast<size_t>(nLength - nOldLength));
         SetLengthRaw(nLength);
         return p;
     }
     // Ends writing into a buffer: nNewLength -1 sets the length to the offset
-    // of the first NUL within the buffer's room.
-    void ReleaseBuffer(int nNewLength = -1) noexcept
+    // of the first NUL within the buffer's room. A length beyond the room is
+    // cut to the room.
+    void ReleaseBuffer(int nNewLength = -1)
     {
         CStringData* pData = GetData();
         if (pData->IsLocked()) return;
+        // Without a GetBuffer before, the block may still be shared: the other
+        // copies must not see the new length.
+        if (pData->IsShared()) {
+            Fork(pData->nDataLength);
+            pData = GetData();
+        }
         if (nNewLength < 0) {
             nNewLength = static_cast<int>(wcsnlen(m_pszData, static_cast<size_t>(pData->nAllocLength)));
+        } else if (nNewLength > pData->nAllocLength) {
+            nNewLength = pData->nAllocLength;
         }
         SetLengthRaw(nNewLength);
     }
-    void ReleaseBufferSetLength(int nNewLength) noexcept { ReleaseBuffer(nNewLength); }
+    void ReleaseBufferSetLength(int nNewLength) { ReleaseBuffer(nNewLength < 0 ? 0 : nNewLength); }
     void Preallocate(int nLength) { PrepareWrite(nLength); }
     // Shortens the string to nNewLength characters (0 <= nNewLength <= length).
     void Truncate(int nNewLength)
@@ -182,6 +200,7 @@ public:
     {
         if (nLength <= 0 || pszSrc == nullptr) return;
         int nOldLength = GetLength();
+        if (nLength > 0x7FFFFFFF - nOldLength) AfxThrowMemoryException();
         // Remember an offset, not a pointer: the buffer may move while growing.
         const PCXSTR pOldText = m_pszData;
         bool bSelf = pszSrc >= pOldText && pszSrc <= pOldText + nOldLength;
@@ -194,6 +213,7 @@ public:
     void AppendChar(wchar_t ch)
     {
         int nOldLength = GetLength();
+        if (nOldLength == 0x7FFFFFFF) AfxThrowMemoryException();
         PXSTR p = GrowTo(nOldLength + 1);
         p[nOldLength] = ch;
         SetLengthRaw(nOldLength + 1);
@@ -354,6 +374,7 @@ public:
         int nLength = GetLength();
         if (iStart < 0) iStart = 0;
         if (iStart > nLength) return -1;
+        if (*pszSub == 0) return iStart;  // not every runtime's wcsstr says so
         const wchar_t* p = wcsstr(GetString() + iStart, pszSub);
         return p ? static_cast<int>(p - GetString()) : -1;
     }
@@ -413,6 +434,160 @@ public:
         return *this;
     }
     CStringT& Trim() { return TrimRight().TrimLeft(); }
+    CStringT& TrimRight(wchar_t chTarget)
+    {
+        int n = GetLength();
+        while (n > 0 && GetString()[n - 1] == chTarget) --n;
+        if (n != GetLength()) this->Truncate(n);
+        return *this;
+    }
+    CStringT& TrimLeft(wchar_t chTarget)
+    {
+        int n = 0, nLength = GetLength();
+        while (n < nLength && GetString()[n] == chTarget) ++n;
+        if (n > 0) this->SetString(GetString() + n, nLength - n);
+        return *this;
+    }
+    CStringT& TrimLeft(PCXSTR pszTargets)
+    {
+        if (pszTargets == nullptr || *pszTargets == 0) return *this;
+        int n = 0, nLength = GetLength();
+        while (n < nLength && GetString()[n] != 0 && wcschr(pszTargets, GetString()[n]) != nullptr) ++n;
+        if (n > 0) this->SetString(GetString() + n, nLength - n);
+        return *this;
+    }
+    CStringT& Trim(PCXSTR pszTargets) { return TrimRight(pszTargets).TrimLeft(pszTargets); }
+    CStringT& Trim(wchar_t chTarget) { return TrimRight(chTarget).TrimLeft(chTarget); }
+
+    // Inserts before position iIndex (clamped to 0..length); returns the new
+    // length. The text may be a part of this string.
+    int Insert(int iIndex, PCXSTR psz)
+    {
+        int nLength = GetLength();
+        if (iIndex < 0) iIndex = 0;
+        if (iIndex > nLength) iIndex = nLength;
+        int nInsert = psz ? static_cast<int>(wcslen(psz)) : 0;
+        if (nInsert == 0) return nLength;
+        // Take a copy first: the text may lie in this string's own buffer.
+        CStringT strInsert(psz, nInsert);
+        if (nInsert > 0x7FFFFFFF - nLength) AfxThrowMemoryException();
+        PXSTR p = this->GetBuffer(nLength + nInsert);
+        wmemmove(p + iIndex + nInsert, p + iIndex, static_cast<size_t>(nLength - iIndex));
+        wmemcpy(p + iIndex, strInsert.GetString(), static_cast<size_t>(nInsert));
+        this->ReleaseBufferSetLength(nLength + nInsert);
+        return nLength + nInsert;
+    }
+    int Insert(int iIndex, wchar_t ch)
+    {
+        wchar_t sz[2] = {ch, 0};
+        if (ch == 0) return GetLength();
+        return Insert(iIndex, sz);
+    }
+    // Removes up to nCount characters from iIndex; returns the new length.
+    int Delete(int iIndex, int nCount = 1)
+    {
+        int nLength = GetLength();
+        if (iIndex < 0) iIndex = 0;
+        if (nCount <= 0 || iIndex >= nLength) return nLength;
+        if (nCount > nLength - iIndex) nCount = nLength - iIndex;
+        PXSTR p = this->GetBuffer();
+        wmemmove(p + iIndex, p + iIndex + nCount, static_cast<size_t>(nLength - iIndex - nCount));
+        this->ReleaseBufferSetLength(nLength - nCount);
+        return nLength - nCount;
+    }
+    // Replaces every chOld by chNew; returns the number replaced.
+    int Replace(wchar_t chOld, wchar_t chNew)
+    {
+        if (chOld == chNew) return 0;
+        int nLength = GetLength();
+        int nCount = 0;
+        if (Find(chOld) < 0) return 0;
+        PXSTR p = this->GetBuffer();
+        for (int i = 0; i < nLength; ++i) {
+            if (p[i] == chOld) { p[i] = chNew; ++nCount; }
+        }
+        this->ReleaseBufferSetLength(nLength);
+        return nCount;
+    }
+    // Replaces every occurrence of pszOld (not empty) by pszNew (null: empty);
+    // the replaced text is not searched again. Returns the number replaced.
+    int Replace(PCXSTR pszOld, PCXSTR pszNew)
+    {
+        if (pszOld == nullptr || *pszOld == 0) return 0;
+        int nOld = static_cast<int>(wcslen(pszOld));
+        int nLength = GetLength();
+        int nCount = 0;
+        for (int i = Find(pszOld); i >= 0; i = Find(pszOld, i + nOld)) ++nCount;
+        if (nCount == 0) return 0;
+        CStringT strResult;
+        strResult.Preallocate(nLength);
+        int nPos = 0;
+        for (int i = Find(pszOld); i >= 0; i = Find(pszOld, nPos)) {
+            strResult.Append(GetString() + nPos, i - nPos);
+            strResult.Append(pszNew);
+            nPos = i + nOld;
+        }
+        strResult.Append(GetString() + nPos, nLength - nPos);
+        *this = strResult;
+        return nCount;
+    }
+    // Removes every chRemove; returns the number removed.
+    int Remove(wchar_t chRemove)
+    {
+        int nLength = GetLength();
+        if (Find(chRemove) < 0) return 0;
+        PXSTR p = this->GetBuffer();
+        int n = 0;
+        for (int i = 0; i < nLength; ++i) {
+            if (p[i] != chRemove) p[n++] = p[i];
+        }
+        this->ReleaseBufferSetLength(n);
+        return nLength - n;
+    }
+    CStringT& MakeReverse()
+    {
+        int nLength = GetLength();
+        if (nLength > 1) {
+            PXSTR p = this->GetBuffer();
+            for (int i = 0, j = nLength - 1; i < j; ++i, --j) { wchar_t t = p[i]; p[i] = p[j]; p[j] = t; }
+            this->ReleaseBufferSetLength(nLength);
+        }
+        return *this;
+    }
+    // The leading characters that are (SpanIncluding) or are not
+    // (SpanExcluding) in pszCharSet.
+    CStringT SpanIncluding(PCXSTR pszCharSet) const
+    {
+        return pszCharSet ? Left(static_cast<int>(wcsspn(GetString(), pszCharSet))) : CStringT();
+    }
+    CStringT SpanExcluding(PCXSTR pszCharSet) const
+    {
+        return pszCharSet ? Left(static_cast<int>(wcscspn(GetString(), pszCharSet))) : *this;
+    }
+    // The next token from iStart, skipping leading delimiters; iStart moves
+    // past it, or becomes -1 (with an empty result) when no token is left.
+    CStringT Tokenize(PCXSTR pszTokens, int& iStart) const
+    {
+        int nLength = GetLength();
+        if (iStart < 0 || iStart >= nLength) { iStart = -1; return CStringT(); }
+        if (pszTokens == nullptr || *pszTokens == 0) {
+            CStringT strRest = Mid(iStart);
+            iStart = nLength;
+            return strRest;
+        }
+        PCXSTR p = GetString() + iStart;
+        int nSkip = static_cast<int>(wcsspn(p, pszTokens));
+        if (iStart + nSkip >= nLength || p[nSkip] == 0) { iStart = -1; return CStringT(); }
+        int nToken = static_cast<int>(wcscspn(p + nSkip, pszTokens));
+        CStringT strToken(p + nSkip, nToken);
+        iStart += nSkip + nToken + 1;
+        return strToken;
+    }
+    // Gives back room beyond the length.
+    void FreeExtra()
+    {
+        if (this->GetAllocLength() > GetLength()) { CStringT strCopy(GetString(), GetLength()); *this = strCopy; }
+    }
 
     // printf-style formatting with the Windows runtime's wide conventions
     // (%s is a wide string).
@@ -431,9 +606,13 @@ public:
         int nLength = _vscwprintf(pszFormat, argsCount);
         va_end(argsCount);
         if (nLength <= 0) { this->Empty(); return; }
-        PXSTR p = this->GetBuffer(nLength);
+        // Format into a new block, not into this string's own: an argument may
+        // be this very text (s.Format(L"%s!", s.GetString())).
+        CStringT strResult;
+        PXSTR p = strResult.GetBuffer(nLength);
         _vsnwprintf(p, static_cast<size_t>(nLength) + 1, pszFormat, args);
-        this->ReleaseBufferSetLength(nLength);
+        strResult.ReleaseBufferSetLength(nLength);
+        *this = strResult;
     }
 
     // Loads string nID of the module's string table; non-zero when found.

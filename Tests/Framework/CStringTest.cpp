@@ -1,20 +1,301 @@
-#include <KelFrameworkString.h>
-#include <KelFrameworkException.h>
+#include <KelFramework.h>
 
 #include <gtest/gtest.h>
 
-TEST(CString, FormatFollowsTheWindowsRuntime)
+#include <functional>
+#include <string>
+
+namespace {
+
+std::wstring Text(const CString& s) { return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength())); }
+
+}  // namespace
+
+TEST(CString, EmbeddedNulsStayUntilReleaseBufferRecounts)
 {
-    CString s;
-    s.Format(L"%s (%lu)", L"Name", 2UL);
-    EXPECT_STREQ(L"Name (2)", s.GetString());
+    CString s(L"ab\0cd", 5);
+    EXPECT_EQ(5, s.GetLength());
+    EXPECT_EQ(std::wstring(L"ab\0cd", 5), Text(s));
+
+    CString copy(s);
+    s.GetBuffer();
+    s.ReleaseBuffer(-1);
+    EXPECT_EQ(2, s.GetLength());
+    EXPECT_STREQ(L"ab", s.GetString());
+    EXPECT_EQ(5, copy.GetLength()) << "the copy shared the block before the edit";
+}
+
+TEST(CString, ReleaseBufferWithoutGetBufferLeavesCopiesAlone)
+{
+    CString a(L"ab\0cd", 5);
+    CString b(a);
+    b.ReleaseBuffer(-1);
+    EXPECT_EQ(2, b.GetLength());
+    EXPECT_EQ(5, a.GetLength());
+}
+
+TEST(CString, ReleaseBufferCutsALengthBeyondTheRoom)
+{
+    CString s(L"abc");
+    wchar_t* p = s.GetBuffer(4);
+    p[3] = L'd';
+    s.ReleaseBuffer(1 << 20);
+    EXPECT_LE(s.GetLength(), s.GetAllocLength());
+    EXPECT_EQ(0, s.GetString()[s.GetLength()]);
+}
+
+TEST(CString, GetBufferKeepsTheTextAndGivesRoom)
+{
+    CString s(L"abc");
+    CString copy(s);
+    wchar_t* p = s.GetBuffer(10);
+    EXPECT_STREQ(L"abc", p);
+    wcscpy(p, L"abcdefghij");
+    s.ReleaseBuffer();
+    EXPECT_STREQ(L"abcdefghij", s.GetString());
+    EXPECT_STREQ(L"abc", copy.GetString());
+}
+
+TEST(CString, GetBufferSetLengthKeepsCharactersAndClearsTheNewOnes)
+{
+    CString s(L"abcdef");
+    CString copy(s);
+    s.GetBufferSetLength(3);
+    EXPECT_EQ(3, s.GetLength());
+    EXPECT_STREQ(L"abc", s.GetString());
+
+    wchar_t* p = s.GetBufferSetLength(6);
+    EXPECT_EQ(6, s.GetLength());
+    EXPECT_EQ(std::wstring(L"abc\0\0\0", 6), Text(s));
+    EXPECT_EQ(0, p[6]);
+
+    s.GetBufferSetLength(-4);
+    EXPECT_EQ(0, s.GetLength());
+    EXPECT_STREQ(L"abcdef", copy.GetString());
 }
 
 TEST(CString, CopiesAreIndependentAfterAChange)
 {
-    CString a(L"abc");
-    CString b(a);
-    b.SetAt(0, L'x');
-    EXPECT_STREQ(L"abc", a.GetString());
-    EXPECT_STREQ(L"xbc", b.GetString());
+    struct Case
+    {
+        const char* name;
+        std::function<void(CString&)> change;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {"SetAt", [](CString& s) { s.SetAt(0, L'x'); }, L"xbc"},
+        {"append", [](CString& s) { s += L"de"; }, L"abcde"},
+        {"append char", [](CString& s) { s += L'd'; }, L"abcd"},
+        {"assign", [](CString& s) { s = L"z"; }, L"z"},
+        {"Empty", [](CString& s) { s.Empty(); }, L""},
+        {"GetBuffer", [](CString& s) { s.GetBuffer()[1] = L'B'; s.ReleaseBuffer(); }, L"aBc"},
+        {"MakeUpper", [](CString& s) { s.MakeUpper(); }, L"ABC"},
+        {"Truncate", [](CString& s) { s.Truncate(1); }, L"a"},
+        {"Insert", [](CString& s) { s.Insert(1, L"--"); }, L"a--bc"},
+        {"Delete", [](CString& s) { s.Delete(0, 2); }, L"c"},
+        {"Replace", [](CString& s) { s.Replace(L'b', L'q'); }, L"aqc"},
+        {"Format", [](CString& s) { s.Format(L"%d", 42); }, L"42"},
+        {"TrimRight", [](CString& s) { s.TrimRight(L"c"); }, L"ab"},
+        {"MakeReverse", [](CString& s) { s.MakeReverse(); }, L"cba"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString a(L"abc");
+        CString b(a);
+        CString c2(a);
+        c.change(b);
+        EXPECT_STREQ(L"abc", a.GetString());
+        EXPECT_STREQ(L"abc", c2.GetString());
+        EXPECT_STREQ(c.expected, b.GetString());
+    }
+}
+
+TEST(CString, EditsMayTakeTheirTextFromTheStringItself)
+{
+    CString s(L"abc");
+    s += s;
+    EXPECT_STREQ(L"abcabc", s.GetString());
+
+    // Large enough that the append must move the block.
+    CString big(L'x', 1000);
+    big.Append(big.GetString() + 1, 999);
+    EXPECT_EQ(1999, big.GetLength());
+    EXPECT_EQ(CString(L'x', 1999), big);
+
+    CString f(L"name");
+    f.Format(L"%s (%s)", f.GetString(), f.GetString());
+    EXPECT_STREQ(L"name (name)", f.GetString());
+
+    CString i(L"ab");
+    i.Insert(1, i.GetString());
+    EXPECT_STREQ(L"aabb", i.GetString());
+
+    CString t(L"abcdef");
+    t.SetString(t.GetString() + 2, 3);
+    EXPECT_STREQ(L"cde", t.GetString());
+}
+
+TEST(CString, ManyAppendsKeepEveryCharacter)
+{
+    CString s;
+    std::wstring expected;
+    for (int i = 0; i < 20000; ++i) {
+        wchar_t ch = static_cast<wchar_t>(L'a' + i % 26);
+        s += ch;
+        expected += ch;
+    }
+    EXPECT_EQ(expected, Text(s));
+    // Growth is geometric: the room is not wildly larger than needed.
+    EXPECT_LT(s.GetAllocLength(), 2 * s.GetLength());
+}
+
+TEST(CString, FormatFollowsTheWindowsRuntime)
+{
+    CString s;
+    s.Format(L"%s (%lu)", L"Name", 2);
+    EXPECT_STREQ(L"Name (2)", s.GetString());
+    s.Format(L"%s\\%s", L"dir", L"file");
+    EXPECT_STREQ(L"dir\\file", s.GetString());
+    s.Format(L"");
+    EXPECT_TRUE(s.IsEmpty());
+}
+
+TEST(CString, ExtractionClamps)
+{
+    const CString s(L"abc");
+    EXPECT_STREQ(L"", s.Left(-1).GetString());
+    EXPECT_STREQ(L"abc", s.Left(100).GetString());
+    EXPECT_STREQ(L"", s.Right(-1).GetString());
+    EXPECT_STREQ(L"bc", s.Right(2).GetString());
+    EXPECT_STREQ(L"abc", s.Mid(-5).GetString());
+    EXPECT_STREQ(L"", s.Mid(3).GetString());
+    EXPECT_STREQ(L"", s.Mid(4).GetString());
+    EXPECT_STREQ(L"bc", s.Mid(1, 100).GetString());
+    EXPECT_STREQ(L"b", s.Mid(1, 1).GetString());
+    EXPECT_STREQ(L"bc", s.Mid(1, 0x7FFFFFFF).GetString());
+}
+
+TEST(CString, Search)
+{
+    const CString s(L"abcabc");
+    EXPECT_EQ(1, s.Find(L'b'));
+    EXPECT_EQ(4, s.Find(L'b', 2));
+    EXPECT_EQ(-1, s.Find(L'b', 6));
+    EXPECT_EQ(3, s.Find(L"abc", 1));
+    EXPECT_EQ(-1, s.Find(static_cast<const wchar_t*>(nullptr)));
+    EXPECT_EQ(6, s.Find(L"", 6));
+    EXPECT_EQ(-1, s.Find(L"", 7));
+    EXPECT_EQ(4, s.ReverseFind(L'b'));
+    EXPECT_EQ(-1, CString(L"ab\0b", 4).ReverseFind(L'x'));
+    EXPECT_EQ(1, CString(L"ab\0b", 4).ReverseFind(L'b'));
+}
+
+TEST(CString, EditingOperations)
+{
+    CString s(L"a,b,,c");
+    EXPECT_EQ(3, s.Replace(L",", L"; "));
+    EXPECT_STREQ(L"a; b; ; c", s.GetString());
+    EXPECT_EQ(0, s.Replace(L"", L"x"));
+    EXPECT_EQ(3, s.Remove(L' '));
+    EXPECT_STREQ(L"a;b;;c", s.GetString());
+
+    CString aa(L"aaa");
+    EXPECT_EQ(3, aa.Replace(L"a", L"aa")) << "replaced text is not searched again";
+    EXPECT_STREQ(L"aaaaaa", aa.GetString());
+
+    CString t(L"abc");
+    t.Insert(10, L'd');
+    t.Insert(-3, L'_');
+    EXPECT_STREQ(L"_abcd", t.GetString());
+    t.Delete(3, 100);
+    EXPECT_STREQ(L"_ab", t.GetString());
+
+    CString w(L"  x y  ");
+    w.Trim();
+    EXPECT_STREQ(L"x y", w.GetString());
+}
+
+TEST(CString, TokenizeWalksThroughTheTokens)
+{
+    const CString s(L";;one;two;;three;");
+    int nPos = 0;
+    EXPECT_STREQ(L"one", s.Tokenize(L";", nPos).GetString());
+    EXPECT_STREQ(L"two", s.Tokenize(L";", nPos).GetString());
+    EXPECT_STREQ(L"three", s.Tokenize(L";", nPos).GetString());
+    EXPECT_STREQ(L"", s.Tokenize(L";", nPos).GetString());
+    EXPECT_EQ(-1, nPos);
+}
+
+TEST(CString, SetAtOutsideTheLengthRaises)
+{
+    CString s(L"abc");
+    try {
+        s.SetAt(3, L'x');
+        FAIL() << "no exception";
+    } catch (CException* e) {
+        EXPECT_NE(nullptr, dynamic_cast<CInvalidArgException*>(e));
+        e->Delete();
+    }
+    EXPECT_STREQ(L"abc", s.GetString());
+}
+
+TEST(CString, NarrowTextIsConverted)
+{
+    EXPECT_STREQ(L"abc", CString("abc").GetString());
+    CString counted("abcdef", 3);
+    EXPECT_STREQ(L"abc", counted.GetString());
+    EXPECT_TRUE(CString(static_cast<const char*>(nullptr)).IsEmpty());
+}
+
+TEST(CString, AllocSysStringKeepsTheWholeLength)
+{
+    BSTR b = CString(L"a\0b", 3).AllocSysString();
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(3u, SysStringLen(b));
+    EXPECT_EQ(L'b', b[2]);
+    SysFreeString(b);
+}
+
+class CStringLoadString : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wchar_t path[MAX_PATH];
+        DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        ASSERT_GT(n, 0u);
+        std::wstring dll(path, n);
+        dll = dll.substr(0, dll.find_last_of(L'\\') + 1) + L"KelFwTestStrings.dll";
+        m_hDll = LoadLibraryExW(dll.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(nullptr, m_hDll) << "cannot load the test strings";
+    }
+    void TearDown() override
+    {
+        if (m_hDll) FreeLibrary(m_hDll);
+    }
+    HINSTANCE m_hDll = nullptr;
+};
+
+TEST_F(CStringLoadString, LoadsLongAndShortStrings)
+{
+    std::wstring expected;
+    for (int i = 0; i < 500; ++i) expected += L"0123456789";
+
+    CString s;
+    ASSERT_TRUE(s.LoadStringW(m_hDll, 1));
+    EXPECT_EQ(5000, s.GetLength());
+    EXPECT_EQ(expected, Text(s));
+
+    EXPECT_TRUE(s.LoadStringW(m_hDll, 2));
+    EXPECT_STREQ(L"Short", s.GetString());
+    EXPECT_TRUE(s.LoadStringW(m_hDll, 17));
+    EXPECT_STREQ(L"Second block", s.GetString());
+}
+
+TEST_F(CStringLoadString, AbsentStringLeavesTheTextAlone)
+{
+    CString s(L"before");
+    EXPECT_FALSE(s.LoadStringW(m_hDll, 3));    // in a block that exists
+    EXPECT_FALSE(s.LoadStringW(m_hDll, 999));  // in a block that does not
+    EXPECT_STREQ(L"before", s.GetString());
 }
