@@ -3,7 +3,7 @@
 #include "KelRmCString.h"
 
 #include "KelRmCheck.h"
-#include "KelRmOwnErrors.h"
+#include "KelRmOwnErrorsInternal.h"
 #include "KelRmResourceManager.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-#include "KelRmOwnErrors.h"
+#include "KelRmOwnErrorsInternal.h"
 
 #include "KelRmCheck.h"
 

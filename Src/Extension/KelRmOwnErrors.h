@@ -22,13 +22,3 @@ const KelRmCString& KelRmGetOwnModuleKey();
 // When condition is non-zero: a box with own string id (or the fallback text
 // when it cannot be loaded), then a check report.
 void KelRmShowOwnError(int condition, UINT id);
-
-// Internal to the library.
-extern KelRmCString g_OwnModuleKey;
-extern const wchar_t g_OwnFallbackText[];
-extern const wchar_t g_ErrorCaption[];
-// The end of KelRmShowOwnError without the load: a box with pszText and the
-// check report. For the one error whose text cannot come from the own DLL.
-void KelRmShowOwnErrorText(const wchar_t* pszText);
-// Shows a box of the library: no owner, the error caption, OK and exclamation.
-void KelRmShowErrorBox(const wchar_t* pszText);

@@ -1,7 +1,7 @@
 #include "KelRmResourceManager.h"
 
 #include "KelRmCheck.h"
-#include "KelRmOwnErrors.h"
+#include "KelRmOwnErrorsInternal.h"
 #include "KelRmResourceObjectResourceDll.h"
 
 #include <cwctype>

@@ -1,0 +1,133 @@
+// KelResMgrDemo [culture]: a client module of the Resource Manager.
+//
+// It registers its resource DLL by its own path, prints a few strings and
+// formatted messages in the culture asked for (default: the user's UI
+// culture) together with the file that served them, shows a culture without
+// a folder falling back, asks for a string that does not exist (printing the
+// library's message box instead of showing it), and unregisters.
+#include <KelResMgr.h>
+#include <KelSystemToolsExtras.h>
+
+#include "KelDemoBoxCapture.h"
+#include "KelDemoOutput.h"
+#include "KelDemoStrings.h"
+
+#include <string>
+
+namespace {
+
+const wchar_t kModuleKey[] = L"KelResMgrDemo";
+const wchar_t kFallbackKey[] = L"KelResMgrDemo.NoFolder";
+// A culture for which the demo ships no folder.
+const wchar_t kCultureWithoutFolder[] = L"it-IT";
+
+std::wstring CurrentUiCulture()
+{
+    return KelGetCultureName(KelGetUiCulture(KelGetCurrentCultureContext()));
+}
+
+void PrintServedBy(const CString& key)
+{
+    CString path;
+    KelRmResourceManager* pManager = KelRmResourceManager::GetInstance();
+    if (pManager != nullptr && pManager->GetDllPath(key, path, false) && !path.IsEmpty()) {
+        KelDemoPrintField(L"served by", path);
+    } else {
+        KelDemoPrintField(L"served by", L"(no resource DLL found)");
+    }
+}
+
+void PrintString(const CString& key, UINT nID, const wchar_t* pszLabel)
+{
+    KelRmCString text;
+    if (text.LoadStringW(key, nID, FALSE) != 0) {
+        KelDemoPrintField(pszLabel, text);
+    } else {
+        KelDemoPrintField(pszLabel, L"(not found)");
+    }
+}
+
+void PrintBoxes(KelDemoBoxCapture& boxes)
+{
+    for (const std::wstring& text : boxes.TakeTexts()) {
+        KelDemoPrintField(L"message box", text.c_str());
+    }
+}
+
+std::wstring ExeFolder(std::wstring& exePath)
+{
+    wchar_t buffer[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    exePath = buffer;
+    return exePath.substr(0, exePath.find_last_of(L'\\') + 1);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc > 2) {
+        KelDemoPrintLine(L"usage: KelResMgrDemo [culture]   e.g. en-US, de-DE, fr-FR");
+        return 2;
+    }
+    if (argc == 2 && !KelSetUiCulture(argv[1])) {
+        KelDemoPrintLine((std::wstring(L"not a culture name: ") + argv[1]).c_str());
+        return 2;
+    }
+
+    KelDemoBoxCapture boxes;
+    if (!boxes.IsActive()) {
+        KelDemoPrintLine(L"(message boxes of KelResMgr.dll cannot be captured; they are shown instead)");
+    }
+
+    std::wstring exePath;
+    std::wstring folder = ExeFolder(exePath);
+    const CString key(kModuleKey);
+
+    KelDemoPrintLine((L"== Culture " + CurrentUiCulture()).c_str());
+    if (!KelRmRegisterResourceDllFromPathW(kModuleKey, exePath.c_str())) {
+        KelDemoPrintLine(L"registration failed");
+        return 1;
+    }
+    PrintBoxes(boxes);
+    PrintServedBy(key);
+    PrintString(key, IDS_DEMO_TITLE, L"title");
+    PrintString(key, IDS_DEMO_GREETING, L"greeting");
+    PrintString(key, IDS_DEMO_ORIGIN, L"origin");
+
+    KelRmCString message;
+    message.FormatMessage(key, IDS_DEMO_MESSAGES, L"Anna", 3u);
+    KelDemoPrintField(L"FormatMessage", message);
+    KelRmResourceManager* pManager = KelRmResourceManager::GetInstance();
+    HINSTANCE hInst = pManager != nullptr ? pManager->GetInstanceHandle(key, false) : nullptr;
+    if (hInst != nullptr) {
+        message.Format(hInst, IDS_DEMO_SAVED, 7, 9);
+        KelDemoPrintField(L"Format", message);
+    }
+
+    // A culture without a folder: the search moves on to the fallback culture.
+    std::wstring previous = CurrentUiCulture();
+    KelSetUiCulture(kCultureWithoutFolder);
+    KelDemoPrintLine((std::wstring(L"== Culture ") + kCultureWithoutFolder + L" (no folder: falls back)").c_str());
+    KelRmRegisterResourceDllW(kFallbackKey, folder.c_str(), L"KelResMgrDemo");
+    PrintBoxes(boxes);
+    PrintServedBy(CString(kFallbackKey));
+    PrintString(CString(kFallbackKey), IDS_DEMO_GREETING, L"greeting");
+    KelRmUnregisterResourceDllW(kFallbackKey);
+    if (argc == 2) {
+        KelSetUiCulture(previous.c_str());
+    } else {
+        KelClearUiCulture();
+    }
+
+    KelDemoPrintLine(L"== A string that does not exist");
+    KelRmCString missing;
+    int nLoaded = missing.LoadStringW(key, IDS_DEMO_MISSING);
+    KelDemoPrintField(L"LoadStringW", nLoaded != 0 ? L"loaded" : L"0 (not found)");
+    PrintBoxes(boxes);
+
+    KelRmUnregisterResourceDllW(kModuleKey);
+    KelDemoPrintLine(L"== Unregistered");
+    PrintBoxes(boxes);
+    return 0;
+}
