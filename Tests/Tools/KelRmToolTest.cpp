@@ -1,0 +1,480 @@
+// kelrm.exe as users run it: a child process with its output on pipes, on
+// resource DLLs built from the fixtures beside this file and on one of Wine's
+// own DLLs.
+#include "KelRmTestJson.h"
+
+#include <KelRmPlaceholders.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::wstring BinFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+std::wstring Fixture(const std::wstring& relative)
+{
+    return BinFolder() + L"\\kelrm-fixtures\\" + relative;
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+// Quoted the way CommandLineToArgvW and the C runtime split it again.
+std::wstring Quote(const std::wstring& arg)
+{
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t ch : arg) {
+        if (ch == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(ch == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += ch;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+struct ToolRun
+{
+    DWORD exitCode = 0xFFFFFFFF;
+    std::wstring out;
+    std::wstring err;
+    bool outIsUtf8 = true;
+};
+
+void ReadAll(HANDLE pipe, std::string& bytes)
+{
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+}
+
+bool DecodeUtf8(const std::string& bytes, std::wstring& text)
+{
+    text.clear();
+    if (bytes.empty())
+        return true;
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0)
+        return false;
+    text.resize(static_cast<size_t>(n));
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
+    return true;
+}
+
+ToolRun RunKelrm(const std::vector<std::wstring>& args)
+{
+    ToolRun run;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        ADD_FAILURE() << "CreatePipe failed";
+        return run;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+
+    std::wstring exe = BinFolder() + L"\\kelrm.exe";
+    std::wstring commandLine = Quote(exe);
+    for (const std::wstring& arg : args)
+        commandLine += L" " + Quote(arg);
+
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nul;
+    si.hStdOutput = outWrite;
+    si.hStdError = errWrite;
+    PROCESS_INFORMATION pi = {};
+    BOOL started = CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (nul != INVALID_HANDLE_VALUE)
+        CloseHandle(nul);
+    if (!started) {
+        ADD_FAILURE() << "kelrm.exe did not start: " << GetLastError();
+        CloseHandle(outRead);
+        CloseHandle(errRead);
+        return run;
+    }
+    std::string outBytes, errBytes;
+    std::thread errReader([&] { ReadAll(errRead, errBytes); });
+    ReadAll(outRead, outBytes);
+    errReader.join();
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, &run.exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    run.outIsUtf8 = DecodeUtf8(outBytes, run.out);
+    DecodeUtf8(errBytes, run.err);
+    return run;
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part)
+{
+    return text.find(part) != std::wstring::npos;
+}
+
+// A fresh folder under the temp folder, removed with everything in it.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        wchar_t base[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, base);
+        m_path = std::wstring(base) + L"kelrm-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(GetTickCount64());
+        CreateDirectoryW(m_path.c_str(), nullptr);
+    }
+    ~TempFolder() { Remove(m_path); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::wstring operator/(const std::wstring& name) const { return m_path + L"\\" + name; }
+    const std::wstring& Path() const { return m_path; }
+    std::wstring MakeFolder(const std::wstring& name) const
+    {
+        std::wstring path = *this / name;
+        CreateDirectoryW(path.c_str(), nullptr);
+        return path;
+    }
+    std::vector<std::wstring> Names() const
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((m_path + L"\\*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            std::wstring name = data.cFileName;
+            if (name != L"." && name != L"..")
+                names.push_back(name);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        return names;
+    }
+
+private:
+    static void Remove(const std::wstring& path)
+    {
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring name = data.cFileName;
+                if (name == L"." || name == L"..")
+                    continue;
+                std::wstring child = path + L"\\" + name;
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    Remove(child);
+                } else {
+                    SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    DeleteFileW(child.c_str());
+                }
+            } while (FindNextFileW(find, &data));
+            FindClose(find);
+        }
+        RemoveDirectoryW(path.c_str());
+    }
+    std::wstring m_path;
+};
+
+// Every string of dll as LoadStringW returns it, probed over the whole id range.
+std::map<unsigned, std::wstring> LoadEveryString(const std::wstring& dll)
+{
+    std::map<unsigned, std::wstring> strings;
+    HMODULE module = LoadLibraryExW(dll.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    EXPECT_NE(module, nullptr) << Narrow(dll);
+    if (module == nullptr)
+        return strings;
+    for (unsigned id = 0; id <= 0xFFFF; ++id) {
+        const wchar_t* text = nullptr;
+        int n = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+        if (n > 0 && text != nullptr)
+            strings[id] = std::wstring(text, static_cast<size_t>(n));
+    }
+    FreeLibrary(module);
+    return strings;
+}
+
+// The strings of dll as `kelrm strings --json` reports them; checks the
+// document's shape on the way.
+std::map<unsigned, std::wstring> ToolStrings(const std::wstring& dll)
+{
+    std::map<unsigned, std::wstring> strings;
+    ToolRun run = RunKelrm({L"strings", dll, L"--json"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(run.outIsUtf8);
+    KelRmJson doc = KelRmJson::Parse(run.out);
+    EXPECT_EQ(doc[L"file"].text, dll);
+    double previous = -1;
+    for (const KelRmJson& s : doc[L"strings"].items) {
+        EXPECT_GT(s[L"id"].number, previous) << "sorted by id";
+        previous = s[L"id"].number;
+        EXPECT_EQ(s[L"length"].number, static_cast<double>(s[L"text"].text.size()));
+        strings[static_cast<unsigned>(s[L"id"].number)] = s[L"text"].text;
+    }
+    EXPECT_EQ(doc[L"count"].number, static_cast<double>(strings.size()));
+    return strings;
+}
+
+std::wstring WineDll()
+{
+    return Fixture(L"wine\\credui.dll");
+}
+
+// --- Help and usage ---------------------------------------------------------
+
+TEST(KelRmTool, HelpForEveryCommand)
+{
+    for (const wchar_t* command : {L"strings", L"resolve", L"coverage", L"pseudo"}) {
+        SCOPED_TRACE(Narrow(command));
+        ToolRun run = RunKelrm({command, L"--help"});
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(run.out.rfind(std::wstring(L"usage: kelrm ") + command, 0), 0u) << Narrow(run.out);
+        EXPECT_EQ(RunKelrm({L"help", command}).out, run.out);
+    }
+    ToolRun overview = RunKelrm({L"--help"});
+    EXPECT_EQ(overview.exitCode, 0u);
+    EXPECT_TRUE(Contains(overview.out, L"coverage --folder F --base B"));
+    EXPECT_EQ(RunKelrm({}).exitCode, 2u);
+    ToolRun unknown = RunKelrm({L"translate"});
+    EXPECT_EQ(unknown.exitCode, 2u);
+    EXPECT_TRUE(Contains(unknown.err, L"unknown command 'translate'"));
+}
+
+// --- strings ------------------------------------------------------------------
+
+TEST(KelRmTool, StringsMatchLoadStringWForEveryId)
+{
+    std::vector<std::wstring> dlls = {Fixture(L"gaps\\en-US\\ToolDemoRes.dll"), Fixture(L"gaps\\fr-FR\\ToolDemoRes.dll")};
+    if (Exists(WineDll()))
+        dlls.push_back(WineDll());
+    else
+        ADD_FAILURE() << "Wine's credui.dll was not copied into the fixtures";
+    for (const std::wstring& dll : dlls) {
+        SCOPED_TRACE(Narrow(dll));
+        std::map<unsigned, std::wstring> expected = LoadEveryString(dll);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(ToolStrings(dll), expected);
+    }
+}
+
+TEST(KelRmTool, StringsTableHasOneEscapedLinePerString)
+{
+    ToolRun run = RunKelrm({L"strings", Fixture(L"complete\\en-US\\ToolDemoRes.dll")});
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(run.outIsUtf8);
+    EXPECT_EQ(run.out,
+              L"    id  length  text\n"
+              L"  1000       4  Open\n"
+              L"  1001      25  %1!d! files copied to %2.\n"
+              L"  1002      26  Cannot open %s (error %d).\n"
+              L"  1003      45  Line one\\nLine two\\tTabbed \\\\ backslash \"quoted\"\n"
+              L"  1004      30  Progress: 50% done, 100%% sure\n"
+              L"  1017      11  Unicode: \u00E9\u4E2D\n"
+              L"  2000       6  Last%n\n");
+    EXPECT_TRUE(run.err.empty());
+}
+
+// --- coverage -----------------------------------------------------------------
+
+TEST(KelRmTool, CoverageFindsEveryPlantedFaultAndExitsOne)
+{
+    ToolRun run = RunKelrm({L"coverage", L"--folder", Fixture(L"gaps"), L"--base", L"ToolDemo", L"--json"});
+    EXPECT_EQ(run.exitCode, 1u) << Narrow(run.err);
+    KelRmJson doc = KelRmJson::Parse(run.out);
+    EXPECT_FALSE(doc[L"ok"].boolean);
+    EXPECT_EQ(doc[L"reference"][L"culture"].text, L"en-US");
+    EXPECT_EQ(doc[L"reference"][L"count"].number, 7);
+
+    std::map<std::wstring, KelRmJson> cultures;
+    for (const KelRmJson& c : doc[L"cultures"].items)
+        cultures[c[L"culture"].text] = c;
+    // The folder without the module's DLL is not a culture; the reference is not compared with itself.
+    ASSERT_EQ(cultures.size(), 3u);
+    EXPECT_TRUE(cultures[L"de-DE"][L"ok"].boolean);
+
+    const KelRmJson& fr = cultures[L"fr-FR"];
+    EXPECT_FALSE(fr[L"ok"].boolean);
+    EXPECT_EQ(fr[L"missing"].Ids(), std::vector<unsigned>({1003}));
+    EXPECT_EQ(fr[L"extra"].Ids(), std::vector<unsigned>({1500}));
+    EXPECT_EQ(fr[L"empty"].Ids(), std::vector<unsigned>({1004}));
+    ASSERT_EQ(fr[L"inserts"].items.size(), 2u);
+    EXPECT_EQ(fr[L"inserts"].items[0][L"id"].number, 1001);
+    EXPECT_EQ(fr[L"inserts"].items[0][L"reference"].text, L"%1!d! %2");
+    EXPECT_EQ(fr[L"inserts"].items[0][L"translation"].text, L"%1 %2");
+    EXPECT_EQ(fr[L"inserts"].items[1][L"id"].number, 1002);
+
+    const KelRmJson& it = cultures[L"it-IT"];
+    EXPECT_FALSE(it[L"ok"].boolean);
+    EXPECT_TRUE(Contains(it[L"error"].text, L"not a PE image"));
+
+    // The table says the same, one fault per line.
+    ToolRun table = RunKelrm({L"coverage", L"--folder", Fixture(L"gaps"), L"--base", L"ToolDemo"});
+    EXPECT_EQ(table.exitCode, 1u);
+    for (const wchar_t* line : {L"\nfr-FR          7        1      1        2      1\n", L"\nfr-FR    missing  1003\n",
+                                L"\nfr-FR    extra    1500\n", L"\nfr-FR    empty    1004\n",
+                                L"\nfr-FR    inserts  1001  reference \"%1!d! %2\"  translation \"%1 %2\"\n",
+                                L"\nit-IT    error    ", L"\ncoverage: 3 cultures checked, 2 with problems\n"}) {
+        EXPECT_TRUE(Contains(table.out, line)) << Narrow(line) << "\nin:\n" << Narrow(table.out);
+    }
+}
+
+TEST(KelRmTool, CoverageOfACompleteSetExitsZero)
+{
+    ToolRun run = RunKelrm({L"coverage", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.out) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"coverage: 1 culture checked, all complete\n"));
+
+    // Any culture can be the reference.
+    ToolRun json = RunKelrm({L"coverage", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", L"--reference",
+                             L"de-de", L"--json"});
+    EXPECT_EQ(json.exitCode, 0u);
+    KelRmJson doc = KelRmJson::Parse(json.out);
+    EXPECT_TRUE(doc[L"ok"].boolean);
+    EXPECT_EQ(doc[L"reference"][L"culture"].text, L"de-DE");
+    EXPECT_EQ(doc[L"cultures"].items.at(0)[L"culture"].text, L"en-US");
+}
+
+// --- pseudo -------------------------------------------------------------------
+
+// Runs pseudo on source into target and checks the copy string by string.
+void CheckPseudoCopy(const std::wstring& source, const std::wstring& target, int expand)
+{
+    ToolRun run = RunKelrm({L"pseudo", source, L"--out", target, L"--expand", std::to_wstring(expand)});
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    std::map<unsigned, std::wstring> before = LoadEveryString(source);
+    std::map<unsigned, std::wstring> after = LoadEveryString(target);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& entry : before) {
+        const std::wstring& original = entry.second;
+        const std::wstring& pseudo = after[entry.first];
+        SCOPED_TRACE(entry.first);
+        size_t padding = (original.size() * static_cast<size_t>(expand) + 99) / 100;
+        EXPECT_EQ(pseudo.size(), original.size() + padding + 2);
+        EXPECT_EQ(pseudo.front(), L'[');
+        EXPECT_EQ(pseudo.back(), L']');
+        EXPECT_EQ(KelRmDescribePlaceholders(pseudo), KelRmDescribePlaceholders(original));
+        EXPECT_NE(pseudo.substr(1, original.size()), original);
+    }
+}
+
+TEST(KelRmTool, PseudoCopyLoadsKeepsInsertsAndGrowsByTheShare)
+{
+    TempFolder temp;
+    CheckPseudoCopy(Fixture(L"complete\\en-US\\ToolDemoRes.dll"), temp / L"ToolDemoRes.dll", 40);
+    EXPECT_EQ(ToolStrings(temp / L"ToolDemoRes.dll")[1001], L"[%1!d! \u0192\u00ED\u013A\u00E9\u0161 \u00E7\u00F6\u00FE\u00ED\u00E9\u010F \u0163\u00F6 %2.~~~~~~~~~~]");
+    EXPECT_EQ(temp.Names(), std::vector<std::wstring>({L"ToolDemoRes.dll"})) << "no temporary file left";
+}
+
+TEST(KelRmTool, PseudoCopyOfAWineDll)
+{
+    if (!Exists(WineDll()))
+        GTEST_SKIP() << "Wine's credui.dll is not in the fixtures";
+    TempFolder temp;
+    // Not named credui.dll: Wine would hand out its built-in DLL of that name instead of the file.
+    CheckPseudoCopy(WineDll(), temp / L"credui-pseudo.dll", 30);
+}
+
+TEST(KelRmTool, PseudoCultureFolderPassesCoverage)
+{
+    TempFolder temp;
+    temp.MakeFolder(L"en-US");
+    temp.MakeFolder(L"qps-ploc");
+    ASSERT_TRUE(CopyFileW(Fixture(L"complete\\en-US\\ToolDemoRes.dll").c_str(), (temp / L"en-US\\ToolDemoRes.dll").c_str(), FALSE));
+    ASSERT_EQ(RunKelrm({L"pseudo", temp / L"en-US\\ToolDemoRes.dll", L"--out", temp / L"qps-ploc\\ToolDemoRes.dll"}).exitCode, 0u);
+    ToolRun run = RunKelrm({L"coverage", L"--folder", temp.Path(), L"--base", L"ToolDemo"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.out);
+}
+
+TEST(KelRmTool, PseudoFailureLeavesTheTargetUntouched)
+{
+    TempFolder temp;
+    // The target is held open without delete sharing, so the final rename fails.
+    std::wstring target = temp / L"ToolDemoRes.dll";
+    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(held, "old", 3, &written, nullptr);
+    ToolRun run = RunKelrm({L"pseudo", Fixture(L"complete\\en-US\\ToolDemoRes.dll"), L"--out", target});
+    CloseHandle(held);
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_TRUE(Contains(run.err, target + L": cannot be written")) << Narrow(run.err);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(temp.Names(), std::vector<std::wstring>({L"ToolDemoRes.dll"})) << "no temporary file left";
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data);
+    EXPECT_EQ(data.nFileSizeLow, 3u);
+}
+
+// --- errors ---------------------------------------------------------------------
+
+TEST(KelRmTool, ErrorsNameTheFileAndTheReasonAndExitTwo)
+{
+    TempFolder temp;
+    const std::wstring missing = temp / L"NoSuchRes.dll";
+    const std::wstring good = Fixture(L"complete\\en-US\\ToolDemoRes.dll");
+    struct Case { std::vector<std::wstring> args; std::wstring message; } cases[] = {
+        {{L"strings", missing}, missing + L": file not found"},
+        {{L"strings", Fixture(L"NotAnImage.dll")}, Fixture(L"NotAnImage.dll") + L": not a PE image"},
+        {{L"strings", Fixture(L"NoStringsRes.dll")}, Fixture(L"NoStringsRes.dll") + L": has no string table"},
+        {{L"strings", temp.Path()}, temp.Path() + L": is a folder"},
+        {{L"pseudo", Fixture(L"NoStringsRes.dll"), L"--out", temp / L"x.dll"}, Fixture(L"NoStringsRes.dll") + L": has no string table"},
+        {{L"pseudo", missing, L"--out", temp / L"x.dll"}, missing + L": file not found"},
+        {{L"pseudo", good, L"--out", temp / L"none\\x.dll"}, temp / L"none\\x.dll" + L": cannot be written"},
+        {{L"pseudo", good, L"--out", temp.Path()}, temp.Path() + L": is a folder"},
+        {{L"coverage", L"--folder", temp / L"none", L"--base", L"ToolDemo"}, temp / L"none" + L": folder not found"},
+        {{L"coverage", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", L"--reference", L"fr-FR"},
+         Fixture(L"complete\\fr-FR\\ToolDemoRes.dll") + L": file not found"},
+        // Usage errors.
+        {{L"strings"}, L"missing the DLL to read"},
+        {{L"strings", good, good}, L"unexpected argument"},
+        {{L"strings", good, L"--jsn"}, L"unknown option --jsn"},
+        {{L"pseudo", good}, L"option --out is required"},
+        {{L"pseudo", good, L"--out", temp / L"x.dll", L"--expand", L"-5"}, L"option --expand takes a whole number"},
+        {{L"coverage", L"--folder", Fixture(L"complete")}, L"option --base is required"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.args[0] + L" " + (c.args.size() > 1 ? c.args[1] : L"")));
+        ToolRun run = RunKelrm(c.args);
+        EXPECT_EQ(run.exitCode, 2u);
+        EXPECT_TRUE(Contains(run.err, c.message)) << Narrow(run.err);
+        EXPECT_TRUE(run.out.empty()) << Narrow(run.out);
+    }
+    EXPECT_TRUE(temp.Names().empty()) << "nothing written";
+}
+
+}  // namespace
