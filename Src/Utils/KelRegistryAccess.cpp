@@ -4,6 +4,7 @@
 #include "KelRmCStringCollections.h"
 #include "KelSupportLib.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -12,6 +13,10 @@ const wchar_t kCheckSource[] = L"Src\\Utils\\KelRegistryAccess";
 
 // Room for an enumerated key or value name, terminating NUL included.
 const DWORD kNameBufferLength = 1024;
+
+// Bytes kept behind the data of a copied value: a whole character even when
+// the data ends in the middle of one.
+const size_t kCopyTail = sizeof(wchar_t) + 1;
 
 // Membership of a relative path in the preserve list, case ignored.
 bool IsPreserved(const KelRmCStringVector& vecPreserve, const CString& strPath)
@@ -229,7 +234,7 @@ BOOL KelRegistryAccess::CopyTree(HKEY hDestParent, const CString& strDestPath, B
                 continue;
             }
             if (pPreserve != nullptr) {
-                strItemPath.CString::Format(L"%s\\%s", strRelPath.GetString(), strName.GetString());
+                strItemPath.Format(L"%s\\%s", strRelPath.GetString(), strName.GetString());
                 if (IsPreserved(*pPreserve, strItemPath)) {
                     continue;
                 }
@@ -238,12 +243,16 @@ BOOL KelRegistryAccess::CopyTree(HKEY hDestParent, const CString& strDestPath, B
 
         DWORD dwSize = 0;
         DWORD dwType = GetValueType(strName, &dwSize);
-        // One byte at least, so that an empty value is read and written
-        // through a real buffer with its zero size.
-        std::unique_ptr<BYTE[]> pData(new BYTE[dwSize != 0 ? dwSize : 1]);
+        // The registry is told exactly the value's size. The buffer has a
+        // few bytes more: RegSetValueExW looks at the character just behind
+        // string data that lacks its terminator and, when that is NUL, stores
+        // one more character than it was given. A mark there keeps the copy
+        // byte for byte the source's, and keeps that look inside the buffer.
+        std::unique_ptr<BYTE[]> pData(new BYTE[static_cast<size_t>(dwSize) + kCopyTail]);
         // A value removed, or grown past the size just queried, is skipped:
         // the buffer then holds nothing of it and must not be stored.
         if (QueryValue(strName, &dwType, pData.get(), &dwSize)) {
+            memset(pData.get() + dwSize, 0xFF, kCopyTail);
             dest.SetValue(strName, dwType, pData.get(), dwSize);
         }
     }
@@ -251,7 +260,7 @@ BOOL KelRegistryAccess::CopyTree(HKEY hDestParent, const CString& strDestPath, B
     // Then each subkey with its whole tree before the next one.
     KelRegistryAccess source;
     for (DWORD dwIndex = 0; EnumKey(dwIndex, strName); ++dwIndex) {
-        strItemPath.CString::Format(L"%s%s\\", strRelPath.GetString(), strName.GetString());
+        strItemPath.Format(L"%s%s\\", strRelPath.GetString(), strName.GetString());
         if (pPreserve != nullptr && IsPreserved(*pPreserve, strItemPath)) {
             KelRegistryAccess existing;
             if (existing.Open(dest.GetHandle(), strName)) {

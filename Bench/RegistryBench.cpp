@@ -1,0 +1,127 @@
+// The registry classes' tree operations against the system's own: CopyTo
+// into an empty destination against RegCopyTreeW, and DeleteKeyTree against
+// RegDeleteTreeW, on a tree of 5,000 keys with four values each (REG_SZ,
+// REG_DWORD, REG_BINARY, REG_EXPAND_SZ). Both sides run in this process on
+// the same tree; the figures are the ratios of the times.
+#include <KelRegistryDeleteAccess.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kBenchRoot[] = L"Software\\KelResMgrBench";
+const int kTopKeys = 50;      // 50 x (1 + 99) = 5,000 keys below the tree's root
+const int kKeysBelowTop = 99;
+const int kRounds = 3;
+
+using Clock = std::chrono::steady_clock;
+
+HKEY CreateKey(HKEY hParent, const std::wstring& path)
+{
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExW(hParent, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr) !=
+        ERROR_SUCCESS) {
+        std::fprintf(stderr, "cannot create %ls\n", path.c_str());
+        std::exit(1);
+    }
+    return hKey;
+}
+
+void FillKey(HKEY hKey, int n)
+{
+    const std::wstring text = L"Value text of key " + std::to_wstring(n);
+    const std::wstring expand = L"%SystemRoot%\\Kel\\" + std::to_wstring(n);
+    const DWORD dw = static_cast<DWORD>(n);
+    BYTE binary[24];
+    for (int i = 0; i < 24; ++i) {
+        binary[i] = static_cast<BYTE>(n + i);
+    }
+    RegSetValueExW(hKey, L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(hKey, L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), sizeof(dw));
+    RegSetValueExW(hKey, L"Data", 0, REG_BINARY, binary, sizeof(binary));
+    RegSetValueExW(hKey, L"Path", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(expand.c_str()),
+                   static_cast<DWORD>((expand.size() + 1) * sizeof(wchar_t)));
+}
+
+// 5,000 keys with four values each below hParent\name: two levels, 50 keys
+// with 99 subkeys each.
+void BuildTree(HKEY hParent, const std::wstring& name)
+{
+    HKEY hRoot = CreateKey(hParent, name);
+    int n = 0;
+    for (int i = 0; i < kTopKeys; ++i) {
+        HKEY hTop = CreateKey(hRoot, L"Group " + std::to_wstring(i));
+        FillKey(hTop, n++);
+        for (int j = 0; j < kKeysBelowTop; ++j) {
+            HKEY hKey = CreateKey(hTop, L"Item " + std::to_wstring(j));
+            FillKey(hKey, n++);
+            RegCloseKey(hKey);
+        }
+        RegCloseKey(hTop);
+    }
+    RegCloseKey(hRoot);
+}
+
+template <typename F>
+double Seconds(F f)
+{
+    const Clock::time_point start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBenchRoot);
+    HKEY hBench = CreateKey(HKEY_CURRENT_USER, kBenchRoot);
+    BuildTree(hBench, L"Source");
+    HKEY hSource = CreateKey(hBench, L"Source");
+
+    std::vector<double> copyOurs, copySystem, deleteOurs, deleteSystem;
+    for (int round = 0; round < kRounds; ++round) {
+        // Copies into an empty destination; each copy is then the input of
+        // one of the deletions, so both deletions work on identical trees.
+        copySystem.push_back(Seconds([&] {
+            HKEY hDest = CreateKey(hBench, L"SystemCopy");
+            RegCopyTreeW(hSource, nullptr, hDest);
+            RegCloseKey(hDest);
+        }));
+        copyOurs.push_back(Seconds([&] {
+            KelRegistryAccess source(hBench, CString(L"Source"));
+            source.CopyTo(hBench, CString(L"OwnCopy"), 1, nullptr);
+        }));
+
+        deleteSystem.push_back(Seconds([&] { RegDeleteTreeW(hBench, L"SystemCopy"); }));
+        deleteOurs.push_back(Seconds([&] {
+            KelRegistryDeleteAccess bench(HKEY_CURRENT_USER, CString(kBenchRoot));
+            bench.DeleteKeyTree(CString(L"OwnCopy"));
+        }));
+    }
+
+    RegCloseKey(hSource);
+    RegCloseKey(hBench);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBenchRoot);
+
+    const double cs = Median(copySystem), co = Median(copyOurs);
+    const double ds = Median(deleteSystem), dso = Median(deleteOurs);
+    std::printf("tree: %d keys, 4 values each; median of %d rounds\n", kTopKeys * (1 + kKeysBelowTop), kRounds);
+    std::printf("CopyTo         %8.3f s   RegCopyTreeW   %8.3f s   ratio %.2f (target <= 3)\n", co, cs, co / cs);
+    std::printf("DeleteKeyTree  %8.3f s   RegDeleteTreeW %8.3f s   ratio %.2f (target <= 2)\n", dso, ds, dso / ds);
+    return 0;
+}

@@ -1,0 +1,277 @@
+// Reading keys: opening, closing, handle ownership, reading values of every
+// kind and enumerating, against the real registry.
+#include "RegistryTestFixture.h"
+
+#include <KelRegistryAccess.h>
+
+#include <functional>
+#include <set>
+
+using namespace kelregtest;
+
+namespace {
+
+class KelRegistryAccessTest : public RegistryTest
+{
+};
+
+// A default-constructed object is closed; each operation reports "IsOpen()"
+// as often as it tests (once itself, once more through GetValueType) and
+// fails; the untested operations report nothing.
+TEST_F(KelRegistryAccessTest, ClosedObjectReportsAndFails)
+{
+    KelRegistryAccess reg;
+    EXPECT_EQ(reg.IsOpen(), 0);
+    EXPECT_EQ(reg.GetHandle(), nullptr);
+
+    struct Case
+    {
+        const char* op;
+        std::function<bool(KelRegistryAccess&)> failed;
+        int reports;
+    };
+    const CString name(L"v");
+    const Case cases[] = {
+        {"GetValueType", [&](KelRegistryAccess& r) { return r.GetValueType(name, nullptr) == 0; }, 1},
+        {"GetStringValue", [&](KelRegistryAccess& r) { return r.GetStringValue(name).IsEmpty(); }, 2},
+        {"GetDwordValue", [&](KelRegistryAccess& r) { return r.GetDwordValue(name) == 0; }, 2},
+        {"EnumKey", [&](KelRegistryAccess& r) { CString s; return r.EnumKey(0, s) == 0 && s.IsEmpty(); }, 1},
+        {"EnumValue", [&](KelRegistryAccess& r) { CString s; return r.EnumValue(0, s, nullptr) == 0; }, 1},
+        {"QueryValue", [&](KelRegistryAccess& r) { DWORD t, n = 0; return r.QueryValue(name, &t, nullptr, &n) == 0; }, 0},
+        {"Close, Detach", [&](KelRegistryAccess& r) { r.Close(); r.Detach(); return !r.IsOpen(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        m_checks.clear();
+        EXPECT_TRUE(c.failed(reg));
+        EXPECT_EQ(CountChecks(L"IsOpen()"), c.reports);
+        EXPECT_EQ(static_cast<int>(m_checks.size()), c.reports);
+    }
+}
+
+TEST_F(KelRegistryAccessTest, ReadOpenNeverCreates)
+{
+    KelRegistryAccess missing(m_root, CString(L"Missing\\Deeper"));
+    EXPECT_EQ(missing.IsOpen(), 0);
+    EXPECT_FALSE(KeyExists(m_root, L"Missing"));
+
+    KelRegistryAccess reg;
+    EXPECT_EQ(reg.Open(m_root, CString(L"Missing")), 0);
+    EXPECT_FALSE(KeyExists(m_root, L"Missing"));
+    EXPECT_TRUE(m_checks.empty());
+}
+
+TEST_F(KelRegistryAccessTest, OpensSeveralLevelsAndTheParentItself)
+{
+    SetRaw(m_root, L"A\\B", L"v", REG_DWORD, DwordBytes(7));
+    SetRaw(m_root, L"", L"top", REG_DWORD, DwordBytes(9));
+
+    KelRegistryAccess deep(m_root, CString(L"A\\B"));
+    ASSERT_EQ(deep.IsOpen(), 1);
+    EXPECT_EQ(deep.GetDwordValue(CString(L"v")), 7u);
+
+    KelRegistryAccess self(m_root, CString(L""));
+    ASSERT_EQ(self.IsOpen(), 1);
+    EXPECT_EQ(self.GetDwordValue(CString(L"top")), 9u);
+
+    // A key opened through another object's handle.
+    KelRegistryAccess child(deep.GetHandle(), CString(L""));
+    EXPECT_EQ(child.GetDwordValue(CString(L"v")), 7u);
+}
+
+// Open replaces the key: a failed Open leaves the object closed, not on the
+// key it had.
+TEST_F(KelRegistryAccessTest, FailedOpenLeavesObjectClosed)
+{
+    SetRaw(m_root, L"A", L"v", REG_DWORD, DwordBytes(1));
+    SetRaw(m_root, L"B", L"v", REG_DWORD, DwordBytes(2));
+
+    KelRegistryAccess reg(m_root, CString(L"A"));
+    ASSERT_EQ(reg.IsOpen(), 1);
+    EXPECT_EQ(reg.Open(m_root, CString(L"B")), 1);
+    EXPECT_EQ(reg.GetDwordValue(CString(L"v")), 2u);
+
+    EXPECT_EQ(reg.Open(m_root, CString(L"Missing")), 0);
+    EXPECT_EQ(reg.IsOpen(), 0);
+    EXPECT_EQ(reg.GetHandle(), nullptr);
+}
+
+TEST_F(KelRegistryAccessTest, DetachLeavesHandleOpen)
+{
+    SetRaw(m_root, L"A", L"v", REG_DWORD, DwordBytes(5));
+    HKEY hKey = nullptr;
+    {
+        KelRegistryAccess reg(m_root, CString(L"A"));
+        hKey = reg.GetHandle();
+        ASSERT_NE(hKey, nullptr);
+        reg.Detach();
+        EXPECT_EQ(reg.IsOpen(), 0);
+    }
+    DWORD dw = 0;
+    DWORD size = sizeof(dw);
+    EXPECT_EQ(RegQueryValueExW(hKey, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&dw), &size), ERROR_SUCCESS);
+    EXPECT_EQ(dw, 5u);
+    EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+}
+
+TEST_F(KelRegistryAccessTest, GetValueType)
+{
+    SetRaw(m_root, L"", L"none", REG_NONE, Bytes{1, 2, 3});
+    SetRaw(m_root, L"", L"bin", REG_BINARY, Bytes{1, 2, 3});
+    SetRaw(m_root, L"", L"", REG_SZ, StringBytes(L"default"));
+    KelRegistryAccess reg(m_root, CString(L""));
+
+    DWORD size = 0;
+    EXPECT_EQ(reg.GetValueType(CString(L"bin"), &size), static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(reg.GetValueType(CString(L"bin"), nullptr), static_cast<DWORD>(REG_BINARY));
+    // REG_NONE cannot be told from a missing value.
+    EXPECT_EQ(reg.GetValueType(CString(L"none"), &size), 0u);
+    EXPECT_EQ(reg.GetValueType(CString(L"missing"), nullptr), 0u);
+    // The empty name is the default value.
+    EXPECT_EQ(reg.GetValueType(CString(L""), &size), static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(size, 16u);
+    EXPECT_TRUE(m_checks.empty());
+}
+
+TEST_F(KelRegistryAccessTest, GetStringValue)
+{
+    SetEnvironmentVariableW(L"KELREGTEST_DIR", L"C:\\Kel Data");
+    const std::wstring ref = L"%KELREGTEST_DIR%\\sub";
+    SetRaw(m_root, L"", L"expand", REG_EXPAND_SZ, StringBytes(ref));
+    SetRaw(m_root, L"", L"plain", REG_SZ, StringBytes(ref));
+    SetRaw(m_root, L"", L"unknownVar", REG_EXPAND_SZ, StringBytes(L"%KELREGTEST_NOT_SET%!"));
+    SetRaw(m_root, L"", L"dword", REG_DWORD, DwordBytes(0x00410041));
+    SetRaw(m_root, L"", L"multi", REG_MULTI_SZ, StringBytes(std::wstring(L"a\0b\0", 4)));
+    SetRaw(m_root, L"", L"binary", REG_BINARY, StringBytes(L"text"));
+    SetRaw(m_root, L"", L"empty", REG_SZ, StringBytes(L""));
+    SetRaw(m_root, L"", L"zeroBytes", REG_SZ, Bytes{});
+    SetRaw(m_root, L"", L"embeddedNul", REG_SZ, StringBytes(std::wstring(L"ab\0cd", 5)));
+    // Stored without a terminator, and with a trailing half character.
+    SetRaw(m_root, L"", L"unterminated", REG_SZ, StringBytes(L"xyz", false));
+    Bytes odd = StringBytes(L"pq", false);
+    odd.push_back('r');
+    SetRaw(m_root, L"", L"oddLength", REG_SZ, odd);
+    SetRaw(m_root, L"", L"", REG_SZ, StringBytes(L"default"));
+
+    struct Case
+    {
+        const wchar_t* name;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"expand", L"C:\\Kel Data\\sub"},
+        {L"plain", L"%KELREGTEST_DIR%\\sub"},
+        {L"unknownVar", L"%KELREGTEST_NOT_SET%!"},
+        {L"dword", L""},
+        {L"multi", L""},
+        {L"binary", L""},
+        {L"empty", L""},
+        {L"zeroBytes", L""},
+        {L"embeddedNul", L"ab"},
+        {L"unterminated", L"xyz"},
+        {L"oddLength", L"pq"},
+        {L"missing", L""},
+        {L"", L"default"},
+    };
+    // The test is only meaningful if the registry kept the data as written.
+    RawValue raw;
+    ASSERT_TRUE(GetRaw(m_root, L"", L"unterminated", &raw));
+    ASSERT_EQ(raw.data.size(), 6u);
+
+    KelRegistryAccess reg(m_root, CString(L""));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "value '" << std::wstring(c.name) << "'");
+        const KelRmCString s = reg.GetStringValue(CString(c.name));
+        EXPECT_EQ(std::wstring(s.GetString(), s.GetLength()), std::wstring(c.expected));
+    }
+    EXPECT_TRUE(m_checks.empty());
+}
+
+TEST_F(KelRegistryAccessTest, GetDwordValue)
+{
+    SetRaw(m_root, L"", L"dword", REG_DWORD, DwordBytes(0x89ABCDEF));
+    SetRaw(m_root, L"", L"digits", REG_SZ, StringBytes(L"42"));
+    SetRaw(m_root, L"", L"long", REG_DWORD, Bytes{1, 0, 0, 0, 0, 0, 0, 0});
+    SetRaw(m_root, L"", L"binary4", REG_BINARY, DwordBytes(3));
+    SetRaw(m_root, L"", L"", REG_DWORD, DwordBytes(11));
+    KelRegistryAccess reg(m_root, CString(L""));
+
+    EXPECT_EQ(reg.GetDwordValue(CString(L"dword")), 0x89ABCDEFu);
+    EXPECT_EQ(reg.GetDwordValue(CString(L"digits")), 0u);
+    EXPECT_EQ(reg.GetDwordValue(CString(L"long")), 0u);
+    EXPECT_EQ(reg.GetDwordValue(CString(L"binary4")), 0u);
+    EXPECT_EQ(reg.GetDwordValue(CString(L"missing")), 0u);
+    EXPECT_EQ(reg.GetDwordValue(CString(L"")), 11u);
+}
+
+TEST_F(KelRegistryAccessTest, QueryValuePassesPointersThrough)
+{
+    SetRaw(m_root, L"", L"bin", REG_BINARY, Bytes{9, 8, 7, 6, 5});
+    KelRegistryAccess reg(m_root, CString(L""));
+
+    DWORD type = 0;
+    DWORD size = 0;
+    ASSERT_EQ(reg.QueryValue(CString(L"bin"), &type, nullptr, &size), 1);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(size, 5u);
+
+    BYTE small[2] = {};
+    size = sizeof(small);
+    EXPECT_EQ(reg.QueryValue(CString(L"bin"), &type, small, &size), 0);
+
+    BYTE data[8] = {};
+    size = sizeof(data);
+    ASSERT_EQ(reg.QueryValue(CString(L"bin"), nullptr, data, &size), 1);
+    EXPECT_EQ(Bytes(data, data + size), (Bytes{9, 8, 7, 6, 5}));
+    EXPECT_EQ(reg.QueryValue(CString(L"missing"), &type, nullptr, &size), 0);
+}
+
+TEST_F(KelRegistryAccessTest, EnumeratesKeysAndValues)
+{
+    SetRaw(m_root, L"Beta", L"x", REG_DWORD, DwordBytes(1));
+    SetRaw(m_root, L"Alpha", L"x", REG_DWORD, DwordBytes(1));
+    SetRaw(m_root, L"", L"s", REG_SZ, StringBytes(L"t"));
+    SetRaw(m_root, L"", L"d", REG_DWORD, DwordBytes(2));
+    KelRegistryAccess reg(m_root, CString(L""));
+
+    std::map<std::wstring, DWORD> values;
+    CString name(L"stale text");
+    DWORD index = 0;
+    for (DWORD type = 0; reg.EnumValue(index, name, &type); ++index) {
+        values[name.GetString()] = type;
+    }
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(values, (std::map<std::wstring, DWORD>{{L"s", REG_SZ}, {L"d", REG_DWORD}}));
+    // No type pointer: the name alone.
+    ASSERT_EQ(reg.EnumValue(0, name, nullptr), 1);
+
+    // The name's length is that of the text the registry wrote.
+    std::set<std::wstring> keys;
+    for (index = 0; reg.EnumKey(index, name); ++index) {
+        keys.insert(std::wstring(name.GetString(), name.GetLength()));
+    }
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(keys, (std::set<std::wstring>{L"Alpha", L"Beta"}));
+    EXPECT_TRUE(m_checks.empty());
+}
+
+// A value name of 1024 characters does not fit the name buffer: the
+// enumeration ends there as at the end of the list.
+TEST_F(KelRegistryAccessTest, EnumValueStopsAtNameTooLong)
+{
+    const std::wstring fits(1023, L'f');
+    const std::wstring tooLong(1024, L'g');
+    SetRaw(m_root, L"Fits", fits, REG_DWORD, DwordBytes(1));
+    SetRaw(m_root, L"TooLong", tooLong, REG_DWORD, DwordBytes(1));
+
+    CString name;
+    KelRegistryAccess reg(m_root, CString(L"Fits"));
+    ASSERT_EQ(reg.EnumValue(0, name, nullptr), 1);
+    EXPECT_EQ(std::wstring(name.GetString()), fits);
+
+    ASSERT_EQ(reg.Open(m_root, CString(L"TooLong")), 1);
+    EXPECT_EQ(reg.EnumValue(0, name, nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// What the registry suites share: a fresh key per test under
+// HKCU\Software\KelResMgrTests\<suite>.<test>, deleted again afterwards; a
+// recorder of the checks the library reports; and raw Win32 helpers, so that
+// a test sets up and inspects the registry without the code under test.
+#pragma once
+
+#include <KelSystemToolsExtras.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelregtest {
+
+using Bytes = std::vector<BYTE>;
+
+struct Check
+{
+    std::wstring source;
+    int line;
+    std::wstring text;
+    int category;
+};
+
+// One value as the registry holds it.
+struct RawValue
+{
+    DWORD type = 0;
+    Bytes data;
+    bool operator==(const RawValue& o) const { return type == o.type && data == o.data; }
+};
+
+// Readable failures: "type 4: 01 00 00 00".
+inline void PrintTo(const RawValue& v, std::ostream* os)
+{
+    *os << "type " << v.type << ":";
+    static const char kHex[] = "0123456789abcdef";
+    for (BYTE b : v.data) {
+        *os << ' ' << kHex[b >> 4] << kHex[b & 15];
+    }
+}
+
+// A whole tree: relative key path ("" for the top, "A\B" below) to the
+// key's values by name. Every key appears, empty ones included.
+using Tree = std::map<std::wstring, std::map<std::wstring, RawValue>>;
+
+inline Bytes StringBytes(const std::wstring& text, bool bTerminated = true)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(text.c_str());
+    return Bytes(p, p + (text.size() + (bTerminated ? 1 : 0)) * sizeof(wchar_t));
+}
+
+inline Bytes DwordBytes(DWORD dw)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(&dw);
+    return Bytes(p, p + sizeof(dw));
+}
+
+inline HKEY CreateRawKey(HKEY hParent, const std::wstring& path)
+{
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExW(hParent, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr) !=
+        ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return hKey;
+}
+
+inline bool KeyExists(HKEY hParent, const std::wstring& path)
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(hParent, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(hKey);
+    return true;
+}
+
+// Writes a value at hParent\path (created when missing). The data is passed
+// as it is: string data without a terminator stays without one, because the
+// registry may only look behind the data when the caller's memory allows it.
+inline void SetRaw(HKEY hParent, const std::wstring& path, const std::wstring& name, DWORD type, const Bytes& data)
+{
+    HKEY hKey = CreateRawKey(hParent, path);
+    ASSERT_NE(hKey, nullptr) << "cannot create key for value";
+    // One byte behind the data that is not zero, so that nothing can take
+    // the memory behind unterminated strings for a terminator.
+    Bytes buffer(data);
+    buffer.push_back(0x5A);
+    buffer.push_back(0x5A);
+    const LONG l = RegSetValueExW(hKey, name.c_str(), 0, type, buffer.data(), static_cast<DWORD>(data.size()));
+    RegCloseKey(hKey);
+    ASSERT_EQ(l, ERROR_SUCCESS);
+}
+
+// The value at hParent\path\name; false when the key or value is missing.
+inline bool GetRaw(HKEY hParent, const std::wstring& path, const std::wstring& name, RawValue* pValue)
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(hParent, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD size = 0;
+    DWORD type = 0;
+    LONG l = RegQueryValueExW(hKey, name.c_str(), nullptr, &type, nullptr, &size);
+    if (l == ERROR_SUCCESS) {
+        pValue->data.assign(size, 0);
+        l = RegQueryValueExW(hKey, name.c_str(), nullptr, &type, pValue->data.empty() ? nullptr : pValue->data.data(),
+                             &size);
+        pValue->type = type;
+        pValue->data.resize(size);
+    }
+    RegCloseKey(hKey);
+    return l == ERROR_SUCCESS;
+}
+
+// The differences of two trees, one line each; empty when they are equal.
+inline std::string TreeDiff(const Tree& expected, const Tree& actual)
+{
+    std::ostringstream os;
+    auto narrow = [](const std::wstring& w) { return std::string(w.begin(), w.end()); };
+    for (const auto& key : expected) {
+        auto it = actual.find(key.first);
+        if (it == actual.end()) {
+            os << "missing key '" << narrow(key.first) << "'\n";
+            continue;
+        }
+        for (const auto& value : key.second) {
+            auto v = it->second.find(value.first);
+            if (v == it->second.end()) {
+                os << "missing value '" << narrow(key.first) << "' : '" << narrow(value.first) << "'\n";
+            } else if (!(v->second == value.second)) {
+                os << "value '" << narrow(key.first) << "' : '" << narrow(value.first) << "' is ";
+                PrintTo(v->second, &os);
+                os << ", expected ";
+                PrintTo(value.second, &os);
+                os << "\n";
+            }
+        }
+        for (const auto& value : it->second) {
+            if (key.second.find(value.first) == key.second.end()) {
+                os << "extra value '" << narrow(key.first) << "' : '" << narrow(value.first) << "'\n";
+            }
+        }
+    }
+    for (const auto& key : actual) {
+        if (expected.find(key.first) == expected.end()) {
+            os << "extra key '" << narrow(key.first) << "'\n";
+        }
+    }
+    return os.str();
+}
+
+inline void ReadTree(HKEY hKey, const std::wstring& rel, Tree* pTree)
+{
+    std::map<std::wstring, RawValue>& values = (*pTree)[rel];
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        DWORD nameLength = 16384;
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegEnumValueW(hKey, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+            break;
+        }
+        RawValue v;
+        v.type = type;
+        v.data.assign(size, 0);
+        DWORD read = size;
+        RegQueryValueExW(hKey, name, nullptr, nullptr, v.data.empty() ? nullptr : v.data.data(), &read);
+        values[name] = v;
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (RegEnumKeyExW(hKey, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            break;
+        }
+        HKEY hSub = nullptr;
+        if (RegOpenKeyExW(hKey, name, 0, KEY_READ, &hSub) == ERROR_SUCCESS) {
+            ReadTree(hSub, rel.empty() ? std::wstring(name) : rel + L"\\" + name, pTree);
+            RegCloseKey(hSub);
+        }
+    }
+}
+
+// The whole tree at hParent\path; empty when the key is missing.
+inline Tree ReadTree(HKEY hParent, const std::wstring& path)
+{
+    Tree tree;
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(hParent, path.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+        ReadTree(hKey, L"", &tree);
+        RegCloseKey(hKey);
+    }
+    return tree;
+}
+
+// A fresh key per test, and every check reported while the test runs.
+class RegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        m_path = L"Software\\KelResMgrTests\\" + std::wstring(name.begin(), name.end());
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
+        m_root = CreateRawKey(HKEY_CURRENT_USER, m_path);
+        ASSERT_NE(m_root, nullptr);
+        KelInstallCheckHandler(&RegistryTest::Record, this);
+    }
+
+    void TearDown() override
+    {
+        KelRemoveCheckHandler(&RegistryTest::Record, this);
+        if (m_root != nullptr) {
+            RegCloseKey(m_root);
+        }
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
+    }
+
+    // The number of reports of one check text; every report must come from
+    // the registry classes' source with category 0.
+    int CountChecks(const std::wstring& text) const
+    {
+        int n = 0;
+        for (const Check& c : m_checks) {
+            EXPECT_EQ(c.source, L"Src\\Utils\\KelRegistryAccess");
+            EXPECT_EQ(c.category, 0);
+            if (c.text == text) {
+                ++n;
+            }
+        }
+        return n;
+    }
+
+    HKEY m_root = nullptr;
+    std::wstring m_path;
+    std::vector<Check> m_checks;
+
+private:
+    static BOOL Record(void* pContext, const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, int nCategory)
+    {
+        static_cast<RegistryTest*>(pContext)->m_checks.push_back(Check{pszSource, nLine, pszCheck, nCategory});
+        return FALSE;
+    }
+};
+
+}  // namespace kelregtest
