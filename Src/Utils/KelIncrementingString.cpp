@@ -39,6 +39,13 @@ KelIncrementingString::KelIncrementingString(const CString& strBase, SuffixStyle
     Init(eStyle, nStart, nMax);
 }
 
+KelIncrementingString::KelIncrementingString(LPCWSTR lpszModuleKey, UINT nID, BOOL bReport, SuffixStyle eStyle, UINT nStart, UINT nMax)
+    : KelRmCString(lpszModuleKey, nID, bReport)
+{
+    m_strBase = *this;
+    Init(eStyle, nStart, nMax);
+}
+
 KelIncrementingString::KelIncrementingString(LPCWSTR lpszBase, SuffixStyle eStyle, UINT nStart, UINT nMax)
     : KelRmCString(lpszBase), m_strBase(lpszBase)
 {

@@ -1,8 +1,9 @@
 #include "KelPlatform.h"
 
-#include "KelImportHook.h"
+#include <KelTestSupport.h>
 
 #include <KelFrameworkException.h>
+#include <KelFrameworkModuleState.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,12 @@ namespace {
 HMODULE Library()
 {
     return GetModuleHandleW(L"KelResMgr.dll");
+}
+
+template <typename F>
+F FunctionAt(const void* p)
+{
+    return reinterpret_cast<F>(const_cast<void*>(p));
 }
 
 HMODULE Kernel32()
@@ -57,25 +64,25 @@ class HeapRecorder
 {
 public:
     HeapRecorder()
-        : m_calloc(Library(), "calloc", reinterpret_cast<void*>(&LoggingCalloc)),
-          m_malloc(Library(), "malloc", reinterpret_cast<void*>(&LoggingMalloc)),
-          m_free(Library(), "free", reinterpret_cast<void*>(&LoggingFree))
+        : m_calloc(Library(), "calloc", reinterpret_cast<const void*>(&LoggingCalloc)),
+          m_malloc(Library(), "malloc", reinterpret_cast<const void*>(&LoggingMalloc)),
+          m_free(Library(), "free", reinterpret_cast<const void*>(&LoggingFree))
     {
-        g_pfnCalloc = reinterpret_cast<void* (*)(size_t, size_t)>(m_calloc.original());
-        g_pfnMalloc = reinterpret_cast<void* (*)(size_t)>(m_malloc.original());
-        g_pfnFree = reinterpret_cast<void (*)(void*)>(m_free.original());
+        g_pfnCalloc = FunctionAt<void* (*)(size_t, size_t)>(m_calloc.Original());
+        g_pfnMalloc = FunctionAt<void* (*)(size_t)>(m_malloc.Original());
+        g_pfnFree = FunctionAt<void (*)(void*)>(m_free.Original());
         g_pHeapLog = &m_log;
     }
     ~HeapRecorder() { g_pHeapLog = nullptr; }
 
-    bool installed() const { return m_calloc.installed() && m_free.installed(); }
+    bool Installed() const { return m_calloc.Installed() && m_free.Installed(); }
     const HeapLog& log() const { return m_log; }
 
 private:
     HeapLog m_log;
-    KelImportHook m_calloc;
-    KelImportHook m_malloc;
-    KelImportHook m_free;
+    KelIatPatch m_calloc;
+    KelIatPatch m_malloc;
+    KelIatPatch m_free;
 };
 
 // --- Steering the name conversion ------------------------------------------
@@ -105,16 +112,16 @@ class ConversionHook
 {
 public:
     explicit ConversionHook(ConversionPlan& plan)
-        : m_hook(Library(), "WideCharToMultiByte", reinterpret_cast<void*>(&PlannedWideCharToMultiByte))
+        : m_hook(Library(), "WideCharToMultiByte", reinterpret_cast<const void*>(&PlannedWideCharToMultiByte))
     {
-        g_pfnWideCharToMultiByte = reinterpret_cast<decltype(g_pfnWideCharToMultiByte)>(m_hook.original());
+        g_pfnWideCharToMultiByte = FunctionAt<decltype(g_pfnWideCharToMultiByte)>(m_hook.Original());
         g_pPlan = &plan;
     }
     ~ConversionHook() { g_pPlan = nullptr; }
-    bool installed() const { return m_hook.installed(); }
+    bool Installed() const { return m_hook.Installed(); }
 
 private:
-    KelImportHook m_hook;
+    KelIatPatch m_hook;
 };
 
 std::wstring Name(size_t nLength)
@@ -180,7 +187,7 @@ TEST(KelGetProcAddress, FindsProceduresAsGetProcAddressDoes)
 TEST(KelGetProcAddress, UsesTheHeapOnlyBeyondThirtyOneCharactersAndFreesIt)
 {
     HeapRecorder heap;
-    ASSERT_TRUE(heap.installed());
+    ASSERT_TRUE(heap.Installed());
     const struct
     {
         size_t length;
@@ -219,7 +226,7 @@ TEST(KelGetProcAddress, RetriesWithTheSizeTheConversionAsksFor)
         ConversionPlan plan;
         plan.dwFailFirstWith = ERROR_INSUFFICIENT_BUFFER;
         ConversionHook hook(plan);
-        ASSERT_TRUE(hook.installed());
+        ASSERT_TRUE(hook.Installed());
         EXPECT_EQ(GetProcAddress(Kernel32(), c.narrow), KelGetProcAddress(Kernel32(), c.wide));
         // Offered 4 bytes a unit, then asked for the size, then converted into it.
         const int nNeeded = static_cast<int>(std::strlen(c.narrow)) + 1;
@@ -251,7 +258,7 @@ TEST(KelGetProcAddress, RaisesTheFrameworkExceptionOfAFailedConversion)
             ConversionPlan plan;
             plan.dwFailAllWith = c.error;
             ConversionHook hook(plan);
-            ASSERT_TRUE(hook.installed());
+            ASSERT_TRUE(hook.Installed());
             bool bCaught = false;
             try {
                 KelGetProcAddress(Kernel32(), Name(nLength).c_str());
@@ -356,9 +363,9 @@ HRESULT WINAPI FailingVariantClear(VARIANTARG*)
 
 TEST(KelStringToVariant, BstrOutOfMemoryGivesEOutOfMemoryAndAnEmptyVariant)
 {
-    KelImportHook hook(GetModuleHandleW(L"KelFramework.dll"), "SysAllocStringLen",
-                       reinterpret_cast<void*>(&FailingSysAllocStringLen));
-    ASSERT_TRUE(hook.installed());
+    KelIatPatch hook(GetModuleHandleW(L"KelFramework.dll"), "SysAllocStringLen",
+                       reinterpret_cast<const void*>(&FailingSysAllocStringLen));
+    ASSERT_TRUE(hook.Installed());
     for (int nOverload = 0; nOverload < 2; ++nOverload) {
         SCOPED_TRACE(nOverload);
         CountingUnknown unknown;
@@ -375,8 +382,8 @@ TEST(KelStringToVariant, BstrOutOfMemoryGivesEOutOfMemoryAndAnEmptyVariant)
 
 TEST(KelStringToVariant, ComErrorGivesItsHresultAndLeavesTheVariant)
 {
-    KelImportHook hook(Library(), "VariantClear", reinterpret_cast<void*>(&FailingVariantClear));
-    ASSERT_TRUE(hook.installed());
+    KelIatPatch hook(Library(), "VariantClear", reinterpret_cast<const void*>(&FailingVariantClear));
+    ASSERT_TRUE(hook.Installed());
     VARIANT var;
     VariantInit(&var);
     var.vt = VT_I4;
@@ -384,4 +391,58 @@ TEST(KelStringToVariant, ComErrorGivesItsHresultAndLeavesTheVariant)
     EXPECT_EQ(DISP_E_BADVARTYPE, KelStringToVariant(CString(L"Name"), &var));
     EXPECT_EQ(VT_I4, var.vt);
     EXPECT_EQ(42, var.lVal);
+}
+
+namespace {
+BSTR(WINAPI* g_pfnSysAllocStringLen)(const OLECHAR*, UINT) = nullptr;
+bool g_bFailAlloc = false;
+AFX_MODULE_STATE* g_pStateAtAlloc = nullptr;
+BSTR WINAPI RecordingSysAllocStringLen(const OLECHAR* pch, UINT nLength)
+{
+    g_pStateAtAlloc = AfxGetModuleState();
+    return g_bFailAlloc ? nullptr : g_pfnSysAllocStringLen(pch, nLength);
+}
+}  // namespace
+
+TEST(KelStringToVariant, RunsInTheApplicationsModuleStateAndSwitchesBack)
+{
+    KelIatPatch hook(GetModuleHandleW(L"KelFramework.dll"), "SysAllocStringLen",
+                     reinterpret_cast<const void*>(&RecordingSysAllocStringLen));
+    ASSERT_TRUE(hook.Installed());
+    g_pfnSysAllocStringLen = FunctionAt<decltype(g_pfnSysAllocStringLen)>(hook.Original());
+
+    AFX_MODULE_STATE* pApp = AfxGetAppModuleState();
+    AFX_MODULE_STATE* pOwn = AfxGetModuleStateFor(Library());
+    ASSERT_NE(pApp, pOwn);
+    AFX_MAINTAIN_STATE2 state(pOwn);
+
+    const struct
+    {
+        const char* name;
+        bool text;         // the text overload
+        const wchar_t* psz;
+        bool failAlloc;
+        HRESULT hr;
+    } cases[] = {
+        {"string", false, L"Name", false, S_OK},
+        {"text", true, L"Name", false, S_OK},
+        {"null text", true, nullptr, false, E_POINTER},
+        {"string, out of memory", false, L"Name", true, E_OUTOFMEMORY},
+        {"text, out of memory", true, L"Name", true, E_OUTOFMEMORY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_bFailAlloc = c.failAlloc;
+        g_pStateAtAlloc = nullptr;
+        VARIANT var;
+        VariantInit(&var);
+        const HRESULT hr = c.text ? KelStringToVariant(c.psz, &var) : KelStringToVariant(CString(c.psz), &var);
+        EXPECT_EQ(c.hr, hr);
+        if (c.psz != nullptr) {
+            EXPECT_EQ(pApp, g_pStateAtAlloc);
+        }
+        EXPECT_EQ(pOwn, AfxGetModuleState());
+        VariantClear(&var);
+    }
+    g_bFailAlloc = false;
 }

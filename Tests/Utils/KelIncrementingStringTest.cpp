@@ -1,6 +1,8 @@
 #include "KelIncrementingString.h"
 
-#include <KelSystemToolsExtras.h>
+#include "KelResMgrMain.h"
+
+#include <KelTestSupport.h>
 
 #include <gtest/gtest.h>
 
@@ -17,34 +19,24 @@ std::wstring Str(const CString& s)
     return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
 }
 
-// Records every check the library reports, for the lifetime of the object.
-class CheckRecorder
+// Answers "break" to every check while it lives.
+class BreakingReporter
 {
 public:
-    struct Check
-    {
-        std::wstring source;
-        std::wstring text;
-        int category;
-    };
+    BreakingReporter() { KelInstallCheckHandler(&OnCheck, this); }
+    ~BreakingReporter() { KelRemoveCheckHandler(&OnCheck, this); }
+    BreakingReporter(const BreakingReporter&) = delete;
+    BreakingReporter& operator=(const BreakingReporter&) = delete;
 
-    explicit CheckRecorder(BOOL bAnswer = FALSE) : m_bAnswer(bAnswer) { KelInstallCheckHandler(&OnCheck, this); }
-    ~CheckRecorder() { KelRemoveCheckHandler(&OnCheck, this); }
-    CheckRecorder(const CheckRecorder&) = delete;
-    CheckRecorder& operator=(const CheckRecorder&) = delete;
-
-    const std::vector<Check>& checks() const { return m_checks; }
+    int count() const { return m_nChecks; }
 
 private:
-    static BOOL OnCheck(void* pContext, const wchar_t* pszSource, int, const wchar_t* pszCheck, int nCategory)
+    static BOOL OnCheck(void* pContext, const wchar_t*, int, const wchar_t*, int)
     {
-        CheckRecorder* self = static_cast<CheckRecorder*>(pContext);
-        self->m_checks.push_back({pszSource, pszCheck, nCategory});
-        return self->m_bAnswer;
+        ++static_cast<BreakingReporter*>(pContext)->m_nChecks;
+        return TRUE;
     }
-
-    BOOL m_bAnswer;
-    std::vector<Check> m_checks;
+    int m_nChecks = 0;
 };
 
 // Counts debugger breaks and steps over them, so a break requested by the
@@ -385,7 +377,7 @@ TEST(KelIncrementingString, ExtractNumberReadsBackWhatTheSequenceWrites)
 
 TEST(KelIncrementingString, ExtractNumberReportsSpaceWithUnderscoreAndIgnoresTheUnderscore)
 {
-    CheckRecorder recorder;
+    KelCheckRecorder recorder;
 
     // Treated as the same style without Underscore.
     CString parenthesised(L"Item (12)");
@@ -398,8 +390,8 @@ TEST(KelIncrementingString, ExtractNumberReportsSpaceWithUnderscoreAndIgnoresThe
     EXPECT_EQ(-1, KIS::ExtractNumber(underscored, KIS::Underscore | KIS::NoParentheses));
     EXPECT_EQ(L"Item_7", Str(underscored));
 
-    ASSERT_EQ(3u, recorder.checks().size());
-    for (const CheckRecorder::Check& check : recorder.checks()) {
+    ASSERT_EQ(3u, recorder.Count()) << recorder.Describe();
+    for (const KelRecordedCheck& check : recorder.Checks()) {
         EXPECT_EQ(L"Src\\Utils\\KelIncrementingString", check.source);
         EXPECT_EQ(L"!(bHasSpace && bHasUnderscore)", check.text);
         EXPECT_EQ(0, check.category);
@@ -408,23 +400,57 @@ TEST(KelIncrementingString, ExtractNumberReportsSpaceWithUnderscoreAndIgnoresThe
 
 TEST(KelIncrementingString, ExtractNumberReportsNothingForOtherStyles)
 {
-    CheckRecorder recorder;
+    KelCheckRecorder recorder;
     const unsigned styles[] = {0, KIS::NoSpace, KIS::NoParentheses, KIS::Underscore | KIS::NoSpace,
                                KIS::Underscore | KIS::NoSpace | KIS::NoParentheses, KIS::NumberFirst};
     for (unsigned style : styles) {
         CString name(L"Item (x)");
         KIS::ExtractNumber(name, static_cast<KIS::SuffixStyle>(style));
     }
-    EXPECT_TRUE(recorder.checks().empty());
+    EXPECT_EQ(0u, recorder.Count()) << recorder.Describe();
 }
 
 TEST(KelIncrementingString, ExtractNumberBreaksWhenTheReporterAsksAndGoesOn)
 {
-    CheckRecorder recorder(TRUE);
+    BreakingReporter reporter;
     BreakCounter breaks;
     CString name(L"Item (12)");
     EXPECT_EQ(12, KIS::ExtractNumber(name, KIS::Underscore));
     EXPECT_EQ(L"Item", Str(name));
-    EXPECT_EQ(1u, recorder.checks().size());
+    EXPECT_EQ(1, reporter.count());
     EXPECT_EQ(1, breaks.count());
+}
+
+// --- The base from a resource string ------------------------------------------
+
+TEST(KelIncrementingString, ResourceConstructorTakesTheBaseFromARegisteredModule)
+{
+    // The library's own resource DLL, registered as a client of its own.
+    ASSERT_NE(0, KelRmRegisterResourceDll(L"IncrementingClient", L"KelResMgr", KelTestExeFolder().c_str()));
+    const KelRmCString text(L"IncrementingClient", 25155, FALSE);
+    ASSERT_FALSE(text.IsEmpty());
+
+    // The key is found without regard to case.
+    KIS name(L"incrementingclient", 25155, FALSE, KIS::NoParentheses, 3, 4);
+    EXPECT_EQ(Str(text), Str(name));
+    ++name;
+    EXPECT_EQ(Str(text) + L" 3", Str(name));
+    ++name;
+    ++name;
+    EXPECT_EQ(Str(text) + L" 4", Str(name));
+
+    // A string that cannot be loaded leaves an empty base; bReport decides
+    // whether the user is told.
+    {
+        KelMessageBoxCapture boxes;
+        ASSERT_TRUE(boxes.Installed());
+        KIS missing(L"IncrementingClient", 9999, FALSE, KIS::NumberFirst, 1, 1);
+        EXPECT_EQ(L" (1)", Str(missing));
+        EXPECT_EQ(0u, boxes.Count());
+        KIS reported(L"IncrementingClient", 9999, TRUE, kNone, 1, 1);
+        EXPECT_EQ(L"", Str(reported));
+        EXPECT_EQ(1u, boxes.Count());
+    }
+
+    KelRmUnregisterResourceDll(L"IncrementingClient");
 }
