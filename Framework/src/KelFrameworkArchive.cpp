@@ -4,11 +4,13 @@
 #include <cstring>
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
-    : m_pFile(pFile), m_nMode(nMode), m_nBufSize(0), m_bUserBuf(lpBuf != nullptr),
+    : m_pFile(pFile), m_nMode(nMode), m_nBufSize(0), m_bUserBuf(lpBuf != nullptr && nBufSize > 0),
       m_lpBufStart(nullptr), m_lpBufCur(nullptr), m_lpBufMax(nullptr)
 {
     if (pFile == nullptr) AfxThrowInvalidArgException();
-    if (nBufSize < 128) nBufSize = 128;  // the prefix of one string must fit
+    // A caller's buffer is used at its own size, however small; an own one
+    // is never made tiny.
+    if (!m_bUserBuf && nBufSize < 128) nBufSize = 128;
     m_nBufSize = static_cast<UINT>(nBufSize);
     if (m_bUserBuf) {
         m_lpBufStart = static_cast<BYTE*>(lpBuf);

@@ -173,45 +173,56 @@ TEST(CArchiveStrings, DamagedHugeLengthFailsWithoutReadingForEver)
     EXPECT_EQ(CArchiveException::endOfFile, ArchiveCause([&] { ar2 >> s; }));
 }
 
+// The smallest own buffer and a caller's buffer smaller than one value:
+// values and strings straddle the refills.
 TEST(CArchive, ValuesRoundTripAcrossBufferBoundaries)
 {
-    CMemFile file;
     BYTE bigBlock[1000];
     for (int i = 0; i < 1000; ++i) bigBlock[i] = static_cast<BYTE>(i * 7);
+    struct Case
     {
-        // The smallest buffer: values and strings straddle its refills.
-        CArchive ar(&file, CArchive::store, 128);
+        int nBufSize;
+        bool bUserBuffer;
+    };
+    for (const Case& c : {Case{128, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.nBufSize);
+        BYTE userBuffer[3];
+        void* pBuf = c.bUserBuffer ? userBuffer : nullptr;
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store, c.nBufSize, pBuf);
+            for (int i = 0; i < 300; ++i) {
+                ar << static_cast<BYTE>(i) << static_cast<WORD>(i * 3) << static_cast<DWORD>(i * 100000u)
+                   << static_cast<ULONGLONG>(i) * 0x100000001ull;
+                ar << CString(L'a', i % 40);
+                if (i % 50 == 0) ar.Write(bigBlock, sizeof(bigBlock));
+            }
+            ar.Close();
+        }
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load, c.nBufSize, pBuf);
         for (int i = 0; i < 300; ++i) {
-            ar << static_cast<BYTE>(i) << static_cast<WORD>(i * 3) << static_cast<DWORD>(i * 100000u)
-               << static_cast<ULONGLONG>(i) * 0x100000001ull;
-            ar << CString(L'a', i % 40);
-            if (i % 50 == 0) ar.Write(bigBlock, sizeof(bigBlock));
+            SCOPED_TRACE(i);
+            BYTE b;
+            WORD w;
+            DWORD dw;
+            ULONGLONG qw;
+            CString s;
+            ar >> b >> w >> dw >> qw >> s;
+            ASSERT_EQ(static_cast<BYTE>(i), b);
+            ASSERT_EQ(static_cast<WORD>(i * 3), w);
+            ASSERT_EQ(static_cast<DWORD>(i * 100000u), dw);
+            ASSERT_EQ(static_cast<ULONGLONG>(i) * 0x100000001ull, qw);
+            ASSERT_EQ(CString(L'a', i % 40), s);
+            if (i % 50 == 0) {
+                BYTE back[1000];
+                ASSERT_EQ(1000u, ar.Read(back, sizeof(back)));
+                ASSERT_EQ(0, memcmp(bigBlock, back, sizeof(back)));
+            }
         }
-        ar.Close();
+        BYTE extra;
+        EXPECT_EQ(0u, ar.Read(&extra, 1));
     }
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load, 128);
-    for (int i = 0; i < 300; ++i) {
-        SCOPED_TRACE(i);
-        BYTE b;
-        WORD w;
-        DWORD dw;
-        ULONGLONG qw;
-        CString s;
-        ar >> b >> w >> dw >> qw >> s;
-        ASSERT_EQ(static_cast<BYTE>(i), b);
-        ASSERT_EQ(static_cast<WORD>(i * 3), w);
-        ASSERT_EQ(static_cast<DWORD>(i * 100000u), dw);
-        ASSERT_EQ(static_cast<ULONGLONG>(i) * 0x100000001ull, qw);
-        ASSERT_EQ(CString(L'a', i % 40), s);
-        if (i % 50 == 0) {
-            BYTE back[1000];
-            ASSERT_EQ(1000u, ar.Read(back, sizeof(back)));
-            ASSERT_EQ(0, memcmp(bigBlock, back, sizeof(back)));
-        }
-    }
-    BYTE extra;
-    EXPECT_EQ(0u, ar.Read(&extra, 1));
 }
 
 TEST(CArchive, ReadReturnsWhatThereIsAndValuesRaise)
