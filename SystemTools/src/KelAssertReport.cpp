@@ -47,8 +47,7 @@ void WriteDebugOutput(const wchar_t* pszSource, int nLine, const wchar_t* pszChe
 
 extern "C" {
 
-BOOL KelAssertReport(const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, void* /*pReserved*/,
-                     int nCategory)
+BOOL KelAssertReport(const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, void* /*pReserved*/, int nCategory)
 {
     if (pszSource == nullptr)
         pszSource = L"";

@@ -19,7 +19,7 @@ struct CultureData
 struct ContextData
 {
     KelCultureValue requested;
-    KelCultureValue ui;   // null: that of the current context
+    KelCultureValue ui;  // null: that of the current context
     KelCultureValue fallback;
 };
 
@@ -55,8 +55,8 @@ bool IsCultureName(const wchar_t* psz)
     size_t n = 0;
     for (; psz[n] != 0; ++n) {
         const wchar_t c = psz[n];
-        const bool ok = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-                        c == L'-' || c == L'_';
+        const bool ok =
+            (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'_';
         if (!ok || n + 1 >= LOCALE_NAME_MAX_LENGTH)
             return false;
     }
@@ -185,8 +185,7 @@ KelCultureValue KelGetCulture(const wchar_t* pszName)
     return Intern(pszName);
 }
 
-KelCultureContext KelCreateCultureContext(const wchar_t* pszRequested, const wchar_t* pszUi,
-                                          const wchar_t* pszFallback)
+KelCultureContext KelCreateCultureContext(const wchar_t* pszRequested, const wchar_t* pszUi, const wchar_t* pszFallback)
 {
     const wchar_t* names[] = {pszRequested, pszUi, pszFallback};
     KelCultureValue values[3] = {};

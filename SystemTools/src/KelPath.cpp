@@ -110,7 +110,7 @@ BOOL KelSplitPath(const wchar_t* pszPath, wchar_t* pszFolder, void* /*pReserved1
             folderLength = FolderLength(pszPath, i - 1);
             break;
         }
-        if (c == L':') {   // "C:name.dll": the folder is the drive's current one
+        if (c == L':') {  // "C:name.dll": the folder is the drive's current one
             nameStart = i;
             folderLength = i;
             break;
@@ -143,7 +143,7 @@ void KelNormalizeFolder(wchar_t* pszFolder)
     if (pszFolder == nullptr)
         return;
     const size_t n = wcsnlen(pszFolder, KEL_MAX_PATH);
-    if (n == KEL_MAX_PATH) {   // not a path of ours: no terminator in the buffer
+    if (n == KEL_MAX_PATH) {  // not a path of ours: no terminator in the buffer
         pszFolder[0] = 0;
         return;
     }

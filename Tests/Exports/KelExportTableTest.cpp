@@ -15,7 +15,7 @@ namespace {
 
 struct DefEntry
 {
-    std::string name;   // the exported name (left of '=' in an alias line)
+    std::string name;  // the exported name (left of '=' in an alias line)
     int ordinal;
     bool noname;
     int line;
@@ -78,8 +78,8 @@ DefFile ParseDef(const std::wstring& path)
 
 struct PeExports
 {
-    std::set<int> ordinals;              // every ordinal with an address
-    std::map<std::string, int> names;    // name -> ordinal
+    std::set<int> ordinals;            // every ordinal with an address
+    std::map<std::string, int> names;  // name -> ordinal
 };
 
 template <typename T>
@@ -120,8 +120,7 @@ class MappedDll
 public:
     explicit MappedDll(const wchar_t* name)
         : m_module(LoadLibraryExW((KelTestExeFolder() + L"\\" + name).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES))
-    {
-    }
+    {}
     ~MappedDll()
     {
         if (m_module != nullptr)
@@ -211,9 +210,9 @@ TEST(KelExportTable, SupportLibraryExportsTwelveOrdinalsAndNamedExtras)
             noname.insert(e.ordinal);
     }
     EXPECT_EQ(kSupportOrdinals, noname);
-    for (const char* extra : {"KelInstallCheckHandler", "KelRemoveCheckHandler", "KelGetCulture",
-                              "KelCreateCultureContext", "KelDestroyCultureContext", "KelSetUiCulture",
-                              "KelClearUiCulture", "KelGetUiCultureOverride"})
+    for (const char* extra :
+         {"KelInstallCheckHandler", "KelRemoveCheckHandler", "KelGetCulture", "KelCreateCultureContext",
+          "KelDestroyCultureContext", "KelSetUiCulture", "KelClearUiCulture", "KelGetUiCultureOverride"})
         EXPECT_EQ(1u, pe.names.count(extra)) << extra;
 }
 
@@ -235,9 +234,10 @@ TEST(KelExportTable, ResMgrImportsTheSupportLibraryByOrdinal)
         const DWORD table = d->OriginalFirstThunk != 0 ? d->OriginalFirstThunk : d->FirstThunk;
         for (const IMAGE_THUNK_DATA* t = At<IMAGE_THUNK_DATA>(dll.get(), table); t->u1.AddressOfData != 0; ++t) {
             if (!IMAGE_SNAP_BY_ORDINAL(t->u1.Ordinal)) {
-                ADD_FAILURE() << "imported by name: "
-                              << reinterpret_cast<const char*>(
-                                     At<IMAGE_IMPORT_BY_NAME>(dll.get(), static_cast<DWORD>(t->u1.AddressOfData))->Name);
+                ADD_FAILURE()
+                    << "imported by name: "
+                    << reinterpret_cast<const char*>(
+                           At<IMAGE_IMPORT_BY_NAME>(dll.get(), static_cast<DWORD>(t->u1.AddressOfData))->Name);
                 continue;
             }
             const int ordinal = static_cast<int>(IMAGE_ORDINAL(t->u1.Ordinal));

@@ -86,8 +86,7 @@ KelMessageBoxCapture* g_activeBoxCapture = nullptr;
 
 KelMessageBoxCapture::KelMessageBoxCapture(const wchar_t* pszModule)
     : KelMessageBoxCapture(KelFindLoadedModule(pszModule))
-{
-}
+{}
 
 KelMessageBoxCapture::KelMessageBoxCapture(HMODULE hModule)
     : m_patch(new KelIatPatch(hModule, "MessageBoxW", reinterpret_cast<const void*>(&Replacement))),

@@ -10,7 +10,7 @@ std::wstring CurrentTestName()
     if (info == nullptr)
         return L"NoTest";
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    std::wstring wide(name.begin(), name.end());   // test names are ASCII
+    std::wstring wide(name.begin(), name.end());  // test names are ASCII
     // A key name cannot hold a backslash; parameterised names carry '/'.
     for (wchar_t& c : wide) {
         if (c == L'\\' || c == L'/')
@@ -36,8 +36,8 @@ void KelScopedRegistryKey::Create(const std::wstring& name)
     m_path = std::wstring(kTestsRoot) + L"\\" + name;
     // Left over from a test that crashed: start from nothing.
     RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &m_key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &m_key, nullptr) != ERROR_SUCCESS)
         m_key = nullptr;
 }
 

@@ -43,7 +43,7 @@ bool KelFileExists(const std::wstring& path);
 
 struct KelRecordedCheck
 {
-    std::wstring source;   // source path without extension, as reported
+    std::wstring source;  // source path without extension, as reported
     int line;
     std::wstring text;
     int category;
@@ -71,8 +71,7 @@ public:
     std::string Describe() const;
 
 private:
-    static BOOL Handler(void* pContext, const wchar_t* pszSource, int nLine, const wchar_t* pszCheck,
-                        int nCategory);
+    static BOOL Handler(void* pContext, const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, int nCategory);
     std::vector<KelRecordedCheck> m_checks;
 };
 
@@ -136,9 +135,9 @@ private:
 
 struct KelRecordedLoad
 {
-    std::wstring path;   // as passed
-    DWORD flags;         // LoadLibraryExW's flags; 0 for LoadLibraryW
-    bool ex;             // through LoadLibraryExW
+    std::wstring path;  // as passed
+    DWORD flags;        // LoadLibraryExW's flags; 0 for LoadLibraryW
+    bool ex;            // through LoadLibraryExW
     HMODULE result;
 };
 

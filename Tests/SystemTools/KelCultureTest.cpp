@@ -29,8 +29,7 @@ struct ScopedContext
     KelCultureContext context;
     ScopedContext(const wchar_t* requested, const wchar_t* ui, const wchar_t* fallback)
         : context(KelCreateCultureContext(requested, ui, fallback))
-    {
-    }
+    {}
     ~ScopedContext() { KelDestroyCultureContext(context); }
 };
 
@@ -41,7 +40,7 @@ TEST(KelCulture, ValuesNameTheirCultureAndAreInterned)
     KelCultureValue de = KelGetCulture(L"de-DE");
     ASSERT_NE(nullptr, de);
     EXPECT_EQ(L"de-DE", Name(de));
-    EXPECT_EQ(de, KelGetCulture(L"DE-de"));   // names compare without case
+    EXPECT_EQ(de, KelGetCulture(L"DE-de"));  // names compare without case
     EXPECT_NE(de, KelGetCulture(L"de-AT"));
     EXPECT_EQ(L"", Name(nullptr));
 }
@@ -53,7 +52,8 @@ TEST(KelCulture, OnlyFolderSafeNamesAreCultures)
     EXPECT_NE(nullptr, KelGetCulture(L"sr-Latn-RS"));
     EXPECT_NE(nullptr, KelGetCulture(L"x_custom"));
     const std::wstring tooLong(85, L'a');
-    const wchar_t* invalid[] = {nullptr, L"", L"..", L"..\\en-US", L"de/DE", L"de DE", L"C:", L"de-DE\\", tooLong.c_str()};
+    const wchar_t* invalid[] = {nullptr,  L"",   L"..",      L"..\\en-US",   L"de/DE",
+                                L"de DE", L"C:", L"de-DE\\", tooLong.c_str()};
     for (const wchar_t* name : invalid) {
         SCOPED_TRACE(KelNarrow(name ? name : L"(null)"));
         EXPECT_EQ(nullptr, KelGetCulture(name));
@@ -132,7 +132,7 @@ TEST(KelCulture, DestroyedContextActsAsTheCurrentOne)
     EXPECT_EQ(nullptr, after.Requested());
     EXPECT_EQ(L"en-US", Name(after.Fallback()));
     EXPECT_EQ(KelGetUiCulture(nullptr), KelGetUiCulture(context));
-    KelDestroyCultureContext(context);   // a second time: ignored
+    KelDestroyCultureContext(context);  // a second time: ignored
     KelDestroyCultureContext(KelGetCurrentCultureContext());
     EXPECT_EQ(L"en-US", Name(Culture(nullptr).Fallback()));
 }
@@ -141,7 +141,7 @@ TEST(KelCulture, RecordKeepsItsCultureAndGoesWithTheBasePart)
 {
     const KelCultureValue de = KelGetCulture(L"de-DE");
     Culture culture(nullptr);
-    culture.Use(de);   // released by the base part's destructor
+    culture.Use(de);  // released by the base part's destructor
     ASSERT_NE(nullptr, culture.Record());
     EXPECT_EQ(de, culture.Record()->GetCulture());
 }

@@ -83,7 +83,8 @@ TEST(KelCombinePath, JoinsWithExactlyOneBackslash)
         {L"C:\\App\\", nullptr, L"C:\\App\\"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(KelNarrow(std::wstring(c.first ? c.first : L"(null)") + L" + " + (c.second ? c.second : L"(null)")));
+        SCOPED_TRACE(
+            KelNarrow(std::wstring(c.first ? c.first : L"(null)") + L" + " + (c.second ? c.second : L"(null)")));
         GuardedPath dest;
         KelCombinePath(dest.get(), c.first, c.second);
         EXPECT_EQ(c.expected, dest.str());
@@ -101,7 +102,7 @@ TEST(KelCombinePath, DestinationMayBeTheFirstPart)
 
 TEST(KelCombinePath, TooLongGivesAnEmptyPathAndNoOverrun)
 {
-    const std::wstring folder = L"C:\\" + Repeat(L'f', 197);   // 200 characters
+    const std::wstring folder = L"C:\\" + Repeat(L'f', 197);  // 200 characters
     // 200 + 1 + 58 = 259 characters: the longest that fits with its NUL.
     {
         GuardedPath dest;
@@ -257,7 +258,7 @@ TEST(KelGetModuleFolder, FolderOfTheModule)
     EXPECT_EQ(exeFolder + L"\\", buffer.str());
     KelGetModuleFolder(GetModuleHandleW(L"KelSystemTools.dll"), buffer.get(), FALSE);
     EXPECT_EQ(exeFolder, buffer.str());
-    KelGetModuleFolder(nullptr, buffer.get(), TRUE);   // the exe
+    KelGetModuleFolder(nullptr, buffer.get(), TRUE);  // the exe
     EXPECT_EQ(exeFolder + L"\\", buffer.str());
     EXPECT_TRUE(buffer.Intact());
 }
@@ -273,7 +274,7 @@ TEST(KelGetModuleFolder, LongModulePathsNeverOverrun)
 
     struct Case
     {
-        size_t folderLength;   // of the folder holding the DLL, no trailing backslash
+        size_t folderLength;  // of the folder holding the DLL, no trailing backslash
         bool trailingFits;
     } cases[] = {{258, true}, {259, false}, {400, false}};
     for (const Case& c : cases) {

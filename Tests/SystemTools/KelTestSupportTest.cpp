@@ -50,7 +50,7 @@ TEST(KelMessageBoxCapture, PutsTheImportBackAndSkipsOtherModules)
         KelIatPatch before(GetModuleHandleW(kProbe), "MessageBoxW", nullptr);
         ASSERT_TRUE(before.Installed());
         EXPECT_EQ(RealMessageBoxW(), before.Original());
-    }   // the probe's entry is real again here, or the next check fails
+    }  // the probe's entry is real again here, or the next check fails
     {
         KelMessageBoxCapture boxes(kProbe);
         ASSERT_TRUE(boxes.Installed());
@@ -110,7 +110,7 @@ TEST(KelTempModuleFolder, CultureFoldersAndCopiesGoAway)
         path = folder.Path();
         ASSERT_FALSE(path.empty());
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((path + L"\\de-DE").c_str()));
-        copy = folder.CopyFixture(KelFixturePath(kProbeResDe), L"", L"ProbeRes.dll");   // absolute source
+        copy = folder.CopyFixture(KelFixturePath(kProbeResDe), L"", L"ProbeRes.dll");  // absolute source
         EXPECT_EQ(path + L"\\ProbeRes.dll", copy);
         EXPECT_TRUE(KelFileExists(copy));
         EXPECT_EQ(L"", folder.CopyFixture(L"fixtures\\NoSuch.dll", L"de-DE", L"x.dll"));
@@ -129,8 +129,7 @@ TEST(KelTestPaths, FixturesLieBelowTheExeFolder)
 }
 
 class KelScopedRegistryKeyTest : public KelRegistryKeyTest
-{
-};
+{};
 
 TEST_F(KelScopedRegistryKeyTest, FreshPerTestAndDeletedWithItsTree)
 {
@@ -140,8 +139,8 @@ TEST_F(KelScopedRegistryKeyTest, FreshPerTestAndDeletedWithItsTree)
         KelScopedRegistryKey key(L"Scoped");
         ASSERT_NE(nullptr, key.Get());
         const DWORD value = 7;
-        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key.Get(), L"Left", 0, REG_DWORD,
-                                                reinterpret_cast<const BYTE*>(&value), sizeof value));
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key.Get(), L"Left", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                                sizeof value));
         HKEY child = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(key.Get(), L"Child\\Grandchild", 0, nullptr, 0, KEY_ALL_ACCESS,
                                                  nullptr, &child, nullptr));
@@ -158,8 +157,8 @@ TEST_F(KelScopedRegistryKeyTest, FreshPerTestAndDeletedWithItsTree)
     RegCloseKey(stale);
     KelScopedRegistryKey fresh(L"Scoped");
     DWORD values = 99;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyW(fresh.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
-                                              nullptr, nullptr, nullptr, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyW(fresh.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                              &values, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(0u, values);
     // The fixture's own key is there for the test.
     EXPECT_NE(nullptr, Key());
