@@ -70,6 +70,22 @@ void BuildTree(HKEY hParent, const std::wstring& name)
     RegCloseKey(hRoot);
 }
 
+// The last key built, with its four values, is there: the copy went through.
+bool SameShape(HKEY hParent, const std::wstring& name)
+{
+    HKEY hKey = nullptr;
+    const std::wstring last = name + L"\\Group " + std::to_wstring(kTopKeys - 1) + L"\\Item " +
+                              std::to_wstring(kKeysBelowTop - 1);
+    if (RegOpenKeyExW(hParent, last.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD nValues = 0;
+    RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nValues, nullptr, nullptr,
+                     nullptr, nullptr);
+    RegCloseKey(hKey);
+    return nValues == 4;
+}
+
 template <typename F>
 double Seconds(F f)
 {
@@ -106,6 +122,11 @@ int main()
             KelRegistryAccess source(hBench, CString(L"Source"));
             source.CopyTo(hBench, CString(L"OwnCopy"), 1, nullptr);
         }));
+
+        if (round == 0 && !(SameShape(hBench, L"SystemCopy") && SameShape(hBench, L"OwnCopy"))) {
+            std::fprintf(stderr, "a copy is incomplete\n");
+            return 1;
+        }
 
         deleteSystem.push_back(Seconds([&] { RegDeleteTreeW(hBench, L"SystemCopy"); }));
         deleteOurs.push_back(Seconds([&] {
