@@ -15,14 +15,15 @@ inline UINT HashKey(ARG_KEY key)
     using Key = std::remove_cv_t<std::remove_reference_t<ARG_KEY>>;
     static_assert(std::is_integral<Key>::value || std::is_pointer<Key>::value || std::is_enum<Key>::value,
                   "HashKey needs a specialisation for this key type");
-    UINT_PTR k;
+    ULONGLONG k;
     if constexpr (std::is_pointer<Key>::value) {
         k = reinterpret_cast<UINT_PTR>(key);
-        k >>= 4;  // heap pointers are 16-byte aligned
     } else {
-        k = static_cast<UINT_PTR>(key);
+        k = static_cast<ULONGLONG>(key);
     }
-    return static_cast<UINT>(k ^ (static_cast<ULONGLONG>(k) >> 32));
+    // Multiplicative mixing, so that keys differing in low or high bits only
+    // still spread over the buckets.
+    return static_cast<UINT>((k * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
 // Texts hash by their characters up to the NUL (FNV-1a over the code units),

@@ -18,9 +18,10 @@ CMapPtrToPtr::~CMapPtrToPtr() { RemoveAll(); }
 
 UINT CMapPtrToPtr::HashKey(void* key) const
 {
-    // Heap pointers are 16-byte aligned: the low bits carry nothing.
-    UINT_PTR k = reinterpret_cast<UINT_PTR>(key);
-    return static_cast<UINT>((k >> 4) ^ (k >> 32));
+    // Multiplicative mixing: keys that differ only in their low bits (small
+    // objects side by side) or only in their high bits spread all the same.
+    ULONGLONG k = reinterpret_cast<UINT_PTR>(key);
+    return static_cast<UINT>((k * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
 void CMapPtrToPtr::InitHashTable(UINT hashSize, BOOL bAllocNow)

@@ -132,3 +132,18 @@ TEST(HashKey, TextsHashByTheirCharacters)
     EXPECT_EQ(1000u, hashes.size());
     EXPECT_EQ(17u, buckets.size());
 }
+
+TEST(HashKey, NeighbouringPointersAndIntegersSpread)
+{
+    std::vector<int> ints(1000);
+    std::set<UINT> pointerHashes, intHashes, mapHashes;
+    CMapPtrToPtr map;
+    for (int i = 0; i < 1000; ++i) {
+        pointerHashes.insert(HashKey(&ints[i]));
+        intHashes.insert(HashKey(i) % 97);
+        mapHashes.insert(map.HashKey(&ints[i]) % 97);
+    }
+    EXPECT_EQ(1000u, pointerHashes.size());
+    EXPECT_EQ(97u, intHashes.size());
+    EXPECT_EQ(97u, mapHashes.size());
+}
