@@ -23,7 +23,7 @@ typedef void* KelCultureContext;
 typedef const void* KelCultureValue;
 
 // The record of the culture whose DLL was loaded (8 bytes, built in storage
-// from the framework's operator new).
+// from the global operator new, the C runtime heap every module shares).
 class KELST_API KelCultureRecord
 {
 public:
@@ -36,7 +36,8 @@ private:
 static_assert(sizeof(KelCultureRecord) == 8, "a culture record is 8 bytes");
 
 // The base part of a culture search object: the requested and the fallback
-// culture of a context, and the record of the culture in use.
+// culture of a context, and the record of the culture in use. The base part
+// owns the record: its destructor deletes m_uiCurrent.
 class KELST_API KelCulture
 {
 public:
@@ -67,11 +68,15 @@ KELST_API const wchar_t* KelGetCultureName(KelCultureValue culture); // 213
 // Writes pszFirst joined with pszSecond into pszDest (which may be pszFirst's
 // own buffer). A result that does not fit gives an empty path.
 KELST_API void KelCombinePath(wchar_t* pszDest, const wchar_t* pszFirst, const wchar_t* pszSecond); // 217
-// Splits pszPath into its folder (up to the last backslash) and its file name
-// without extension. FALSE for an empty path, a path without a file name, or
-// parts that do not fit.
+// Splits pszPath into its folder (up to the last '\' or '/', without it, except
+// that a root keeps it: "C:\", "\") and its file name without extension (from
+// the last '.'). A path without a folder gives an empty folder. FALSE, with
+// both buffers emptied, for a null or empty path, a path without a file name,
+// or parts that do not fit. The reserved arguments are not used.
 KELST_API BOOL KelSplitPath(const wchar_t* pszPath, wchar_t* pszFolder, void* pReserved1, wchar_t* pszName, void* pReserved2); // 222
-// Normalises a folder in place.
+// Normalises a folder in place: '/' becomes '\', runs of backslashes become
+// one (a leading "\\" stays), a trailing backslash goes unless the folder is
+// a root ("C:\", "\"). A buffer without a terminator is emptied.
 KELST_API void KelNormalizeFolder(wchar_t* pszFolder);                // 216
 // Writes the folder that holds hModule (bTrailing: with a trailing backslash)
 // into pszBuffer; an empty path when it does not fit.
