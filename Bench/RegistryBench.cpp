@@ -17,7 +17,7 @@
 namespace {
 
 const wchar_t kBenchRoot[] = L"Software\\KelResMgrBench";
-const int kTopKeys = 50;      // 50 x (1 + 99) = 5,000 keys below the tree's root
+const int kTopKeys = 50;  // 50 x (1 + 99) = 5,000 keys below the tree's root
 const int kKeysBelowTop = 99;
 const int kRounds = 3;
 
@@ -74,14 +74,14 @@ void BuildTree(HKEY hParent, const std::wstring& name)
 bool SameShape(HKEY hParent, const std::wstring& name)
 {
     HKEY hKey = nullptr;
-    const std::wstring last = name + L"\\Group " + std::to_wstring(kTopKeys - 1) + L"\\Item " +
-                              std::to_wstring(kKeysBelowTop - 1);
+    const std::wstring last =
+        name + L"\\Group " + std::to_wstring(kTopKeys - 1) + L"\\Item " + std::to_wstring(kKeysBelowTop - 1);
     if (RegOpenKeyExW(hParent, last.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
         return false;
     }
     DWORD nValues = 0;
-    RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nValues, nullptr, nullptr,
-                     nullptr, nullptr);
+    RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nValues, nullptr, nullptr, nullptr,
+                     nullptr);
     RegCloseKey(hKey);
     return nValues == 4;
 }

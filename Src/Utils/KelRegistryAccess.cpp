@@ -18,26 +18,11 @@ const DWORD kNameBufferLength = 1024;
 // the data ends in the middle of one.
 const size_t kCopyTail = sizeof(wchar_t) + 1;
 
-// Membership of a relative path in the preserve list, case ignored.
-bool IsPreserved(const KelRmCStringVector& vecPreserve, const CString& strPath)
-{
-    for (const KelRmCString& strEntry : vecPreserve) {
-        if (strEntry.CompareNoCase(strPath) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
-KelRegistryAccess::KelRegistryAccess()
-    : m_hKey(nullptr)
-{
-}
+KelRegistryAccess::KelRegistryAccess() : m_hKey(nullptr) {}
 
-KelRegistryAccess::KelRegistryAccess(HKEY hParent, const CString& strSubKey)
-    : m_hKey(nullptr)
+KelRegistryAccess::KelRegistryAccess(HKEY hParent, const CString& strSubKey) : m_hKey(nullptr)
 {
     KelRegistryAccess::Open(hParent, strSubKey);
 }
@@ -122,8 +107,7 @@ KelRmCString KelRegistryAccess::GetStringValue(const CString& strName) const
 
     DWORD dwRead = dwSize * 2;
     wchar_t* pBuffer = strResult.GetBuffer(static_cast<int>(dwSize * 2));
-    const LONG lRead = RegQueryValueExW(m_hKey, strName, nullptr, nullptr,
-                                        reinterpret_cast<BYTE*>(pBuffer), &dwRead);
+    const LONG lRead = RegQueryValueExW(m_hKey, strName, nullptr, nullptr, reinterpret_cast<BYTE*>(pBuffer), &dwRead);
     // Only the bytes the read reported hold data: the text ends at its first
     // NUL or with the last whole character stored, never in the uninitialised
     // rest of the buffer. A trailing odd byte is not a character.
@@ -168,15 +152,14 @@ DWORD KelRegistryAccess::GetDwordValue(const CString& strName) const
         return 0;
     }
     DWORD dwRead = sizeof(dwResult);
-    if (RegQueryValueExW(m_hKey, strName, nullptr, nullptr, reinterpret_cast<BYTE*>(&dwResult),
-                         &dwRead) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(m_hKey, strName, nullptr, nullptr, reinterpret_cast<BYTE*>(&dwResult), &dwRead) !=
+        ERROR_SUCCESS) {
         return 0;
     }
     return dwResult;
 }
 
-BOOL KelRegistryAccess::QueryValue(const CString& strName, DWORD* pdwType, BYTE* pData,
-                                   DWORD* pdwSize) const
+BOOL KelRegistryAccess::QueryValue(const CString& strName, DWORD* pdwType, BYTE* pData, DWORD* pdwSize) const
 {
     return RegQueryValueExW(m_hKey, strName, nullptr, pdwType, pData, pdwSize) == ERROR_SUCCESS;
 }
@@ -190,8 +173,7 @@ BOOL KelRegistryAccess::EnumKey(DWORD dwIndex, CString& strName) const
     // A failed call need not write the buffer; start it empty so the name
     // is never left holding whatever the buffer held before.
     pBuffer[0] = 0;
-    const LONG lResult = RegEnumKeyExW(m_hKey, dwIndex, pBuffer, &dwLength, nullptr, nullptr,
-                                       nullptr, &ftLastWrite);
+    const LONG lResult = RegEnumKeyExW(m_hKey, dwIndex, pBuffer, &dwLength, nullptr, nullptr, nullptr, &ftLastWrite);
     strName.ReleaseBuffer(-1);
     return lResult == ERROR_SUCCESS;
 }
@@ -202,8 +184,7 @@ BOOL KelRegistryAccess::EnumValue(DWORD dwIndex, CString& strName, DWORD* pdwTyp
     DWORD dwLength = kNameBufferLength;
     wchar_t* pBuffer = strName.GetBuffer(static_cast<int>(kNameBufferLength));
     pBuffer[0] = 0;
-    const LONG lResult = RegEnumValueW(m_hKey, dwIndex, pBuffer, &dwLength, nullptr, pdwType,
-                                       nullptr, nullptr);
+    const LONG lResult = RegEnumValueW(m_hKey, dwIndex, pBuffer, &dwLength, nullptr, pdwType, nullptr, nullptr);
     strName.ReleaseBuffer(-1);
     return lResult == ERROR_SUCCESS;
 }
@@ -215,8 +196,7 @@ BOOL KelRegistryAccess::CopyTo(HKEY hDestParent, const CString& strDestPath, BOO
 }
 
 BOOL KelRegistryAccess::CopyTree(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite,
-                                 const KelRmCStringVector* pPreserve,
-                                 const KelRmCString& strRelPath) const
+                                 const KelRmCStringVector* pPreserve, const KelRmCString& strRelPath) const
 {
     KelRegistryWriteAccess dest(hDestParent, strDestPath);
     if (!dest.IsOpen()) {
@@ -235,7 +215,7 @@ BOOL KelRegistryAccess::CopyTree(HKEY hDestParent, const CString& strDestPath, B
             }
             if (pPreserve != nullptr) {
                 strItemPath.Format(L"%s\\%s", strRelPath.GetString(), strName.GetString());
-                if (IsPreserved(*pPreserve, strItemPath)) {
+                if (KelRmCString::Contains(*pPreserve, strItemPath, false)) {
                     continue;
                 }
             }
@@ -261,7 +241,7 @@ BOOL KelRegistryAccess::CopyTree(HKEY hDestParent, const CString& strDestPath, B
     KelRegistryAccess source;
     for (DWORD dwIndex = 0; EnumKey(dwIndex, strName); ++dwIndex) {
         strItemPath.Format(L"%s%s\\", strRelPath.GetString(), strName.GetString());
-        if (pPreserve != nullptr && IsPreserved(*pPreserve, strItemPath)) {
+        if (pPreserve != nullptr && KelRmCString::Contains(*pPreserve, strItemPath, false)) {
             KelRegistryAccess existing;
             if (existing.Open(dest.GetHandle(), strName)) {
                 continue;

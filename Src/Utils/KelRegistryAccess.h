@@ -89,8 +89,8 @@ protected:
     KelRmCString m_reserved;
 
 private:
-    BOOL CopyTree(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite,
-                  const KelRmCStringVector* pPreserve, const KelRmCString& strRelPath) const;
+    BOOL CopyTree(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite, const KelRmCStringVector* pPreserve,
+                  const KelRmCString& strRelPath) const;
 };
 
 static_assert(sizeof(KelRegistryAccess) == 3 * sizeof(void*), "vtable, handle, string");

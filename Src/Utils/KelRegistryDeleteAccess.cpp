@@ -41,8 +41,7 @@ BOOL KelRegistryDeleteAccess::DeleteAll(NameKind kind)
     KelRmCString strList;
     KelRmCString strName;
     for (DWORD dwIndex = 0;; ++dwIndex) {
-        const BOOL bFound = kind == NameKind::Values ? EnumValue(dwIndex, strName, nullptr)
-                                                     : EnumKey(dwIndex, strName);
+        const BOOL bFound = kind == NameKind::Values ? EnumValue(dwIndex, strName, nullptr) : EnumKey(dwIndex, strName);
         if (!bFound) {
             break;
         }

@@ -32,6 +32,10 @@ public:
     BOOL DeleteKeyTree(const CString& strSubKey);
 
 private:
-    enum class NameKind { Values, SubKeys };
+    enum class NameKind
+    {
+        Values,
+        SubKeys
+    };
     BOOL DeleteAll(NameKind kind);
 };

@@ -15,8 +15,8 @@ BOOL KelRegistryWriteAccess::Open(HKEY hParent, const CString& strSubKey)
 {
     Close();
     DWORD dwDisposition = 0;
-    if (RegCreateKeyExW(hParent, strSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                        nullptr, &m_hKey, &dwDisposition) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(hParent, strSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &m_hKey,
+                        &dwDisposition) != ERROR_SUCCESS) {
         m_hKey = nullptr;
     }
     return m_hKey != nullptr;
@@ -30,15 +30,15 @@ BOOL KelRegistryWriteAccess::SetStringValue(const CString& strName, const CStrin
     // expandable when it is rewritten.
     const DWORD dwType = GetValueType(strName, &dwSize) == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
     const DWORD dwBytes = static_cast<DWORD>((strText.GetLength() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(m_hKey, strName, 0, dwType, reinterpret_cast<const BYTE*>(strText.GetString()),
-                          dwBytes) == ERROR_SUCCESS;
+    return RegSetValueExW(m_hKey, strName, 0, dwType, reinterpret_cast<const BYTE*>(strText.GetString()), dwBytes) ==
+           ERROR_SUCCESS;
 }
 
 BOOL KelRegistryWriteAccess::SetDwordValue(const CString& strName, DWORD dwValue)
 {
     TestOpen(__LINE__);
-    return RegSetValueExW(m_hKey, strName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue),
-                          sizeof(dwValue)) == ERROR_SUCCESS;
+    return RegSetValueExW(m_hKey, strName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue)) ==
+           ERROR_SUCCESS;
 }
 
 BOOL KelRegistryWriteAccess::SetValue(const CString& strName, DWORD dwType, const BYTE* pData, DWORD dwSize)

@@ -12,8 +12,7 @@ using namespace kelregtest;
 namespace {
 
 class KelRegistryAccessTest : public RegistryTest
-{
-};
+{};
 
 // A default-constructed object is closed; each operation reports "IsOpen()"
 // as often as it tests (once itself, once more through GetValueType) and
@@ -35,17 +34,38 @@ TEST_F(KelRegistryAccessTest, ClosedObjectReportsAndFails)
         {"GetValueType", [&](KelRegistryAccess& r) { return r.GetValueType(name, nullptr) == 0; }, 1},
         {"GetStringValue", [&](KelRegistryAccess& r) { return r.GetStringValue(name).IsEmpty(); }, 2},
         {"GetDwordValue", [&](KelRegistryAccess& r) { return r.GetDwordValue(name) == 0; }, 2},
-        {"EnumKey", [&](KelRegistryAccess& r) { CString s; return r.EnumKey(0, s) == 0 && s.IsEmpty(); }, 1},
-        {"EnumValue", [&](KelRegistryAccess& r) { CString s; return r.EnumValue(0, s, nullptr) == 0; }, 1},
-        {"QueryValue", [&](KelRegistryAccess& r) { DWORD t, n = 0; return r.QueryValue(name, &t, nullptr, &n) == 0; }, 0},
-        {"Close, Detach", [&](KelRegistryAccess& r) { r.Close(); r.Detach(); return !r.IsOpen(); }, 0},
+        {"EnumKey",
+         [&](KelRegistryAccess& r) {
+             CString s;
+             return r.EnumKey(0, s) == 0 && s.IsEmpty();
+         },
+         1},
+        {"EnumValue",
+         [&](KelRegistryAccess& r) {
+             CString s;
+             return r.EnumValue(0, s, nullptr) == 0;
+         },
+         1},
+        {"QueryValue",
+         [&](KelRegistryAccess& r) {
+             DWORD t, n = 0;
+             return r.QueryValue(name, &t, nullptr, &n) == 0;
+         },
+         0},
+        {"Close, Detach",
+         [&](KelRegistryAccess& r) {
+             r.Close();
+             r.Detach();
+             return !r.IsOpen();
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
-        m_checks.clear();
+        m_checks.Clear();
         EXPECT_TRUE(c.failed(reg));
         EXPECT_EQ(CountChecks(L"IsOpen()"), c.reports);
-        EXPECT_EQ(static_cast<int>(m_checks.size()), c.reports);
+        EXPECT_EQ(static_cast<int>(m_checks.Count()), c.reports);
     }
 }
 
@@ -58,7 +78,7 @@ TEST_F(KelRegistryAccessTest, ReadOpenNeverCreates)
     KelRegistryAccess reg;
     EXPECT_EQ(reg.Open(m_root, CString(L"Missing")), 0);
     EXPECT_FALSE(KeyExists(m_root, L"Missing"));
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 TEST_F(KelRegistryAccessTest, OpensSeveralLevelsAndTheParentItself)
@@ -131,7 +151,7 @@ TEST_F(KelRegistryAccessTest, GetValueType)
     // The empty name is the default value.
     EXPECT_EQ(reg.GetValueType(CString(L""), &size), static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(size, 16u);
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 TEST_F(KelRegistryAccessTest, GetStringValue)
@@ -185,7 +205,7 @@ TEST_F(KelRegistryAccessTest, GetStringValue)
         const KelRmCString s = reg.GetStringValue(CString(c.name));
         EXPECT_EQ(std::wstring(s.GetString(), s.GetLength()), std::wstring(c.expected));
     }
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 TEST_F(KelRegistryAccessTest, GetDwordValue)
@@ -253,7 +273,7 @@ TEST_F(KelRegistryAccessTest, EnumeratesKeysAndValues)
     }
     EXPECT_EQ(index, 2u);
     EXPECT_EQ(keys, (std::set<std::wstring>{L"Alpha", L"Beta"}));
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 // A value name of 1024 characters does not fit the name buffer: the

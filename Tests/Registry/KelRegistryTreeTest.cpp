@@ -5,7 +5,6 @@
 #include <KelRegistryDeleteAccess.h>
 #include <KelRmCStringCollections.h>
 
-#include <cstring>
 #include <functional>
 #include <random>
 
@@ -24,8 +23,7 @@ typedef LONG(WINAPI* QueryValueFn)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDW
 QueryValueFn g_realQuery = nullptr;
 std::map<std::wstring, std::function<void()>> g_beforeRead;
 
-LONG WINAPI HookedQueryValue(HKEY hKey, LPCWSTR pszName, LPDWORD pReserved, LPDWORD pType, LPBYTE pData,
-                             LPDWORD pSize)
+LONG WINAPI HookedQueryValue(HKEY hKey, LPCWSTR pszName, LPDWORD pReserved, LPDWORD pType, LPBYTE pData, LPDWORD pSize)
 {
     if (pData != nullptr && pszName != nullptr) {
         auto it = g_beforeRead.find(pszName);
@@ -38,56 +36,21 @@ LONG WINAPI HookedQueryValue(HKEY hKey, LPCWSTR pszName, LPDWORD pReserved, LPDW
     return g_realQuery(hKey, pszName, pReserved, pType, pData, pSize);
 }
 
-// Replaces the entry of one imported function in a module's import table;
-// returns the entry's former value, null when the module does not import it.
-void* PatchImport(HMODULE hModule, const char* pszFunction, void* pNew)
-{
-    BYTE* base = reinterpret_cast<BYTE*>(hModule);
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name != 0; ++imp) {
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
-                continue;
-            }
-            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (strcmp(reinterpret_cast<const char*>(byName->Name), pszFunction) != 0) {
-                continue;
-            }
-            DWORD oldProtect = 0;
-            VirtualProtect(&slots->u1.Function, sizeof(void*), PAGE_READWRITE, &oldProtect);
-            void* pOld = reinterpret_cast<void*>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(pNew);
-            VirtualProtect(&slots->u1.Function, sizeof(void*), oldProtect, &oldProtect);
-            return pOld;
-        }
-    }
-    return nullptr;
-}
-
+// Hooks the library's RegQueryValueExW for the hook's lifetime.
 class ScopedQueryHook
 {
 public:
     ScopedQueryHook()
+        : m_patch(KelFindLoadedModule(L"KelResMgr.dll"), "RegQueryValueExW",
+                  reinterpret_cast<const void*>(&HookedQueryValue))
     {
-        m_module = GetModuleHandleW(L"KelResMgr.dll");
-        g_realQuery = reinterpret_cast<QueryValueFn>(
-            PatchImport(m_module, "RegQueryValueExW", reinterpret_cast<void*>(&HookedQueryValue)));
+        g_realQuery = reinterpret_cast<QueryValueFn>(const_cast<void*>(m_patch.Original()));
     }
-    ~ScopedQueryHook()
-    {
-        if (g_realQuery != nullptr) {
-            PatchImport(m_module, "RegQueryValueExW", reinterpret_cast<void*>(g_realQuery));
-        }
-        g_beforeRead.clear();
-    }
-    bool Active() const { return g_realQuery != nullptr; }
+    ~ScopedQueryHook() { g_beforeRead.clear(); }
+    bool Active() const { return m_patch.Installed(); }
 
 private:
-    HMODULE m_module;
+    KelIatPatch m_patch;
 };
 
 // --- Helpers ------------------------------------------------------------------
@@ -145,14 +108,14 @@ protected:
 
 TEST_F(KelRegistryTreeTest, DeleteAllValuesKeepsSubkeys)
 {
-    WriteTree(m_root, L"K", Tree{{L"", {{L"", Sz(L"default")}, {L"a", Dw(1)}, {L"b", Sz(L"x")}}},
-                                 {L"Sub", {{L"s", Dw(2)}}}});
+    WriteTree(m_root, L"K",
+              Tree{{L"", {{L"", Sz(L"default")}, {L"a", Dw(1)}, {L"b", Sz(L"x")}}}, {L"Sub", {{L"s", Dw(2)}}}});
     KelRegistryDeleteAccess del(m_root, CString(L"K"));
     EXPECT_EQ(del.DeleteAllValues(), 1);
     EXPECT_EQ(ReadTree(m_root, L"K"), (Tree{{L"", {}}, {L"Sub", {{L"s", Dw(2)}}}}));
     // Nothing left to delete.
     EXPECT_EQ(del.DeleteAllValues(), 1);
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 TEST_F(KelRegistryTreeTest, DeleteAllSubKeysKeepsValues)
@@ -174,7 +137,7 @@ TEST_F(KelRegistryTreeTest, DeleteAllValuesStopsAtFirstFailure)
     KelRegistryDeleteAccess del(m_root, CString(L"K"));
     EXPECT_EQ(del.DeleteAllValues(), 0);
     EXPECT_EQ(ReadTree(m_root, L"K"), (Tree{{L"", {{L"a\nb", Dw(2)}, {L"z", Dw(3)}}}}));
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 TEST_F(KelRegistryTreeTest, ClosedObjectReportsTwiceAndSucceeds)
@@ -182,22 +145,23 @@ TEST_F(KelRegistryTreeTest, ClosedObjectReportsTwiceAndSucceeds)
     KelRegistryDeleteAccess del;
     EXPECT_EQ(del.DeleteAllValues(), 1);
     EXPECT_EQ(CountChecks(L"IsOpen()"), 2);
-    m_checks.clear();
+    m_checks.Clear();
     EXPECT_EQ(del.DeleteAllSubKeys(), 1);
     EXPECT_EQ(CountChecks(L"IsOpen()"), 2);
-    EXPECT_EQ(m_checks.size(), 2u);
+    EXPECT_EQ(m_checks.Count(), 2u);
 }
 
 // --- DeleteKeyTree ---------------------------------------------------------------
 
 TEST_F(KelRegistryTreeTest, DeleteKeyTreeOnThreeLevels)
 {
-    WriteTree(m_root, L"T", Tree{{L"", {{L"v", Dw(1)}}},
-                                 {L"A", {{L"a", Dw(1)}}},
-                                 {L"A\\B", {}},
-                                 {L"A\\B\\C", {{L"c", Sz(L"deep")}}},
-                                 {L"A\\B2", {}},
-                                 {L"D", {}}});
+    WriteTree(m_root, L"T",
+              Tree{{L"", {{L"v", Dw(1)}}},
+                   {L"A", {{L"a", Dw(1)}}},
+                   {L"A\\B", {}},
+                   {L"A\\B\\C", {{L"c", Sz(L"deep")}}},
+                   {L"A\\B2", {}},
+                   {L"D", {}}});
     SetRaw(m_root, L"Sibling", L"s", REG_DWORD, DwordBytes(1));
     KelRegistryDeleteAccess del(m_root, CString(L""));
 
@@ -207,7 +171,7 @@ TEST_F(KelRegistryTreeTest, DeleteKeyTreeOnThreeLevels)
     // A key with values only goes in one step.
     EXPECT_EQ(del.DeleteKeyTree(CString(L"Sibling")), 1);
     EXPECT_FALSE(KeyExists(m_root, L"Sibling"));
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 // The open with write rights creates the missing key, and the final
@@ -255,22 +219,22 @@ TEST_F(KelRegistryTreeTest, CreateKeyPutsEntriesSideBySide)
     write.CreateKey(CString(L"Keep"), CString(L"New"));
 
     EXPECT_EQ(ReadTree(m_root, L""), (Tree{{L"", {}},
-                                          {L"K", {}},
-                                          {L"K\\X", {}},
-                                          {L"K\\Y", {}},
-                                          {L"K\\Deep", {}},
-                                          {L"K\\Deep\\Er", {}},
-                                          {L"Only", {}},
-                                          {L"Single", {}},
-                                          {L"Pair", {}},
-                                          {L"Pair\\S", {}},
-                                          {L"Keep", {{L"v", Dw(1)}}},
-                                          {L"Keep\\New", {}}}));
+                                           {L"K", {}},
+                                           {L"K\\X", {}},
+                                           {L"K\\Y", {}},
+                                           {L"K\\Deep", {}},
+                                           {L"K\\Deep\\Er", {}},
+                                           {L"Only", {}},
+                                           {L"Single", {}},
+                                           {L"Pair", {}},
+                                           {L"Pair\\S", {}},
+                                           {L"Keep", {{L"v", Dw(1)}}},
+                                           {L"Keep\\New", {}}}));
 
     KelRegistryWriteAccess closed;
     closed.CreateKey(CString(L"K2"), Strings({L"X"}));
     EXPECT_FALSE(KeyExists(m_root, L"K2"));
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 // --- CopyTo ------------------------------------------------------------------------
@@ -290,7 +254,7 @@ TEST_F(KelRegistryTreeTest, CopyToCreatesMissingDestination)
     EXPECT_EQ(ReadTree(m_root, L"New\\Deeper\\Dst"), kSource);
     // The source is read only.
     EXPECT_EQ(ReadTree(m_root, L"Src"), kSource);
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 // Keys are always merged; the switch decides about values the destination
@@ -366,7 +330,7 @@ TEST_F(KelRegistryTreeTest, CopyToPreservesListedValues)
         EXPECT_EQ(dest.at(L"").at(L"V2"), Dw(2));
         EXPECT_EQ(dest.at(L"A").at(L"Va"), Dw(10));
     }
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 // A subkey entry ("A\", "A\B\") leaves an existing destination subkey with
@@ -419,11 +383,12 @@ TEST_F(KelRegistryTreeTest, CopyToOverwritesNoneValues)
 
 TEST_F(KelRegistryTreeTest, CopyToKeepsEmptyValuesWithTheirType)
 {
-    const Tree source = {{L"", {{L"sz", RawValue{REG_SZ, {}}},
-                                {L"bin", RawValue{REG_BINARY, {}}},
-                                {L"dword", RawValue{REG_DWORD, {}}},
-                                {L"none", RawValue{REG_NONE, {}}},
-                                {L"odd type", RawValue{0x1234, {}}}}}};
+    const Tree source = {{L"",
+                          {{L"sz", RawValue{REG_SZ, {}}},
+                           {L"bin", RawValue{REG_BINARY, {}}},
+                           {L"dword", RawValue{REG_DWORD, {}}},
+                           {L"none", RawValue{REG_NONE, {}}},
+                           {L"odd type", RawValue{0x1234, {}}}}}};
     WriteSource(source);
     EXPECT_EQ(Copy(0, nullptr), 1);
     EXPECT_EQ(Dest(), source);
@@ -454,7 +419,7 @@ TEST_F(KelRegistryTreeTest, CopyToFromClosedObject)
     KelRegistryAccess closed;
     EXPECT_EQ(closed.CopyTo(m_root, CString(L"Dst"), 1, nullptr), 1);
     EXPECT_EQ(CountChecks(L"IsOpen()"), 2);
-    EXPECT_EQ(m_checks.size(), 2u);
+    EXPECT_EQ(m_checks.Count(), 2u);
     EXPECT_EQ(Dest(), (Tree{{L"", {}}}));
 }
 
@@ -463,7 +428,7 @@ TEST_F(KelRegistryTreeTest, CopyToFailsWithoutDestination)
     WriteSource(kSource);
     KelRegistryAccess source(m_root, CString(L"Src"));
     EXPECT_EQ(source.CopyTo(nullptr, CString(L"Dst"), 1, nullptr), 0);
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 // A value removed, or grown past the size queried, before its data is read
@@ -475,9 +440,7 @@ TEST_F(KelRegistryTreeTest, CopyToSkipsValuesChangedWhileCopied)
     WriteSource(source);
     ScopedQueryHook hook;
     ASSERT_TRUE(hook.Active());
-    g_beforeRead[L"grows"] = [this] {
-        SetRaw(m_root, L"Src", L"grows", REG_SZ, StringBytes(std::wstring(400, L'L')));
-    };
+    g_beforeRead[L"grows"] = [this] { SetRaw(m_root, L"Src", L"grows", REG_SZ, StringBytes(std::wstring(400, L'L'))); };
     g_beforeRead[L"goes"] = [this] {
         HKEY hKey = CreateRawKey(m_root, L"Src");
         RegDeleteValueW(hKey, L"goes");
@@ -503,8 +466,9 @@ TEST_F(KelRegistryTreeTest, CopyToMatchesSystemTreeCopy)
         const int nValues = pick(6);
         for (int i = 0; i < nValues; ++i) {
             // Distinct names regardless of case; now and then the default value.
-            std::wstring name = pick(5) == 0 ? L"" : std::wstring(1, static_cast<wchar_t>(L'a' + i)) +
-                                                        (pick(2) ? L"Val" : L"VAL") + std::to_wstring(pick(100));
+            std::wstring name = pick(5) == 0 ? L""
+                                             : std::wstring(1, static_cast<wchar_t>(L'a' + i)) +
+                                                   (pick(2) ? L"Val" : L"VAL") + std::to_wstring(pick(100));
             RawValue v;
             v.type = types[pick(8)];
             if (v.type == REG_SZ || v.type == REG_EXPAND_SZ || v.type == REG_MULTI_SZ) {
@@ -535,7 +499,8 @@ TEST_F(KelRegistryTreeTest, CopyToMatchesSystemTreeCopy)
         // Always some keys near the top, so that every seed gives a tree.
         const int nKeys = pick(4) + (depth < 2 ? 1 : 0);
         for (int i = 0; i < nKeys; ++i) {
-            const std::wstring name = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L"key" + std::to_wstring(pick(10));
+            const std::wstring name =
+                std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L"key" + std::to_wstring(pick(10));
             grow(rel.empty() ? name : rel + L"\\" + name, depth + 1);
         }
     };
@@ -554,7 +519,7 @@ TEST_F(KelRegistryTreeTest, CopyToMatchesSystemTreeCopy)
     const Tree system = ReadTree(m_root, L"SystemCopy");
     EXPECT_EQ(TreeDiff(source, system), "");
     EXPECT_EQ(TreeDiff(system, Dest()), "");
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 }  // namespace

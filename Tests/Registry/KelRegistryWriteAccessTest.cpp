@@ -10,8 +10,7 @@ using namespace kelregtest;
 namespace {
 
 class KelRegistryWriteAccessTest : public RegistryTest
-{
-};
+{};
 
 TEST_F(KelRegistryWriteAccessTest, OpenCreatesMissingKeyWithEveryLevel)
 {
@@ -47,7 +46,7 @@ TEST_F(KelRegistryWriteAccessTest, ClosedObjectReportsAndFails)
 {
     KelRegistryDeleteAccess del(nullptr, CString(L"Nowhere"));
     ASSERT_EQ(del.IsOpen(), 0);
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 
     struct Case
     {
@@ -68,10 +67,10 @@ TEST_F(KelRegistryWriteAccessTest, ClosedObjectReportsAndFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
-        m_checks.clear();
+        m_checks.Clear();
         EXPECT_EQ(c.call(del), 0);
         EXPECT_EQ(CountChecks(L"IsOpen()"), c.reports);
-        EXPECT_EQ(static_cast<int>(m_checks.size()), c.reports);
+        EXPECT_EQ(static_cast<int>(m_checks.Count()), c.reports);
     }
 }
 
@@ -90,8 +89,12 @@ TEST_F(KelRegistryWriteAccessTest, SetStringValueKeepsOnlyExpandType)
         DWORD type;
     };
     const Case cases[] = {
-        {L"expand", L"%NEW%", REG_EXPAND_SZ}, {L"dword", L"abc", REG_SZ},  {L"multi", L"abc", REG_SZ},
-        {L"none", L"abc", REG_SZ},            {L"missing", L"", REG_SZ}, {L"", L"default", REG_SZ},
+        {L"expand", L"%NEW%", REG_EXPAND_SZ},
+        {L"dword", L"abc", REG_SZ},
+        {L"multi", L"abc", REG_SZ},
+        {L"none", L"abc", REG_SZ},
+        {L"missing", L"", REG_SZ},
+        {L"", L"default", REG_SZ},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "value '" << std::wstring(c.name) << "'");
@@ -102,7 +105,7 @@ TEST_F(KelRegistryWriteAccessTest, SetStringValueKeepsOnlyExpandType)
         // The text with its terminator: 2 bytes for the empty text.
         EXPECT_EQ(raw.data, StringBytes(c.text));
     }
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 TEST_F(KelRegistryWriteAccessTest, SetDwordValueAndSetValueReplaceAnyType)
@@ -156,7 +159,7 @@ TEST_F(KelRegistryWriteAccessTest, DeleteKeyRefusesKeyWithSubkeys)
     EXPECT_EQ(del.DeleteKey(CString(L"Parent")), 1);
     EXPECT_FALSE(KeyExists(m_root, L"Parent"));
     EXPECT_EQ(del.DeleteKey(CString(L"Parent")), 0);
-    EXPECT_TRUE(m_checks.empty());
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// What the registry suites share: a fresh key per test under
-// HKCU\Software\KelResMgrTests\<suite>.<test>, deleted again afterwards; a
-// recorder of the checks the library reports; and raw Win32 helpers, so that
-// a test sets up and inspects the registry without the code under test.
+// What the registry suites share: the harness's fresh key per test and check
+// recorder, and raw Win32 helpers, so that a test sets up and inspects the
+// registry without the code under test.
 #pragma once
 
-#include <KelSystemToolsExtras.h>
+#include <KelTestSupport.h>
 
 #include <gtest/gtest.h>
 
@@ -20,14 +19,6 @@
 namespace kelregtest {
 
 using Bytes = std::vector<BYTE>;
-
-struct Check
-{
-    std::wstring source;
-    int line;
-    std::wstring text;
-    int category;
-};
 
 // One value as the registry holds it.
 struct RawValue
@@ -203,54 +194,29 @@ inline Tree ReadTree(HKEY hParent, const std::wstring& path)
 }
 
 // A fresh key per test, and every check reported while the test runs.
-class RegistryTest : public ::testing::Test
+class RegistryTest : public KelRegistryKeyTest
 {
 protected:
     void SetUp() override
     {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        m_path = L"Software\\KelResMgrTests\\" + std::wstring(name.begin(), name.end());
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
-        m_root = CreateRawKey(HKEY_CURRENT_USER, m_path);
+        KelRegistryKeyTest::SetUp();
+        m_root = Key();
         ASSERT_NE(m_root, nullptr);
-        KelInstallCheckHandler(&RegistryTest::Record, this);
-    }
-
-    void TearDown() override
-    {
-        KelRemoveCheckHandler(&RegistryTest::Record, this);
-        if (m_root != nullptr) {
-            RegCloseKey(m_root);
-        }
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
     }
 
     // The number of reports of one check text; every report must come from
     // the registry classes' source with category 0.
     int CountChecks(const std::wstring& text) const
     {
-        int n = 0;
-        for (const Check& c : m_checks) {
+        for (const KelRecordedCheck& c : m_checks.Checks()) {
             EXPECT_EQ(c.source, L"Src\\Utils\\KelRegistryAccess");
             EXPECT_EQ(c.category, 0);
-            if (c.text == text) {
-                ++n;
-            }
         }
-        return n;
+        return static_cast<int>(m_checks.Count(text));
     }
 
     HKEY m_root = nullptr;
-    std::wstring m_path;
-    std::vector<Check> m_checks;
-
-private:
-    static BOOL Record(void* pContext, const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, int nCategory)
-    {
-        static_cast<RegistryTest*>(pContext)->m_checks.push_back(Check{pszSource, nLine, pszCheck, nCategory});
-        return FALSE;
-    }
+    KelCheckRecorder m_checks;
 };
 
 }  // namespace kelregtest
