@@ -4,6 +4,8 @@
 #include "KelRmTestJson.h"
 
 #include <KelRmPlaceholders.h>
+#include <KelResMgr.h>
+#include <KelSystemToolsExtras.h>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +440,109 @@ TEST(KelRmTool, PseudoFailureLeavesTheTargetUntouched)
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data);
     EXPECT_EQ(data.nFileSizeLow, 3u);
+}
+
+// --- resolve --------------------------------------------------------------------
+
+// What a registration in this process loads for the same arguments.
+std::wstring RegisteredPath(const std::wstring& folder, const std::wstring& base, const wchar_t* culture,
+                            const wchar_t* ui, const wchar_t* fallback)
+{
+    if (ui != nullptr)
+        KelSetUiCulture(ui);
+    KelCultureContext context = nullptr;
+    if (culture != nullptr || fallback != nullptr)
+        context = KelCreateCultureContext(culture, nullptr, fallback != nullptr ? fallback : L"en-US");
+    const wchar_t* key = L"KelRmToolTest.resolve";
+    if (context != nullptr)
+        KelRmRegisterCultureResourceDllW(key, folder.c_str(), base.c_str(), context);
+    else
+        KelRmRegisterResourceDllW(key, folder.c_str(), base.c_str());
+    KelRmCString path;
+    if (KelRmResourceManager* manager = KelRmResourceManager::GetInstance())
+        manager->GetDllPath(CString(key), path, false);
+    KelRmUnregisterResourceDllW(key);
+    KelDestroyCultureContext(context);
+    KelClearUiCulture();
+    return path.GetString();
+}
+
+TEST(KelRmTool, ResolveListsTheSearchAndMatchesWhatRegistrationLoads)
+{
+    const std::wstring folder = Fixture(L"complete");
+    struct Case
+    {
+        const wchar_t* culture;
+        const wchar_t* ui;
+        const wchar_t* fallback;
+        const wchar_t* steps;      // step:culture:found|missing, in order
+        const wchar_t* loaded;     // culture folder of the loaded file, "" for none
+    } cases[] = {
+        {nullptr, L"de-DE", nullptr, L"ui:de-DE:found fallback:en-US:found plain::missing trimmed::missing", L"de-DE"},
+        {L"fr-FR", L"de-DE", nullptr, L"requested:fr-FR:missing ui:de-DE:found fallback:en-US:found plain::missing trimmed::missing", L"de-DE"},
+        {nullptr, L"ja-JP", L"de-DE", L"ui:ja-JP:missing fallback:de-DE:found plain::missing trimmed::missing", L"de-DE"},
+        {L"en-US", L"ja-JP", nullptr, L"requested:en-US:found ui:ja-JP:missing fallback:en-US:found plain::missing trimmed::missing", L"en-US"},
+        {L"fr-FR", L"ja-JP", L"it-IT", L"requested:fr-FR:missing ui:ja-JP:missing fallback:it-IT:missing plain::missing trimmed::missing", L""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> args = {L"resolve", L"--folder", folder, L"--base", L"ToolDemo", L"--json"};
+        if (c.culture != nullptr)
+            args.insert(args.end(), {L"--culture", c.culture});
+        if (c.ui != nullptr)
+            args.insert(args.end(), {L"--ui", c.ui});
+        if (c.fallback != nullptr)
+            args.insert(args.end(), {L"--fallback", c.fallback});
+        SCOPED_TRACE(Narrow(c.steps));
+        ToolRun run = RunKelrm(args);
+        const bool found = c.loaded[0] != 0;
+        EXPECT_EQ(run.exitCode, found ? 0u : 1u) << Narrow(run.err);
+        KelRmJson doc = KelRmJson::Parse(run.out);
+
+        std::wstring steps;
+        for (const KelRmJson& candidate : doc[L"candidates"].items) {
+            steps += (steps.empty() ? L"" : L" ") + candidate[L"step"].text + L":" +
+                     (candidate[L"culture"].type == KelRmJson::Type::Null ? L"" : candidate[L"culture"].text) + L":" +
+                     (candidate[L"found"].boolean ? L"found" : L"missing");
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(doc[L"candidates"].items.at(0)[L"path"].text.find(folder + L"\\"), 0u);
+
+        std::wstring expected = found ? folder + L"\\" + c.loaded + L"\\ToolDemoRes.dll" : L"";
+        EXPECT_EQ(found ? doc[L"loaded"].text : L"", expected);
+        EXPECT_EQ(RegisteredPath(folder, L"ToolDemo", c.culture, c.ui, c.fallback), expected);
+        if (!found) {
+            ASSERT_EQ(doc[L"messages"].items.size(), 1u);
+            EXPECT_EQ(doc[L"messages"].items[0].text, L"ToolDemoRes.dll not found.");
+        }
+    }
+}
+
+TEST(KelRmTool, ResolveLoadsAStringThroughTheManager)
+{
+    ToolRun run = RunKelrm({L"resolve", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", L"--ui", L"de-DE",
+                            L"--id", L"1000"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"\nloaded: " + Fixture(L"complete\\de-DE\\ToolDemoRes.dll") + L"\n")) << Narrow(run.out);
+    EXPECT_TRUE(Contains(run.out, L"\nstring 1000: \"\u00D6ffnen\"\n")) << Narrow(run.out);
+    EXPECT_TRUE(Contains(run.out, L"\nui         de-DE     found    " + Fixture(L"complete\\de-DE\\ToolDemoRes.dll") + L"\n"));
+
+    for (const wchar_t* bad : {L"--ui", L"--culture", L"--fallback"}) {
+        ToolRun rejected = RunKelrm({L"resolve", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", bad, L"..\\x"});
+        EXPECT_EQ(rejected.exitCode, 2u);
+        EXPECT_TRUE(Contains(rejected.err, L"is not a culture name")) << Narrow(rejected.err);
+    }
+}
+
+TEST(KelRmTool, PseudoCopyLoadsThroughTheManagerAsACulture)
+{
+    TempFolder temp;
+    temp.MakeFolder(L"qps-ploc");
+    ASSERT_EQ(RunKelrm({L"pseudo", Fixture(L"complete\\en-US\\ToolDemoRes.dll"), L"--out", temp / L"qps-ploc\\ToolDemoRes.dll"}).exitCode, 0u);
+    ToolRun run = RunKelrm({L"resolve", L"--folder", temp.Path(), L"--base", L"ToolDemo", L"--ui", L"qps-ploc", L"--id", L"1000", L"--json"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    KelRmJson doc = KelRmJson::Parse(run.out);
+    EXPECT_EQ(doc[L"loaded"].text, temp / L"qps-ploc\\ToolDemoRes.dll");
+    EXPECT_EQ(doc[L"string"][L"text"].text, L"[\u00D6\u00FE\u00E9\u00F1~~]");
 }
 
 // --- errors ---------------------------------------------------------------------

@@ -1,9 +1,261 @@
 // kelrm resolve: the culture search as the resource manager runs it.
+//
+// The candidate list shows the order of the search with each file probed the
+// way the library loads it; the answer itself comes from a real registration
+// (KelRmRegisterResourceDllW / KelRmRegisterCultureResourceDllW) and the
+// manager's GetDllPath, so it is the library's, not a re-implementation.
 #include "KelRmCommands.h"
 
+#include "KelRmCommandLine.h"
+#include "KelRmLibraryWatch.h"
 #include "KelRmToolText.h"
 
-int KelRmResolveCommand(const KelRmArgs&)
+#include <KelResMgr.h>
+#include <KelSystemToolsExtras.h>
+
+#include <windows.h>
+
+namespace {
+
+const wchar_t kHelp[] =
+    L"usage: kelrm resolve --folder F --base B [--culture C] [--ui C] [--fallback C] [--id N] [--json]\n"
+    L"\n"
+    L"Registers module B with folder F through the resource manager and reports\n"
+    L"the candidates in the order the manager tries them, each found or missing:\n"
+    L"  requested   F\\<C>\\<B>Res.dll for the requested culture (--culture)\n"
+    L"  ui          F\\<C>\\<B>Res.dll for the user-interface culture\n"
+    L"  fallback    F\\<C>\\<B>Res.dll for the fallback culture\n"
+    L"  plain       <B>Res.dll through the system's DLL search\n"
+    L"  trimmed     <B>Res.dll with the characters of \"Res.dll\" trimmed from its end\n"
+    L"and then the file the manager actually loaded (its GetDllPath).\n"
+    L"\n"
+    L"  --culture C    the requested culture (a culture context is created for it)\n"
+    L"  --ui C         the user-interface culture (default: the user's)\n"
+    L"  --fallback C   the fallback culture (default: the current context's)\n"
+    L"  --id N         also load string N through the manager (KelRmCString::LoadStringW)\n"
+    L"  --json         one JSON object instead of the table\n"
+    L"\n"
+    L"The manager's message boxes and check reports are printed, not shown.\n"
+    L"Exit code 0 when a DLL was loaded, 1 when none was found, 2 on errors.\n";
+
+const wchar_t kModuleKey[] = L"kelrm.resolve";
+
+// Reads the requested and fallback cultures of a context the way the
+// library's culture search sees them: through the support library's base part.
+class ContextProbe : public KelCulture
 {
-    throw KelRmToolError{L"", L"not available yet"};
+public:
+    explicit ContextProbe(KelCultureContext context) : KelCulture(context) {}
+    KelCultureValue Requested() const { return m_requested; }
+    KelCultureValue Fallback() const { return m_fallback; }
+};
+
+class ContextHolder
+{
+public:
+    ContextHolder() : m_context(nullptr) {}
+    ~ContextHolder() { if (m_context != nullptr) KelDestroyCultureContext(m_context); }
+    ContextHolder(const ContextHolder&) = delete;
+    ContextHolder& operator=(const ContextHolder&) = delete;
+    KelCultureContext Get() const { return m_context; }
+    void Reset(KelCultureContext context) { m_context = context; }
+private:
+    KelCultureContext m_context;
+};
+
+// Clears the process's UI-culture override on every path.
+class UiOverride
+{
+public:
+    UiOverride() : m_set(false) {}
+    ~UiOverride() { if (m_set) KelClearUiCulture(); }
+    UiOverride(const UiOverride&) = delete;
+    UiOverride& operator=(const UiOverride&) = delete;
+    bool Set(const std::wstring& name) { m_set = KelSetUiCulture(name.c_str()) != FALSE; return m_set; }
+private:
+    bool m_set;
+};
+
+struct Candidate
+{
+    std::wstring step;
+    std::wstring culture;   // empty for the system search
+    std::wstring path;
+    bool found = false;
+};
+
+std::wstring CultureName(KelCultureValue culture)
+{
+    const wchar_t* name = KelGetCultureName(culture);
+    return name != nullptr ? name : L"";
+}
+
+void CheckCultureName(const std::wstring& option, const std::wstring& name)
+{
+    if (KelGetCulture(name.c_str()) == nullptr)
+        throw KelRmToolError{L"", L"option --" + option + L": '" + name + L"' is not a culture name"};
+}
+
+// The file the search tries for a culture, joined by the support library as the search joins it.
+std::wstring CulturePath(const std::wstring& folder, const std::wstring& culture, const std::wstring& fileName)
+{
+    wchar_t buffer[KEL_MAX_PATH] = {};
+    KelCombinePath(buffer, folder.c_str(), culture.c_str());
+    KelCombinePath(buffer, buffer, fileName.c_str());
+    return buffer;
+}
+
+bool Loads(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr)
+        return false;
+    FreeLibrary(module);
+    return true;
+}
+
+// The set-of-characters trim the search applies for its last candidate:
+// "CoreRes.dll" becomes "Cor", not "Core".
+std::wstring TrimResDll(std::wstring name)
+{
+    while (!name.empty() && std::wstring(L"Res.dll").find(name.back()) != std::wstring::npos)
+        name.pop_back();
+    return name;
+}
+
+std::wstring OrDash(const std::wstring& text)
+{
+    return text.empty() ? std::wstring(L"-") : text;
+}
+
+std::wstring Pad(const std::wstring& text, size_t width)
+{
+    return text.size() >= width ? text + L" " : text + std::wstring(width - text.size(), L' ');
+}
+
+}  // namespace
+
+int KelRmResolveCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, {L"folder", L"base", L"culture", L"ui", L"fallback", L"id"}, {L"json"});
+    if (cmd.Help()) {
+        KelRmOut() << kHelp;
+        return 0;
+    }
+    cmd.ExpectPositionals(0, L"");
+    const std::wstring folder = cmd.Required(L"folder");
+    const std::wstring base = cmd.Required(L"base");
+    const std::wstring fileName = base + L"Res.dll";
+    const bool withId = cmd.Has(L"id");
+    const int id = cmd.Number(L"id", 0, 0, 65535);
+    for (const wchar_t* option : {L"culture", L"ui", L"fallback"}) {
+        if (cmd.Has(option))
+            CheckCultureName(option, cmd.Value(option));
+    }
+    DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw KelRmToolError{folder, L"folder not found"};
+
+    UiOverride ui;
+    if (cmd.Has(L"ui") && !ui.Set(cmd.Value(L"ui")))
+        throw KelRmToolError{L"", L"option --ui: the user-interface culture cannot be set to '" + cmd.Value(L"ui") + L"'"};
+
+    // Without --culture or --fallback the registration uses the current
+    // context, as a client that passes no context does.
+    ContextHolder context;
+    if (cmd.Has(L"culture") || cmd.Has(L"fallback")) {
+        std::wstring fallback = cmd.Value(L"fallback");
+        if (fallback.empty()) {
+            ContextProbe current(KelGetCurrentCultureContext());
+            fallback = CultureName(current.Fallback());
+        }
+        std::wstring requested = cmd.Value(L"culture");
+        context.Reset(KelCreateCultureContext(requested.empty() ? nullptr : requested.c_str(), nullptr,
+                                              fallback.empty() ? nullptr : fallback.c_str()));
+        if (context.Get() == nullptr)
+            throw KelRmToolError{L"", L"the culture context cannot be created"};
+    }
+
+    std::vector<Candidate> candidates;
+    {
+        ContextProbe probe(context.Get() != nullptr ? context.Get() : KelGetCurrentCultureContext());
+        if (probe.Requested() != nullptr)
+            candidates.push_back(Candidate{L"requested", CultureName(probe.Requested()), L"", false});
+        candidates.push_back(Candidate{L"ui", CultureName(KelGetUiCulture(KelGetCurrentCultureContext())), L"", false});
+        if (probe.Fallback() != nullptr)
+            candidates.push_back(Candidate{L"fallback", CultureName(probe.Fallback()), L"", false});
+    }
+    for (Candidate& c : candidates)
+        c.path = CulturePath(folder, c.culture, fileName);
+    candidates.push_back(Candidate{L"plain", L"", fileName, false});
+    candidates.push_back(Candidate{L"trimmed", L"", TrimResDll(fileName), false});
+    for (Candidate& c : candidates)
+        c.found = Loads(c.path);
+
+    // The library's own answer.
+    KelRmLibraryWatch watch;
+    bool registered = context.Get() != nullptr
+                          ? KelRmRegisterCultureResourceDllW(kModuleKey, folder.c_str(), base.c_str(), context.Get())
+                          : KelRmRegisterResourceDllW(kModuleKey, folder.c_str(), base.c_str());
+    KelRmCString dllPath;
+    bool loaded = false;
+    bool stringFound = false;
+    KelRmCString text;
+    if (KelRmResourceManager* manager = KelRmResourceManager::GetInstance()) {
+        manager->GetDllPath(CString(kModuleKey), dllPath, false);
+        loaded = !dllPath.IsEmpty();
+        if (withId && loaded)
+            stringFound = text.LoadStringW(CString(kModuleKey), static_cast<UINT>(id), 0) != 0;
+    }
+    KelRmUnregisterResourceDllW(kModuleKey);
+
+    KelRmStream& out = KelRmOut();
+    if (cmd.Flag(L"json")) {
+        out << L"{\n  \"folder\": " << KelRmJsonString(folder) << L",\n  \"base\": " << KelRmJsonString(base)
+            << L",\n  \"file\": " << KelRmJsonString(fileName) << L",\n  \"candidates\": [";
+        const wchar_t* separator = L"\n";
+        for (const Candidate& c : candidates) {
+            out << separator << L"    {\"step\": " << KelRmJsonString(c.step) << L", \"culture\": "
+                << (c.culture.empty() ? L"null" : KelRmJsonString(c.culture)) << L", \"path\": " << KelRmJsonString(c.path)
+                << L", \"found\": " << (c.found ? L"true" : L"false") << L"}";
+            separator = L",\n";
+        }
+        out << L"\n  ],\n  \"registered\": " << (registered ? L"true" : L"false") << L",\n  \"loaded\": "
+            << (loaded ? KelRmJsonString(dllPath.GetString()) : std::wstring(L"null"));
+        if (withId) {
+            out << L",\n  \"string\": {\"id\": " << id << L", \"text\": "
+                << (stringFound ? KelRmJsonString(text.GetString()) : std::wstring(L"null")) << L"}";
+        }
+        out << L",\n  \"checks\": [";
+        separator = L"";
+        for (const KelRmLibraryWatch::Check& check : watch.Checks()) {
+            out << separator << L"\n    {\"source\": " << KelRmJsonString(check.source) << L", \"line\": " << check.line
+                << L", \"text\": " << KelRmJsonString(check.text) << L"}";
+            separator = L",";
+        }
+        out << (watch.Checks().empty() ? L"]" : L"\n  ]") << L",\n  \"messages\": [";
+        separator = L"";
+        for (const std::wstring& box : watch.Boxes()) {
+            out << separator << KelRmJsonString(box);
+            separator = L", ";
+        }
+        out << L"]\n}\n";
+    } else {
+        out << L"module " << base << L": " << fileName << L" under " << folder << L"\n\n";
+        out << L"step       culture   result   file\n";
+        for (const Candidate& c : candidates)
+            out << Pad(c.step, 11) << Pad(OrDash(c.culture), 10) << Pad(c.found ? L"found" : L"missing", 9) << c.path << L"\n";
+        out << L"\nloaded: " << (loaded ? std::wstring(dllPath.GetString()) : std::wstring(L"nothing")) << L"\n";
+        if (withId) {
+            out << L"string " << id << L": "
+                << (stringFound ? L"\"" + KelRmEscapeForTable(text.GetString()) + L"\"" : std::wstring(L"not found")) << L"\n";
+        }
+        for (const KelRmLibraryWatch::Check& check : watch.Checks())
+            out << L"check: " << check.source << L"(" << check.line << L"): " << check.text << L"\n";
+        for (const std::wstring& box : watch.Boxes())
+            out << L"message: " << KelRmEscapeForTable(box) << L"\n";
+    }
+    return loaded ? 0 : 1;
 }
