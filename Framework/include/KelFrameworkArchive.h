@@ -13,6 +13,7 @@
 
 #include "KelFrameworkFile.h"
 
+#include <cstring>
 #include <type_traits>
 
 class KELFW_API CArchive
@@ -47,16 +48,28 @@ public:
     void Abort();
 
     // Integral and floating values, little-endian.
+    // The buffered case is inline; the rest (and every error) goes through
+    // Write and ReadExact.
     template <typename T, typename = std::enable_if_t<std::is_arithmetic<T>::value>>
     CArchive& operator<<(T value)
     {
-        Write(&value, sizeof(T));
+        if (IsStoring() && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= sizeof(T)) {
+            memcpy(m_lpBufCur, &value, sizeof(T));
+            m_lpBufCur += sizeof(T);
+        } else {
+            Write(&value, sizeof(T));
+        }
         return *this;
     }
     template <typename T, typename = std::enable_if_t<std::is_arithmetic<T>::value>>
     CArchive& operator>>(T& value)
     {
-        ReadExact(&value, sizeof(T));
+        if (IsLoading() && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= sizeof(T)) {
+            memcpy(&value, m_lpBufCur, sizeof(T));
+            m_lpBufCur += sizeof(T);
+        } else {
+            ReadExact(&value, sizeof(T));
+        }
         return *this;
     }
 
@@ -76,7 +89,8 @@ private:
     bool m_bUserBuf;
     BYTE* m_lpBufStart;
     BYTE* m_lpBufCur;
-    BYTE* m_lpBufMax;  // storing: end of room; loading: end of valid data
+    BYTE* m_lpBufMax;  // storing: end of room; loading: end of valid data;
+                       // both: m_lpBufStart once closed
 };
 
 // Writes the length prefix of a string of nLength characters: for wide

@@ -160,14 +160,14 @@ void CArchive::Close()
 {
     if (m_pFile == nullptr) return;
     Flush();
-    m_pFile = nullptr;
+    Abort();
 }
 
 void CArchive::Abort()
 {
+    // No room and no data: every later use goes the slow way and raises.
     m_pFile = nullptr;
-    m_lpBufCur = m_lpBufStart;
-    m_lpBufMax = IsLoading() ? m_lpBufStart : m_lpBufStart + m_nBufSize;
+    m_lpBufCur = m_lpBufMax = m_lpBufStart;
 }
 
 void AfxWriteStringLength(CArchive& ar, UINT_PTR nLength, BOOL bUnicode)

@@ -252,6 +252,12 @@ TEST(CArchive, DirectionIsChecked)
     CArchive load(&file2, CArchive::load);
     EXPECT_TRUE(load.IsLoading());
     EXPECT_EQ(CArchiveException::readOnly, ArchiveCause([&] { load << b; }));
+
+    // A closed archive writes nothing more into its buffer.
+    store << b;
+    store.Close();
+    EXPECT_EQ(CArchiveException::genericException, ArchiveCause([&] { store << b; }));
+    EXPECT_EQ(1u, file.GetLength());
 }
 
 TEST(CArchive, StoringReachesTheFileOnFlushCloseOrDestruction)
