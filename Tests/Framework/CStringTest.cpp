@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,28 @@ TEST(CString, CopiesAreIndependentAfterAChange)
         EXPECT_STREQ(L"abc", c2.GetString());
         EXPECT_STREQ(c.expected, b.GetString());
     }
+}
+
+// Copies of one string share its block; each thread copies and changes its
+// own copies while the others do the same.
+TEST(CString, CopiesOfOneStringChangeOnSeveralThreads)
+{
+    const CString original(L"shared text");
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&original, &failures, t] {
+            for (int i = 0; i < 20000; ++i) {
+                CString copy(original);
+                CString second = copy;
+                copy += L'!';
+                if (copy.GetLength() != 12 || second != original) ++failures[t];
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(std::vector<int>(4, 0), failures);
+    EXPECT_STREQ(L"shared text", original.GetString());
 }
 
 TEST(CString, EditsMayTakeTheirTextFromTheStringItself)
