@@ -60,15 +60,27 @@ private:
     wchar_t* m_p = nullptr;
 };
 
+// What the formatting members throw, as a pointer: a std::bad_alloc whose
+// message reads the same whichever runtime built the library.
+class KelRmFormatError : public std::bad_alloc
+{
+public:
+    const char* what() const noexcept override { return "bad allocation"; }
+};
+
 // FormatMessageW over a source text; this library's formatting members throw
 // a heap std::bad_alloc when the system gives no buffer.
 void FormatFromText(CString& strResult, const wchar_t* pszSource, va_list* pArgList)
 {
+    if (pszSource == nullptr) {
+        // No text to format: the system would read through the null pointer.
+        throw static_cast<std::bad_alloc*>(new KelRmFormatError());
+    }
     LocalBuffer buffer;
     ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING, pszSource, 0, 0,
                      reinterpret_cast<LPWSTR>(buffer.Address()), 0, pArgList);
     if (buffer.Get() == nullptr) {
-        throw new std::bad_alloc();
+        throw static_cast<std::bad_alloc*>(new KelRmFormatError());
     }
     strResult = buffer.Get();
 }

@@ -75,13 +75,20 @@ HMODULE KelRmCulture::LoadResourceDll()
 bool KelRmCulture::LoadCultureDll(KelCultureValue culture)
 {
     wchar_t buffer[KEL_MAX_PATH] = {};
-    KelCombinePath(buffer, m_folder, KelGetCultureName(culture));
-    KelCombinePath(buffer, buffer, m_fileName);
+    const wchar_t* pszCultureName = KelGetCultureName(culture);
+    KelCombinePath(buffer, m_folder, pszCultureName);
+    // A path that does not fit comes back empty. Joined with the file name,
+    // that would be the bare name, and the system's search would answer for
+    // the culture folder: such a culture is not found.
+    const bool bFits = buffer[0] != 0 || (m_folder.IsEmpty() && (pszCultureName == nullptr || pszCultureName[0] == 0));
+    if (bFits) {
+        KelCombinePath(buffer, buffer, m_fileName);
+    }
     // The support library never writes past the buffer; the terminator is
     // ours to guarantee before the text is read back.
     buffer[KEL_MAX_PATH - 1] = 0;
 
-    m_module = LoadDll(buffer);
+    m_module = bFits ? LoadDll(buffer) : nullptr;
     if (m_module == nullptr) {
         return false;
     }
