@@ -69,6 +69,52 @@ TEST_F(KelRegistryAccessTest, ClosedObjectReportsAndFails)
     }
 }
 
+// Counts the debugger breaks of the thread and steps over each.
+class BreakCounter
+{
+public:
+    BreakCounter() : m_handler(AddVectoredExceptionHandler(1, &BreakCounter::OnException)) { s_count = 0; }
+    ~BreakCounter() { RemoveVectoredExceptionHandler(m_handler); }
+    int Count() const { return s_count; }
+
+private:
+    static LONG CALLBACK OnException(EXCEPTION_POINTERS* p)
+    {
+        if (p->ExceptionRecord->ExceptionCode != EXCEPTION_BREAKPOINT) {
+            return EXCEPTION_CONTINUE_SEARCH;
+        }
+        ++s_count;
+        // Wherever the system left the instruction pointer, go on after the int3.
+        if (*reinterpret_cast<const unsigned char*>(p->ContextRecord->Rip) == 0xCC) {
+            ++p->ContextRecord->Rip;
+        }
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    static int s_count;
+    void* m_handler;
+};
+int BreakCounter::s_count = 0;
+
+// A reporter that asks for a break gets one per report, and the operation
+// still goes on to its failure result.
+TEST_F(KelRegistryAccessTest, BreaksWhenReporterAsks)
+{
+    const KelCheckHandler askForBreak = [](void* pContext, const wchar_t*, int, const wchar_t*, int) -> BOOL {
+        ++*static_cast<int*>(pContext);
+        return TRUE;
+    };
+    int reports = 0;
+    BreakCounter breaks;
+    KelInstallCheckHandler(askForBreak, &reports);
+    KelRegistryAccess reg;
+    const bool bEmpty = reg.GetStringValue(CString(L"v")).IsEmpty();
+    KelRemoveCheckHandler(askForBreak, &reports);
+
+    EXPECT_TRUE(bEmpty);
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(breaks.Count(), 2);
+}
+
 TEST_F(KelRegistryAccessTest, ReadOpenNeverCreates)
 {
     KelRegistryAccess missing(m_root, CString(L"Missing\\Deeper"));
