@@ -62,7 +62,9 @@ void KelFwFreeStringData(CStringData* pData)
 BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, int* pnLength)
 {
     // A string table is stored in blocks of 16 counted strings; block n holds
-    // the ids 16(n-1) .. 16(n-1)+15.
+    // the ids 16(n-1) .. 16(n-1)+15. Ids are 16-bit: the system's loader
+    // takes the low word of a larger one, and so does this one.
+    nID &= 0xFFFF;
     HRSRC hRes = FindResourceW(hInst, MAKEINTRESOURCEW((nID >> 4) + 1), MAKEINTRESOURCEW(6) /* RT_STRING */);
     if (hRes == nullptr) return FALSE;
     HGLOBAL hGlobal = LoadResource(hInst, hRes);

@@ -316,6 +316,24 @@ TEST_F(CStringLoadString, LoadsLongAndShortStrings)
     EXPECT_STREQ(L"Second block", s.GetString());
 }
 
+TEST_F(CStringLoadString, AgreesWithTheSystemLoader)
+{
+    int nFound = 0;
+    for (UINT nID : {1u, 2u, 3u, 16u, 17u, 999u, 0x10002u}) {
+        SCOPED_TRACE(nID);
+        const wchar_t* pSystem = nullptr;
+        int nSystem = ::LoadStringW(m_hDll, nID, reinterpret_cast<LPWSTR>(&pSystem), 0);
+        CString s;
+        BOOL bLoaded = s.LoadStringW(m_hDll, nID);
+        EXPECT_EQ(nSystem > 0, !!bLoaded);
+        if (nSystem > 0) {
+            ++nFound;
+            EXPECT_EQ(std::wstring(pSystem, static_cast<size_t>(nSystem)), Text(s));
+        }
+    }
+    EXPECT_EQ(4, nFound) << "ids 1, 2, 17 and 0x10002 (as 2)";
+}
+
 TEST_F(CStringLoadString, AbsentStringLeavesTheTextAlone)
 {
     CString s(L"before");
