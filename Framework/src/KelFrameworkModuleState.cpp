@@ -5,7 +5,8 @@
 
 namespace {
 
-AFX_MODULE_STATE g_appState = {nullptr, nullptr, FALSE};
+// Set while this DLL loads, before any module that imports it runs code.
+AFX_MODULE_STATE g_appState = {GetModuleHandleW(nullptr), GetModuleHandleW(nullptr), FALSE};
 
 // The thread's current state lives in a TLS slot: a null slot means the
 // application's state, so threads need no set-up.
@@ -27,16 +28,7 @@ std::map<HINSTANCE, AFX_MODULE_STATE*>& ModuleStates()
 
 }  // namespace
 
-AFX_MODULE_STATE* AfxGetAppModuleState()
-{
-    if (g_appState.m_hCurrentInstanceHandle == nullptr) {
-        // Idempotent: every thread that races here writes the same handle.
-        HINSTANCE hExe = GetModuleHandleW(nullptr);
-        g_appState.m_hCurrentResourceHandle = hExe;
-        g_appState.m_hCurrentInstanceHandle = hExe;
-    }
-    return &g_appState;
-}
+AFX_MODULE_STATE* AfxGetAppModuleState() { return &g_appState; }
 
 AFX_MODULE_STATE* AfxGetModuleState()
 {
