@@ -371,6 +371,23 @@ TEST(KelRmTool, CoverageOfACompleteSetExitsZero)
     EXPECT_EQ(doc[L"cultures"].items.at(0)[L"culture"].text, L"en-US");
 }
 
+TEST(KelRmTool, CoverageOfManyCulturesReportsProgressOnStderr)
+{
+    TempFolder temp;
+    const std::vector<std::wstring> cultures = {L"en-US", L"cs-CZ", L"da-DK", L"de-DE", L"es-ES", L"fi-FI",
+                                                L"fr-FR", L"it-IT", L"nl-NL", L"pl-PL"};
+    for (const std::wstring& culture : cultures) {
+        temp.MakeFolder(culture);
+        ASSERT_TRUE(CopyFileW(Fixture(L"complete\\en-US\\ToolDemoRes.dll").c_str(),
+                              (temp / (culture + L"\\ToolDemoRes.dll")).c_str(), FALSE));
+    }
+    ToolRun run = RunKelrm({L"coverage", L"--folder", temp.Path(), L"--base", L"ToolDemo"});
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(Contains(run.err, L"kelrm coverage: [1/9] cs-CZ\n")) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.err, L"kelrm coverage: [9/9] pl-PL\n")) << Narrow(run.err);
+    EXPECT_FALSE(Contains(run.out, L"[1/9]")) << "progress stays off stdout";
+}
+
 // --- pseudo -------------------------------------------------------------------
 
 // Runs pseudo on source into target and checks the copy string by string.
