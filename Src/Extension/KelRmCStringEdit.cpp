@@ -23,8 +23,19 @@
 #include <climits>
 #include <cwchar>
 #include <functional>
+#include <new>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KEL_SCAN_SSE2 1
+#else
+#define KEL_SCAN_SSE2 0
+#endif
 
 namespace {
+
+static_assert(sizeof(wchar_t) == 2, "the text is UTF-16 code units");
 
 int TextLength(const wchar_t* psz)
 {
@@ -73,18 +84,91 @@ int GrownLength(long long nLength)
     return static_cast<int>(nLength);
 }
 
+#if KEL_SCAN_SSE2
+// The index of the lowest set bit of each byte value (0 for 0, unused).
+struct KelFirstBitTable
+{
+    unsigned char v[256];
+    constexpr KelFirstBitTable() : v()
+    {
+        for (int i = 1; i < 256; ++i) {
+            int n = 0;
+            while (((i >> n) & 1) == 0) {
+                ++n;
+            }
+            v[i] = static_cast<unsigned char>(n);
+        }
+    }
+    constexpr int operator[](int i) const { return v[i]; }
+};
+constexpr KelFirstBitTable kFirstBit;
+#endif
+
+// First position in [nFrom, nEnd) holding ch, or nEnd. The runtime's wmemchr
+// goes one character at a time; eight at a time matters on long texts.
+int ScanFor(const wchar_t* p, int nFrom, int nEnd, wchar_t ch)
+{
+    int i = nFrom;
+#if KEL_SCAN_SSE2
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(ch));
+    for (; i + 8 <= nEnd; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, needle));
+        if (mask != 0) {
+            // Two mask bits per character; the lowest set one is the first hit.
+            const int nLow = mask & 0xFF;
+            return i + (nLow != 0 ? kFirstBit[nLow] : 8 + kFirstBit[mask >> 8]) / 2;
+        }
+    }
+#endif
+    for (; i < nEnd; ++i) {
+        if (p[i] == ch) {
+            return i;
+        }
+    }
+    return nEnd;
+}
+
+// Copies n characters to a lower address or to a separate block; the ranges
+// may overlap when dst < src. The content operations move many short pieces,
+// where a call into the runtime's memmove costs more than the copy.
+inline void MoveDown(wchar_t* dst, const wchar_t* src, int n)
+{
+    if (dst == src || n <= 0) {
+        return;
+    }
+    if (n >= 256) {
+        wmemmove(dst, src, static_cast<size_t>(n));
+        return;
+    }
+    int i = 0;
+#if KEL_SCAN_SSE2
+    // Every store ends before the next load starts, since dst < src.
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    }
+#endif
+    for (; i < n; ++i) {
+        dst[i] = src[i];
+    }
+}
+
 // First position >= nFrom of the m-character pattern in p[0, nEnd), or -1.
 int FindIn(const wchar_t* p, int nFrom, int nEnd, const wchar_t* pszPat, int m)
 {
     const wchar_t first = pszPat[0];
     const int nLast = nEnd - m;  // last start that still fits
     for (int i = nFrom; i <= nLast; ++i) {
-        const wchar_t* q = wmemchr(p + i, first, static_cast<size_t>(nLast - i + 1));
-        if (q == nullptr) {
+        i = ScanFor(p, i, nLast + 1, first);
+        if (i > nLast) {
             return -1;
         }
-        i = static_cast<int>(q - p);
-        if (wmemcmp(q + 1, pszPat + 1, static_cast<size_t>(m - 1)) == 0) {
+        int k = 1;
+        while (k < m && p[i + k] == pszPat[k]) {
+            ++k;
+        }
+        if (k == m) {
             return i;
         }
     }
@@ -357,12 +441,12 @@ int KelRmCString::Remove(const wchar_t* pszText, int nMaxCount)
         if (nFound < 0) {
             break;
         }
-        wmemmove(p + w, p + r, static_cast<size_t>(nFound - r));
+        MoveDown(p + w, p + r, nFound - r);
         w += nFound - r;
         r = nFound + m;
         ++nRemoved;
     }
-    wmemmove(p + w, p + r, static_cast<size_t>(nEnd - r));
+    MoveDown(p + w, p + r, nEnd - r);
     w += nEnd - r;
     p[w] = L'\0';
     ReleaseBuffer(-1);
@@ -390,17 +474,21 @@ int KelRmCString::Remove(wchar_t ch, int nMaxCount)
         return 1;
     }
     const bool bUnbounded = Unbounded(nMaxCount);
-    int nRemoved = 0;
+    int nRemoved = 1;
     int w = nFirst;
-    int r = nFirst;
-    while (r < nEnd) {
-        wchar_t c = p[r++];
-        if (c == ch && (bUnbounded || nRemoved != nMaxCount)) {
-            ++nRemoved;
-        } else {
-            p[w++] = c;
+    int r = nFirst + 1;
+    while (bUnbounded || nRemoved != nMaxCount) {
+        const int nFound = ScanFor(p, r, nEnd, ch);
+        if (nFound == nEnd) {
+            break;
         }
+        MoveDown(p + w, p + r, nFound - r);
+        w += nFound - r;
+        r = nFound + 1;
+        ++nRemoved;
     }
+    MoveDown(p + w, p + r, nEnd - r);
+    w += nEnd - r;
     p[w] = L'\0';
     ReleaseBuffer(-1);
     return nRemoved;
@@ -434,7 +522,7 @@ int KelRmCString::Replace(const wchar_t* pszOld, const wchar_t* pszNew, int nMax
         int r = nFirst;
         int nFound = nFirst;
         for (;;) {
-            wmemcpy(p + w, rep, static_cast<size_t>(ln));
+            MoveDown(p + w, rep, ln);
             w += ln;
             r = nFound + lo;
             ++nReplaced;
@@ -446,12 +534,12 @@ int KelRmCString::Replace(const wchar_t* pszOld, const wchar_t* pszNew, int nMax
                 break;
             }
             if (w != r) {
-                wmemmove(p + w, p + r, static_cast<size_t>(nFound - r));
+                MoveDown(p + w, p + r, nFound - r);
             }
             w += nFound - r;
         }
         if (w != r) {
-            wmemmove(p + w, p + r, static_cast<size_t>(nEnd - r));
+            MoveDown(p + w, p + r, nEnd - r);
         }
         w += nEnd - r;
         p[w] = L'\0';
@@ -459,41 +547,76 @@ int KelRmCString::Replace(const wchar_t* pszOld, const wchar_t* pszNew, int nMax
         return nReplaced;
     }
 
-    // Growing: count first, so that the block grows once.
+    // Growing: count first, so that the block grows once. The places found
+    // are kept for the rewrite, which then need not search again; only while
+    // they are sparse (one per 16 characters at most), so that the list stays
+    // small beside the text. Past that the rewrite searches for itself.
     int nCount = 0;
+    std::vector<int> found;
+    size_t nKeep = static_cast<size_t>(nEnd / 16);
     for (int nFound = nFirst; nFound >= 0; nFound = FindIn(GetString(), nFound + lo, nEnd, pat, lo)) {
+        if (found.size() < nKeep) {
+            try {
+                found.push_back(nFound);
+            } catch (const std::bad_alloc&) {
+                nKeep = found.size();
+            }
+        }
         ++nCount;
         if (!bUnbounded && nCount == nMaxCount) {
             break;
         }
     }
     const int nNewLength = GrownLength(static_cast<long long>(nEnd) + static_cast<long long>(nCount) * (ln - lo));
-    wchar_t* p = GetBuffer(nNewLength);
-    // Park the text at the end of the block, then rewrite it from the front:
-    // every replacement so far has grown the text by less than the room
-    // parked, so writing never overtakes reading.
     const int nShift = nNewLength - nEnd;
-    wmemmove(p + nFirst + nShift, p + nFirst, static_cast<size_t>(nEnd - nFirst));
+
+    const wchar_t* src;
+    wchar_t* p;
+    int r;
+    int nSrcEnd;
+    CString strResult;
+    if (GetData()->IsShared() || GetData()->IsLocked() || GetAllocLength() < nNewLength) {
+        // The block must be replaced anyway: write the result straight into
+        // the new one instead of growing this one and moving the text twice.
+        p = strResult.GetBuffer(nNewLength);
+        wmemcpy(p, GetString(), static_cast<size_t>(nFirst));
+        src = GetString();
+        r = nFirst;
+        nSrcEnd = nEnd;
+    } else {
+        // There is room: park the text at the end of the block, then rewrite
+        // it from the front. Each replacement so far has grown the text by
+        // less than the room parked, so writing never overtakes reading.
+        p = GetBuffer();
+        wmemmove(p + nFirst + nShift, p + nFirst, static_cast<size_t>(nEnd - nFirst));
+        src = p;
+        r = nFirst + nShift;
+        nSrcEnd = nEnd + nShift;
+    }
     int w = nFirst;
-    int r = nFirst + nShift;
-    const int nEndShifted = nEnd + nShift;
-    int nFound = nFirst + nShift;
+    int nFound = r;
     for (;;) {
-        wmemcpy(p + w, rep, static_cast<size_t>(ln));
+        MoveDown(p + w, rep, ln);
         w += ln;
         r = nFound + lo;
         ++nReplaced;
         if (nReplaced == nCount) {
             break;
         }
-        nFound = FindIn(p, r, nEndShifted, pat, lo);
-        wmemmove(p + w, p + r, static_cast<size_t>(nFound - r));
+        const size_t nNext = static_cast<size_t>(nReplaced);
+        nFound = nNext < found.size() ? found[nNext] + (src == p ? nShift : 0) : FindIn(src, r, nSrcEnd, pat, lo);
+        MoveDown(p + w, src + r, nFound - r);
         w += nFound - r;
     }
-    wmemmove(p + w, p + r, static_cast<size_t>(nEndShifted - r));
-    w += nEndShifted - r;
+    MoveDown(p + w, src + r, nSrcEnd - r);
+    w += nSrcEnd - r;
     p[w] = L'\0';
-    ReleaseBuffer(-1);
+    if (src == p) {
+        ReleaseBuffer(-1);
+    } else {
+        strResult.ReleaseBuffer(-1);
+        CString::operator=(strResult);
+    }
     return nReplaced;
 }
 
@@ -515,13 +638,11 @@ int KelRmCString::Replace(wchar_t chOld, wchar_t chNew, int nMaxCount)
     wchar_t* p = GetBuffer();
     const bool bUnbounded = Unbounded(nMaxCount);
     int nReplaced = 0;
-    for (int i = nFirst; i < nLength; ++i) {
-        if (p[i] == chOld) {
-            p[i] = chNew;
-            ++nReplaced;
-            if (!bUnbounded && nReplaced == nMaxCount) {
-                break;
-            }
+    for (int i = nFirst; i < nLength; i = ScanFor(p, i + 1, nLength, chOld)) {
+        p[i] = chNew;
+        ++nReplaced;
+        if (!bUnbounded && nReplaced == nMaxCount) {
+            break;
         }
     }
     ReleaseBufferSetLength(nLength);
