@@ -76,6 +76,8 @@ public:
     int Delete(int nPos, int nCount);
     int Delete(int nPos);
     int Find(wchar_t ch, int nStart) const;
+    // Keeps the first nCount characters; a count at or above the length
+    // changes nothing.
     void Truncate(int nCount);
 
     // --- Editing at a position (character positions) ---------------------
@@ -94,7 +96,14 @@ public:
     int CharReverseFind(wchar_t ch) const;
 
     // --- Removing and replacing by content --------------------------------
-    // nMaxCount: 0 no change, > 0 at most that many, < 0 no bound.
+    // nMaxCount: 0 no change, > 0 at most that many, < 0 no bound. Each
+    // returns the number of removals or replacements. Remove searches again
+    // from the start after each removal, so pieces it joins are removed too;
+    // Replace of a text goes on after the inserted text. A character is
+    // looked for inside the length (the terminating NUL is not a character
+    // of the string); a character replaced by itself changes nothing and
+    // counts 0 without a bound, the bound with one. Texts may point into this
+    // string. Null texts count as empty.
     int Remove(const wchar_t* pszText, int nMaxCount);
     int Remove(wchar_t ch, int nMaxCount);
     int Replace(const wchar_t* pszOld, const wchar_t* pszNew, int nMaxCount);
