@@ -56,7 +56,7 @@ void KelRmResourceManager::ReleaseInstance()
     }
 }
 
-KelRmResourceManager::KelRmResourceManager() : m_lastObject(nullptr)
+KelRmResourceManager::KelRmResourceManager() : m_lastHash(0), m_lastObject(nullptr)
 {
     if (m_Instance != nullptr) {
         KelRmReportCheck(kSource, __LINE__, L"!m_Instance");
@@ -81,16 +81,17 @@ KelRmResourceManager::~KelRmResourceManager()
     }
 }
 
-std::wstring KelRmResourceManager::FoldKey(const wchar_t* psz)
+size_t KelRmResourceManager::HashKey(const wchar_t* psz)
 {
     // Folded character by character as the runtime's case-blind comparison
-    // folds them, and like it only up to the first NUL, so equal folded keys
-    // are exactly the keys CompareNoCase calls equal.
-    std::wstring folded(psz);
-    for (wchar_t& ch : folded) {
-        ch = static_cast<wchar_t>(towlower(ch));
+    // folds them, and like it only up to the first NUL, so keys that
+    // CompareNoCase calls equal share a bucket.
+    size_t nHash = 14695981039346656037ull;
+    for (; *psz != 0; ++psz) {
+        nHash ^= static_cast<size_t>(towlower(*psz));
+        nHash *= 1099511628211ull;
     }
-    return folded;
+    return nHash;
 }
 
 KelRmResourceObject* KelRmResourceManager::Lookup(const CString& key, bool bCaseSensitive)
@@ -99,10 +100,17 @@ KelRmResourceObject* KelRmResourceManager::Lookup(const CString& key, bool bCase
         // Objects with empty keys are not indexed: they never match.
         return nullptr;
     }
-    if (!bCaseSensitive && m_lastObject != nullptr && m_lastKey.CompareNoCase(key) == 0) {
+    // A caller that keeps its key string hands over the very text remembered
+    // (copies share it), which needs no comparison.
+    const bool bCached = !bCaseSensitive && m_lastObject != nullptr;
+    if (bCached && m_lastKey.GetString() == key.GetString()) {
         return m_lastObject;
     }
-    auto it = m_index.find(FoldKey(key));
+    const size_t nHash = HashKey(key);
+    if (bCached && nHash == m_lastHash && m_lastKey.CompareNoCase(key) == 0) {
+        return m_lastObject;
+    }
+    auto it = m_index.find(nHash);
     if (it == m_index.end()) {
         return nullptr;
     }
@@ -111,6 +119,7 @@ KelRmResourceObject* KelRmResourceManager::Lookup(const CString& key, bool bCase
         if (bCaseSensitive ? objectKey.Compare(key) == 0 : objectKey.CompareNoCase(key) == 0) {
             if (!bCaseSensitive) {
                 m_lastKey = key;
+                m_lastHash = nHash;
                 m_lastObject = pObject;
             }
             return pObject;
@@ -129,7 +138,7 @@ void KelRmResourceManager::Unlink(KelRmResourceObject* pObject)
     m_positions.erase(pos);
     const KelRmCString& key = pObject->GetModuleKey();
     if (!key.IsEmpty()) {
-        auto it = m_index.find(FoldKey(key));
+        auto it = m_index.find(HashKey(key));
         if (it != m_index.end()) {
             std::vector<KelRmResourceObject*>& bucket = it->second;
             for (auto b = bucket.begin(); b != bucket.end(); ++b) {
@@ -197,7 +206,7 @@ int KelRmResourceManager::AddResourceObject(KelRmResourceObject* pObject)
     if (!key.IsEmpty()) {
         // Appended last, so the bucket stays in list order and an earlier
         // object with an equal key still wins; the remembered hit stays valid.
-        m_index[FoldKey(key)].push_back(pObject);
+        m_index[HashKey(key)].push_back(pObject);
     }
     if (pObject->m_State == KelRmResourceObject::StateDeferred) {
         return 1;

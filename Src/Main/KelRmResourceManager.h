@@ -14,7 +14,6 @@
 #include "KelSupportLib.h"
 
 #include <list>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -62,17 +61,19 @@ public:
 private:
     typedef std::list<KelRmResourceObject*> ObjectList;
 
-    // The lookup does not walk the list: objects are indexed by their key
-    // folded to lower case (as the case-blind comparison folds it), each
-    // bucket in list order, and the last case-blind hit is remembered.
+    // The lookup does not walk the list: objects are indexed by a hash of
+    // their key folded to lower case (as the case-blind comparison folds
+    // it), each bucket in list order and checked with the comparison itself,
+    // and the last case-blind hit is remembered.
     KelRmResourceObject* Lookup(const CString& key, bool bCaseSensitive);
     void Unlink(KelRmResourceObject* pObject);
-    static std::wstring FoldKey(const wchar_t* psz);
+    static size_t HashKey(const wchar_t* psz);
 
     ObjectList m_ResObjList;
     std::unordered_map<KelRmResourceObject*, ObjectList::iterator> m_positions;
-    std::unordered_map<std::wstring, std::vector<KelRmResourceObject*>> m_index;
+    std::unordered_map<size_t, std::vector<KelRmResourceObject*>> m_index;
     CString m_lastKey;
+    size_t m_lastHash;
     KelRmResourceObject* m_lastObject;
 
     static KelRmResourceManager* m_Instance;
