@@ -95,6 +95,15 @@ TEST(KelRmPseudo, AccentsLettersKeepsPlaceholdersAndPads)
         SCOPED_TRACE(Narrow(c.text));
         EXPECT_EQ(KelRmPseudoText(c.text, c.expand), c.pseudo);
     }
+
+    // A table entry holds 0xFFFF units at most: padding gives way, then the brackets.
+    const std::wstring longText = std::wstring(0xFFF0, L'a') + L"%1";
+    const std::wstring padded = KelRmPseudoText(longText, 30);
+    EXPECT_EQ(padded.size(), 0xFFFFu);
+    EXPECT_EQ(padded.substr(0xFFF1, 3), L"%1~");
+    EXPECT_EQ(padded.back(), L']');
+    const std::wstring full = KelRmPseudoText(std::wstring(0xFFFE, L'a'), 30);
+    EXPECT_EQ(full, std::wstring(0xFFFE, L'\u00E1'));
 }
 
 TEST(KelRmOutputText, EscapesForTablesAndJson)

@@ -17,6 +17,9 @@ const wchar_t kLower[] = L"\u00E1\u0180\u00E7\u010F\u00E9\u0192\u011D\u0125\u00E
 static_assert(sizeof kUpper / sizeof kUpper[0] == 27 && sizeof kLower / sizeof kLower[0] == 27,
               "one look-alike per letter");
 
+// The longest string a string-table entry can hold.
+const size_t kMaxEntry = 0xFFFF;
+
 wchar_t Accent(wchar_t ch)
 {
     if (ch >= L'A' && ch <= L'Z')
@@ -87,10 +90,16 @@ std::wstring KelRmPseudoText(const std::wstring& text, int expandPercent)
     }
     for (; i < text.size(); ++i)
         out += Accent(text[i]);
-    if (expandPercent > 0) {
-        unsigned long long pad = (static_cast<unsigned long long>(text.size()) * static_cast<unsigned>(expandPercent) + 99) / 100;
-        out.append(static_cast<size_t>(pad), L'~');
-    }
+    // A table entry holds at most 0xFFFF units: the padding gives way first,
+    // then the brackets, so that no insert is ever cut off.
+    if (text.size() + 2 > kMaxEntry)
+        return out.substr(1);
+    unsigned long long pad = 0;
+    if (expandPercent > 0)
+        pad = (static_cast<unsigned long long>(text.size()) * static_cast<unsigned>(expandPercent) + 99) / 100;
+    if (pad > kMaxEntry - text.size() - 2)
+        pad = kMaxEntry - text.size() - 2;
+    out.append(static_cast<size_t>(pad), L'~');
     out += L']';
     return out;
 }

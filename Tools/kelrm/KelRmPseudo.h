@@ -9,7 +9,9 @@
 // ceil(length * expandPercent / 100) characters, where length is the
 // original's length in UTF-16 units. Placeholders (inserts with their types,
 // escapes, printf conversions) are copied unchanged. An empty text stays
-// empty: an empty entry is an absent string.
+// empty: an empty entry is an absent string. The result never exceeds the
+// 0xFFFF units of a table entry: the padding is shortened first, and a text
+// too long for its brackets is only accented.
 std::wstring KelRmPseudoText(const std::wstring& text, int expandPercent);
 
 // Writes a copy of the DLL at source to target with every string of every
