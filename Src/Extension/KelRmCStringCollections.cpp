@@ -1,6 +1,8 @@
 // The string containers and the static membership helpers of KelRmCString.
 #include "KelRmCStringCollections.h"
 
+#include <cwchar>
+
 // Both containers start empty. The list's sentinel lives inside the object
 // here, so constructing one never allocates.
 KelRmCStringVector::KelRmCStringVector() {}
@@ -57,24 +59,35 @@ BOOL KelRmCString::AddUnique(KelRmCStringList& list, const CString& str, bool bC
 int KelRmCString::Split(const CString& strDelimiter, KelRmCStringVector& vec) const
 {
     if (IsEmpty()) return 0;
-    const KelRmCString delimiter(strDelimiter);
-    const int nDelimiter = delimiter.GetCharLength();
+    const wchar_t* pszDelimiter = strDelimiter.GetString();
+    const int nDelimiter = static_cast<int>(wcslen(pszDelimiter));
     if (nDelimiter == 0) return -1;
 
-    // Every search starts at the front of what is left, so the cost is one
-    // search and one deletion per field.
-    KelRmCString rest(*this);
-    while (!rest.IsEmpty()) {
-        const int nPos = rest.CharFind(delimiter.GetString(), 0);
-        if (nPos < 0) {
-            vec.push_back(rest);
-            rest.Empty();
-        } else if (nPos == 0) {
-            rest.CharDelete(0, nDelimiter);
-        } else {
-            vec.push_back(rest.CharLeft(nPos));
-            rest.CharDelete(0, nPos + nDelimiter);
+    // One pass over the text instead of deleting each field from the front of
+    // a working copy, with the same fields as that would give: the search
+    // stops at the first NUL; while nothing has been cut, an unmatched rest is
+    // appended whole (what follows the NUL included); the first cut drops
+    // everything after the NUL; a cut that reaches the NUL empties the rest.
+    const wchar_t* const pText = GetString();
+    const int nCharLength = static_cast<int>(wcslen(pText));
+    int nRest = 0;
+    bool bCut = false;
+    for (;;) {
+        const wchar_t* pFound = wcsstr(pText + nRest, pszDelimiter);
+        if (pFound == nullptr) {
+            if (!bCut) {
+                vec.push_back(*this);
+            } else if (nRest < nCharLength) {
+                vec.push_back(KelRmCString(CString(pText + nRest, nCharLength - nRest)));
+            }
+            break;
         }
+        const int nPos = static_cast<int>(pFound - (pText + nRest));
+        if (nPos > 0) vec.push_back(KelRmCString(CString(pText + nRest, nPos)));
+        const int nCut = nPos + nDelimiter;
+        bCut = true;
+        if (nCut >= nCharLength - nRest) break;
+        nRest += nCut;
     }
     return static_cast<int>(vec.size());
 }

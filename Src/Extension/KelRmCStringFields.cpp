@@ -63,24 +63,46 @@ BOOL KelRmCString::GetToken(KelRmCString& strToken, int nField, const wchar_t* p
         strToken.Empty();
         return TRUE;
     }
-    const int nSeparator = pszSeparator != nullptr ? static_cast<int>(wcslen(pszSeparator)) : 0;
-    // Work on a copy: strToken may be this very string.
-    KelRmCString rest(*this);
+    if (pszSeparator == nullptr) {
+        // Nothing is ever found: the whole string is token 0.
+        if (nField == 0 && GetCharLength() >= 1) {
+            strToken = *this;
+            return TRUE;
+        }
+        strToken.Empty();
+        return FALSE;
+    }
+    // One pass instead of copying the rest after every separator, with the
+    // same tokens: the search stops at the first NUL, the last token keeps
+    // what follows the NUL, and a separator that ends at the NUL leaves
+    // nothing to find.
+    const int nSeparator = static_cast<int>(wcslen(pszSeparator));
+    const wchar_t* const pText = GetString();
+    const int nCharLength = static_cast<int>(wcslen(pText));
+    int nRest = 0;
     for (int nCounter = 0;; ++nCounter) {
-        const int nPos = rest.BufferPosToCharPos(rest.CString::Find(pszSeparator, 0));
-        if (nPos < 0) {
-            if (nCounter == nField && rest.GetCharLength() >= 1) {
-                strToken = rest;
+        const wchar_t* pFound = wcsstr(pText + nRest, pszSeparator);
+        if (pFound == nullptr) {
+            if (nCounter == nField && nRest < nCharLength) {
+                // Copy before assigning: strToken may be this very string.
+                const KelRmCString token(nRest == 0 ? CString(*this) : CString(pText + nRest, GetLength() - nRest));
+                strToken = token;
                 return TRUE;
             }
             strToken.Empty();
             return FALSE;
         }
+        const int nEnd = static_cast<int>(pFound - pText);
         if (nCounter == nField) {
-            strToken = rest.CharLeft(nPos);
+            const KelRmCString token(CString(pText + nRest, nEnd - nRest));
+            strToken = token;
             return TRUE;
         }
-        rest = rest.CharMid(nPos + nSeparator);
+        if (nEnd + nSeparator >= nCharLength) {
+            strToken.Empty();
+            return FALSE;
+        }
+        nRest = nEnd + nSeparator;
     }
 }
 

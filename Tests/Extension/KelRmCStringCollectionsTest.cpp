@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -124,6 +125,63 @@ TEST(KelRmCStringCollectionsSplitTest, ADelimiterIsMatchedUpToItsFirstNul)
     KelRmCStringVector vec;
     EXPECT_EQ(2, KelRmCString(L"a;b").Split(CString(L";\0x", 3), vec));
     EXPECT_EQ((std::vector<CString>{L"a", L"b"}), Texts(vec));
+}
+
+// Split as the working-copy algorithm states it: find the delimiter at the
+// front of what is left, append what precedes it, delete through it.
+int SplitByDeletion(const KelRmCString& text, const CString& strDelimiter, KelRmCStringVector& vec)
+{
+    if (text.IsEmpty()) return 0;
+    const KelRmCString delimiter(strDelimiter);
+    const int d = delimiter.GetCharLength();
+    if (d == 0) return -1;
+    KelRmCString rest(text);
+    while (!rest.IsEmpty()) {
+        const int p = rest.CharFind(delimiter.GetString(), 0);
+        if (p < 0) {
+            vec.push_back(rest);
+            rest.Empty();
+        } else if (p == 0) {
+            rest.CharDelete(0, d);
+        } else {
+            vec.push_back(rest.CharLeft(p));
+            rest.CharDelete(0, p + d);
+        }
+    }
+    return static_cast<int>(vec.size());
+}
+
+bool SameElements(const KelRmCStringVector& a, const KelRmCStringVector& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].GetLength() != b[i].GetLength()) return false;
+        if (memcmp(a[i].GetString(), b[i].GetString(), a[i].GetByteLength()) != 0) return false;
+    }
+    return true;
+}
+
+// Texts with embedded NULs are where a single pass and the working copy could
+// part ways: what follows the first NUL survives only until the first cut.
+TEST(KelRmCStringCollectionsSplitTest, MatchesTheWorkingCopyAlgorithmOnRandomTexts)
+{
+    const CString delimiters[] = {CString(L","), CString(L"::"), CString(L":,"), CString(L"a"),
+                                  CString(L",,"), CString(L",\0:", 3)};
+    const wchar_t alphabet[] = {L'a', L'b', L',', L':', L'\0'};
+    std::mt19937 rng(2024u);
+    for (int i = 0; i < 3000; ++i) {
+        wchar_t buf[12];
+        const int n = static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k) buf[k] = alphabet[rng() % 5];
+        const KelRmCString text(CString(buf, n));
+        for (const CString& delimiter : delimiters) {
+            KelRmCStringVector expected(1, KelRmCString(L"held"));
+            KelRmCStringVector actual(expected);
+            const int nExpected = SplitByDeletion(text, delimiter, expected);
+            ASSERT_EQ(nExpected, text.Split(delimiter, actual)) << "case " << i;
+            ASSERT_TRUE(SameElements(expected, actual)) << "case " << i;
+        }
+    }
 }
 
 }  // namespace

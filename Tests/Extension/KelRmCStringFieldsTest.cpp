@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 CString WithNul(const wchar_t* pch, int nLength)
@@ -151,6 +153,51 @@ TEST(KelRmCStringFieldsTest, GetTokenKeepsWhatFollowsANulInTheLastToken)
     EXPECT_EQ(TRUE, text.GetToken(token, 1, L","));
     EXPECT_EQ(3, token.GetLength());
     EXPECT_EQ(0, memcmp(L"b\0c", token.GetString(), 3 * sizeof(wchar_t)));
+}
+
+// GetToken as the working-copy algorithm states it: search the rest, cut it
+// behind each separator until the counter reaches the token.
+BOOL TokenByCopies(const KelRmCString& text, KelRmCString& strToken, int nField, const wchar_t* pszSeparator)
+{
+    KelRmCString rest(text);
+    for (int nCounter = 0;; ++nCounter) {
+        const int p = rest.BufferPosToCharPos(rest.CString::Find(pszSeparator, 0));
+        if (p == -1) {
+            if (nCounter == nField && rest.GetCharLength() >= 1) {
+                strToken = rest;
+                return TRUE;
+            }
+            strToken.Empty();
+            return FALSE;
+        }
+        if (nCounter == nField) {
+            strToken = rest.CharLeft(p);
+            return TRUE;
+        }
+        rest = rest.CharMid(p + static_cast<int>(wcslen(pszSeparator)));
+    }
+}
+
+TEST(KelRmCStringFieldsTest, GetTokenMatchesTheWorkingCopyAlgorithmOnRandomTexts)
+{
+    const wchar_t* separators[] = {L",", L"::", L":,", L"a", L",,"};
+    const wchar_t alphabet[] = {L'a', L'b', L',', L':', L'\0'};
+    std::mt19937 rng(7u);
+    for (int i = 0; i < 3000; ++i) {
+        wchar_t buf[12];
+        const int n = static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k) buf[k] = alphabet[rng() % 5];
+        const KelRmCString text(CString(buf, n));
+        for (const wchar_t* separator : separators) {
+            for (int nField = 0; nField < 5; ++nField) {
+                KelRmCString expected(L"x"), actual(L"x");
+                const BOOL bExpected = TokenByCopies(text, expected, nField, separator);
+                ASSERT_EQ(bExpected, text.GetToken(actual, nField, separator)) << "case " << i << " token " << nField;
+                ASSERT_EQ(expected.GetLength(), actual.GetLength()) << "case " << i << " token " << nField;
+                ASSERT_EQ(0, memcmp(expected.GetString(), actual.GetString(), expected.GetByteLength()));
+            }
+        }
+    }
 }
 
 TEST(KelRmCStringFieldsTest, Join)
