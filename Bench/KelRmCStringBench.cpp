@@ -42,7 +42,8 @@ std::wstring MakeText(size_t nLength, const std::wstring& marker, size_t nOccurr
 {
     std::mt19937 rng(12345u);
     std::wstring text(nLength, L'x');
-    for (auto& c : text) c = static_cast<wchar_t>(L'e' + rng() % 20);
+    for (auto& c : text)
+        c = static_cast<wchar_t>(L'e' + rng() % 20);
     const size_t nStep = nLength / nOccurrences;
     for (size_t i = 0; i < nOccurrences; ++i) {
         size_t nAt = i * nStep + rng() % (nStep - marker.size());
@@ -60,7 +61,8 @@ size_t Rewrite(const std::wstring& in, const std::wstring& pattern, const std::w
     size_t nFrom = 0;
     for (;;) {
         size_t nAt = in.find(pattern, nFrom);
-        if (nAt == std::wstring::npos) break;
+        if (nAt == std::wstring::npos)
+            break;
         out.append(in, nFrom, nAt - nFrom);
         out += replacement;
         nFrom = nAt + pattern.size();
@@ -70,14 +72,16 @@ size_t Rewrite(const std::wstring& in, const std::wstring& pattern, const std::w
     return nCount;
 }
 
-struct Case {
+struct Case
+{
     const char* name;
     std::wstring marker;       // what the text holds
     std::wstring replacement;  // what the rewrite puts in its place
     std::function<int(KelRmCString&)> op;
 };
 
-struct Figures {
+struct Figures
+{
     double op;
     double rewrite;  // into a new std::wstring
     double reused;   // into a std::wstring with room made beforehand
@@ -118,7 +122,8 @@ Figures Measure(const Case& c, size_t nLength)
         double t0 = Now();
         int n = c.op(s);
         times.push_back(Now() - t0);
-        if (static_cast<size_t>(n) != nExpected || std::wstring(s.GetString(), static_cast<size_t>(s.GetLength())) != out) {
+        if (static_cast<size_t>(n) != nExpected ||
+            std::wstring(s.GetString(), static_cast<size_t>(s.GetLength())) != out) {
             std::printf("%s: result differs from the rewrite (%d vs %zu)\n", c.name, n, nExpected);
             std::exit(1);
         }
@@ -139,8 +144,8 @@ int main()
         {"ExpandTabs(4)", L"\t", L"    ", [](KelRmCString& s) { return s.ExpandTabs(4); }},
     };
 
-    std::printf("%-24s %10s %9s %9s %10s %9s %9s %10s\n", "operation", "2^20 (ms)", "/rewrite", "/reused",
-                "2^22 (ms)", "/rewrite", "/reused", "2^22/2^20");
+    std::printf("%-24s %10s %9s %9s %10s %9s %9s %10s\n", "operation", "2^20 (ms)", "/rewrite", "/reused", "2^22 (ms)",
+                "/rewrite", "/reused", "2^22/2^20");
     bool bOk = true;
     for (const Case& c : cases) {
         Figures small = Measure(c, size_t(1) << 20);

@@ -224,7 +224,8 @@ int KelRmCString::CompareAt(int nPos, wchar_t ch) const
     if (nPos < 0 || nPos >= GetLength()) {
         return 255;
     }
-    return static_cast<int>(static_cast<unsigned short>(GetAt(nPos))) - static_cast<int>(static_cast<unsigned short>(ch));
+    return static_cast<int>(static_cast<unsigned short>(GetAt(nPos))) -
+           static_cast<int>(static_cast<unsigned short>(ch));
 }
 
 int KelRmCString::CompareAt(int nPos, const wchar_t* pszText) const
@@ -357,8 +358,7 @@ int KelRmCString::CharDelete(int nPos, int nCount)
     const int nLength = GetLength();
     const int nFirst = nBufferPos < 0 ? 0 : nBufferPos;
     const int nTailLength = nLength - nFirst;
-    const int nTailCharLength =
-        static_cast<int>(wcsnlen(GetString() + nFirst, static_cast<size_t>(nTailLength)));
+    const int nTailCharLength = static_cast<int>(wcsnlen(GetString() + nFirst, static_cast<size_t>(nTailLength)));
     int nBufferCount;
     if (nCount <= 0) {
         nBufferCount = 0;
@@ -425,8 +425,8 @@ int KelRmCString::Remove(const wchar_t* pszText, int nMaxCount)
             if (nEnd - r < m - k) {
                 continue;
             }
-            if (wmemcmp(p + w - k, pat, static_cast<size_t>(k)) == 0
-                && wmemcmp(p + r, pat + k, static_cast<size_t>(m - k)) == 0) {
+            if (wmemcmp(p + w - k, pat, static_cast<size_t>(k)) == 0 &&
+                wmemcmp(p + r, pat + k, static_cast<size_t>(m - k)) == 0) {
                 w -= k;
                 r += m - k;
                 ++nRemoved;

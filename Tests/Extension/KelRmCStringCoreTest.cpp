@@ -1,12 +1,11 @@
 #include <KelRmCString.h>
-#include <KelSystemToolsExtras.h>
+#include <KelTestSupport.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -36,7 +35,12 @@ TEST(KelRmCStringCoreTest, Construction)
     const CString base(L"ab\0cd", 5);
     EXPECT_EQ(kWithNul, All(KelRmCString(base)));
 
-    struct { wchar_t ch; int nRepeat; const wchar_t* expected; } repeats[] = {
+    struct
+    {
+        wchar_t ch;
+        int nRepeat;
+        const wchar_t* expected;
+    } repeats[] = {
         {L'x', 0, L""}, {L'x', -3, L""}, {L'x', 1, L"x"}, {L'x', 3, L"xxx"}, {L'\0', 5, L""}, {L'\0', INT_MAX, L""},
     };
     for (const auto& r : repeats) {
@@ -62,7 +66,8 @@ TEST(KelRmCStringCoreTest, AssignmentFromText)
 
 using Extract = std::function<KelRmCString(const KelRmCString&)>;
 
-struct ExtractCase {
+struct ExtractCase
+{
     const char* name;
     Extract op;
     std::wstring onAbc;
@@ -136,13 +141,17 @@ TEST(KelRmCStringCoreTest, LengthsAndPositions)
     EXPECT_EQ(0, KelRmCString().GetCharLength());
     EXPECT_EQ(0u, KelRmCString().GetByteLength());
 
-    struct { int nPos; int next; int prev; int toChar; int toBuffer; int toBufferNul; } cases[] = {
-        {-1, -1, -1, -1, -1, -1},
-        {0, 1, -1, 0, 0, 0},
-        {1, 2, 0, 1, 1, 1},
-        {2, -1, 1, 2, 2, 5},
-        {3, -1, -1, 3, 3, 5},
-        {7, -1, -1, 3, 3, 5},
+    struct
+    {
+        int nPos;
+        int next;
+        int prev;
+        int toChar;
+        int toBuffer;
+        int toBufferNul;
+    } cases[] = {
+        {-1, -1, -1, -1, -1, -1}, {0, 1, -1, 0, 0, 0},  {1, 2, 0, 1, 1, 1},
+        {2, -1, 1, 2, 2, 5},      {3, -1, -1, 3, 3, 5}, {7, -1, -1, 3, 3, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "position " << c.nPos);
@@ -176,39 +185,60 @@ TEST(KelRmCStringCoreTest, FormatFollowsTheWindowsRuntime)
     EXPECT_EQ(L"<" + longText + L">", All(s));
 }
 
-struct Report {
-    std::wstring source;
-    int nLine;
-    std::wstring check;
-    int nCategory;
-};
-
-BOOL Record(void* pContext, const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, int nCategory)
-{
-    static_cast<std::vector<Report>*>(pContext)->push_back({pszSource, nLine, pszCheck, nCategory});
-    return FALSE;
-}
-
 TEST(KelRmCStringCoreTest, NullFormatIsReportedAndLeavesTheStringEmpty)
 {
-    std::vector<Report> reports;
-    KelInstallCheckHandler(&Record, &reports);
+    KelCheckRecorder checks;
     KelRmCString s(L"previous");
     s.Format(static_cast<const wchar_t*>(nullptr));
-    KelRemoveCheckHandler(&Record, &reports);
 
-    ASSERT_EQ(1u, reports.size());
-    EXPECT_EQ(L"Src\\Extension\\KelRmCString", reports[0].source);
-    EXPECT_EQ(L"ATL::AtlIsValidString(lpszFormat)", reports[0].check);
-    EXPECT_EQ(0, reports[0].nCategory);
-    EXPECT_GT(reports[0].nLine, 0);
+    ASSERT_EQ(1u, checks.Count()) << checks.Describe();
+    const KelRecordedCheck& check = checks.Checks()[0];
+    EXPECT_EQ(L"Src\\Extension\\KelRmCString", check.source);
+    EXPECT_EQ(L"ATL::AtlIsValidString(lpszFormat)", check.text);
+    EXPECT_EQ(0, check.category);
+    EXPECT_GT(check.line, 0);
     EXPECT_EQ(L"", All(s));
 
     // A good format reports nothing.
-    KelInstallCheckHandler(&Record, &reports);
+    checks.Clear();
     s.Format(L"%d", 1);
-    KelRemoveCheckHandler(&Record, &reports);
-    EXPECT_EQ(1u, reports.size());
+    EXPECT_EQ(0u, checks.Count());
+    EXPECT_EQ(L"1", All(s));
+}
+
+// A reporter that asks for a break, and a count of the breaks that follow
+// (each resumed after its int3).
+BOOL AskForBreak(void*, const wchar_t*, int, const wchar_t*, int)
+{
+    return TRUE;
+}
+
+int g_nBreaks = 0;
+
+LONG CALLBACK CountBreak(EXCEPTION_POINTERS* p)
+{
+    if (p->ExceptionRecord->ExceptionCode != EXCEPTION_BREAKPOINT) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    ++g_nBreaks;
+    if (*reinterpret_cast<const unsigned char*>(p->ContextRecord->Rip) == 0xCC) {
+        ++p->ContextRecord->Rip;
+    }
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+TEST(KelRmCStringCoreTest, NullFormatBreaksWhenTheReporterAsksAndGoesOn)
+{
+    g_nBreaks = 0;
+    KelInstallCheckHandler(&AskForBreak, nullptr);
+    PVOID hHandler = AddVectoredExceptionHandler(1, &CountBreak);
+    KelRmCString s(L"previous");
+    s.Format(static_cast<const wchar_t*>(nullptr));
+    s.Format(L"%d", 7);
+    RemoveVectoredExceptionHandler(hHandler);
+    KelRemoveCheckHandler(&AskForBreak, nullptr);
+    EXPECT_EQ(1, g_nBreaks);
+    EXPECT_EQ(L"7", All(s));
 }
 
 TEST(KelRmCStringCoreTest, CopiesAreValues)

@@ -29,7 +29,8 @@ std::wstring W(const wchar_t* pch, size_t n)
 
 using Edit = std::function<int(KelRmCString&)>;
 
-struct EditCase {
+struct EditCase
+{
     const char* name;
     std::wstring input;
     Edit op;
@@ -52,7 +53,8 @@ void RunCases(const EditCase* cases, size_t n)
 }
 
 #define OP(expr) [](KelRmCString& s) { return (expr); }
-#define VOP(expr) [](KelRmCString& s) { expr; return 0; }
+#define VOP(expr) [](KelRmCString& s) { return ((expr), 0); }
+#define SELF(expr) [](KelRmCString& s, const wchar_t* t) { return (expr); }
 
 TEST(KelRmCStringEditTest, EditingAtAPosition)
 {
@@ -286,29 +288,29 @@ TEST(KelRmCStringEditTest, RemoveAndReplaceByContent)
 TEST(KelRmCStringEditTest, TextFromTheStringItself)
 {
     using SelfEdit = std::function<int(KelRmCString&, const wchar_t*)>;
-    struct SelfCase {
+    struct SelfCase
+    {
         const char* name;
         const wchar_t* input;
         int nOffset;  // where the text argument starts in the string
         SelfEdit op;
     };
     const SelfCase cases[] = {
-        {"Insert(0,self)", L"abc", 0, [](KelRmCString& s, const wchar_t* t) { s.Insert(0, t); return 0; }},
-        {"Insert(3,self)", L"abc", 0, [](KelRmCString& s, const wchar_t* t) { s.Insert(3, t); return 0; }},
-        {"Insert(1,self+1)", L"abcdef", 1, [](KelRmCString& s, const wchar_t* t) { s.Insert(1, t); return 0; }},
-        {"CharInsert(9,self)", L"abc", 0, [](KelRmCString& s, const wchar_t* t) { s.CharInsert(9, t); return 0; }},
-        {"SetAt(0,self)", L"abc", 0, [](KelRmCString& s, const wchar_t* t) { s.SetAt(0, t); return 0; }},
-        {"SetAt(1,self+2)", L"abcd", 2, [](KelRmCString& s, const wchar_t* t) { s.SetAt(1, t); return 0; }},
-        {"CharSetAt(2,self)", L"abcd", 0, [](KelRmCString& s, const wchar_t* t) { s.CharSetAt(2, t); return 0; }},
-        {"Remove(self+3)", L"abcabc", 3, [](KelRmCString& s, const wchar_t* t) { return s.Remove(t, -1); }},
-        {"Remove(self+4)", L"xbcabc", 4, [](KelRmCString& s, const wchar_t* t) { return s.Remove(t, -1); }},
-        {"Replace('b',self)", L"abcb", 0, [](KelRmCString& s, const wchar_t* t) { return s.Replace(L"b", t, -1); }},
-        {"Replace('b',self+2)", L"abcb", 2, [](KelRmCString& s, const wchar_t* t) { return s.Replace(L"b", t, -1); }},
-        {"Replace(self+3,'x')", L"abcabc", 3, [](KelRmCString& s, const wchar_t* t) { return s.Replace(t, L"x", -1); }},
-        {"Replace(self+3,'xyzw')", L"abcabc", 3,
-         [](KelRmCString& s, const wchar_t* t) { return s.Replace(t, L"xyzw", -1); }},
-        {"Replace(self,self)", L"abab", 2, [](KelRmCString& s, const wchar_t* t) { return s.Replace(t, t - 2, -1); }},
-        {"Replace(self+1,self)", L"abab", 1, [](KelRmCString& s, const wchar_t* t) { return s.Replace(t, t - 1, -1); }},
+        {"Insert(0,self)", L"abc", 0, SELF((s.Insert(0, t), 0))},
+        {"Insert(3,self)", L"abc", 0, SELF((s.Insert(3, t), 0))},
+        {"Insert(1,self+1)", L"abcdef", 1, SELF((s.Insert(1, t), 0))},
+        {"CharInsert(9,self)", L"abc", 0, SELF((s.CharInsert(9, t), 0))},
+        {"SetAt(0,self)", L"abc", 0, SELF((s.SetAt(0, t), 0))},
+        {"SetAt(1,self+2)", L"abcd", 2, SELF((s.SetAt(1, t), 0))},
+        {"CharSetAt(2,self)", L"abcd", 0, SELF((s.CharSetAt(2, t), 0))},
+        {"Remove(self+3)", L"abcabc", 3, SELF(s.Remove(t, -1))},
+        {"Remove(self+4)", L"xbcabc", 4, SELF(s.Remove(t, -1))},
+        {"Replace('b',self)", L"abcb", 0, SELF(s.Replace(L"b", t, -1))},
+        {"Replace('b',self+2)", L"abcb", 2, SELF(s.Replace(L"b", t, -1))},
+        {"Replace(self+3,'x')", L"abcabc", 3, SELF(s.Replace(t, L"x", -1))},
+        {"Replace(self+3,'xyzw')", L"abcabc", 3, SELF(s.Replace(t, L"xyzw", -1))},
+        {"Replace(self,self)", L"abab", 2, SELF(s.Replace(t, t - 2, -1))},
+        {"Replace(self+1,self)", L"abab", 1, SELF(s.Replace(t, t - 1, -1))},
     };
     for (const SelfCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,8 +373,10 @@ size_t TailEnd(const std::wstring& s, size_t nPos)
 void Delete(std::wstring& s, int nPos, int nCount)
 {
     const int nLength = static_cast<int>(s.size());
-    if (nPos < 0 || nPos >= nLength || nCount <= 0) return;
-    if (nPos + nCount > nLength) nCount = nLength - nPos;
+    if (nPos < 0 || nPos >= nLength || nCount <= 0)
+        return;
+    if (nPos + nCount > nLength)
+        nCount = nLength - nPos;
     std::wstring r = s.substr(0, static_cast<size_t>(nPos));
     const size_t nFrom = static_cast<size_t>(nPos + nCount);
     r += s.substr(nFrom, TailEnd(s, nFrom) - nFrom);
@@ -382,7 +386,8 @@ void Delete(std::wstring& s, int nPos, int nCount)
 
 void Insert(std::wstring& s, int nPos, const std::wstring& text)
 {
-    if (nPos < 0 || nPos > static_cast<int>(s.size())) return;
+    if (nPos < 0 || nPos > static_cast<int>(s.size()))
+        return;
     const size_t nAt = static_cast<size_t>(nPos);
     std::wstring r = s.substr(0, nAt) + text + s.substr(nAt, TailEnd(s, nAt) - nAt);
     r.resize(CLength(r));
@@ -403,13 +408,16 @@ int FindText(const std::wstring& s, const std::wstring& text)
 
 int RemoveText(std::wstring& s, const std::wstring& text, int nMaxCount)
 {
-    if (text.empty()) return 0;
+    if (text.empty())
+        return 0;
     int nPos = FindText(s, text);
-    if (nMaxCount == 0) return 0;
+    if (nMaxCount == 0)
+        return 0;
     int nCount = 0;
     while (nPos >= 0) {
         Delete(s, nPos, static_cast<int>(text.size()));
-        if (++nCount == nMaxCount) break;
+        if (++nCount == nMaxCount)
+            break;
         nPos = FindText(s, text);
     }
     return nCount;
@@ -418,11 +426,13 @@ int RemoveText(std::wstring& s, const std::wstring& text, int nMaxCount)
 int RemoveChar(std::wstring& s, wchar_t ch, int nMaxCount)
 {
     int nPos = FindChar(s, ch);
-    if (nMaxCount == 0) return 0;
+    if (nMaxCount == 0)
+        return 0;
     int nCount = 0;
     while (nPos >= 0) {
         Delete(s, nPos, 1);
-        if (++nCount == nMaxCount) break;
+        if (++nCount == nMaxCount)
+            break;
         nPos = FindChar(s, ch);
     }
     return nCount;
@@ -431,11 +441,13 @@ int RemoveChar(std::wstring& s, wchar_t ch, int nMaxCount)
 int ReplaceChar(std::wstring& s, wchar_t chOld, wchar_t chNew, int nMaxCount)
 {
     int nPos = FindChar(s, chOld);
-    if (nMaxCount == 0) return 0;
+    if (nMaxCount == 0)
+        return 0;
     int nCount = 0;
     while (nPos >= 0) {
         s[static_cast<size_t>(nPos)] = chNew;
-        if (++nCount == nMaxCount) break;
+        if (++nCount == nMaxCount)
+            break;
         nPos = FindChar(s, chOld);
     }
     return nCount;
@@ -443,17 +455,20 @@ int ReplaceChar(std::wstring& s, wchar_t chOld, wchar_t chNew, int nMaxCount)
 
 int ReplaceText(std::wstring& s, const std::wstring& strOld, const std::wstring& strNew, int nMaxCount)
 {
-    if (strOld.empty()) return 0;
+    if (strOld.empty())
+        return 0;
     int nBase = 0;
     int nPos = FindText(s, strOld);
-    if (nMaxCount == 0) return 0;
+    if (nMaxCount == 0)
+        return 0;
     int nCount = 0;
     while (nPos >= 0) {
         const int nAt = nBase + nPos;
         Delete(s, nAt, static_cast<int>(strOld.size()));
         Insert(s, nAt, strNew);
         nBase = nAt + static_cast<int>(strNew.size());
-        if (++nCount == nMaxCount) break;
+        if (++nCount == nMaxCount)
+            break;
         const std::wstring tail = static_cast<size_t>(nBase) < s.size() ? s.substr(static_cast<size_t>(nBase)) : L"";
         nPos = FindText(tail, strOld);
     }
@@ -470,7 +485,8 @@ TEST(KelRmCStringEditTest, OnePassMatchesTheLiteralDefinition)
     auto randomText = [&](int nMax, const wchar_t* alphabet, int nLetters) {
         std::wstring s;
         const int n = pick(nMax + 1);
-        for (int i = 0; i < n; ++i) s += alphabet[pick(nLetters)];
+        for (int i = 0; i < n; ++i)
+            s += alphabet[pick(nLetters)];
         return s;
     };
     const int bounds[] = {-1, -7, 0, 1, 2, 3, 5};
@@ -479,17 +495,19 @@ TEST(KelRmCStringEditTest, OnePassMatchesTheLiteralDefinition)
         const std::wstring input = randomText(14, L"aababc\0", pick(8) == 0 ? 7 : 6);
         const int nMax = bounds[pick(7)];
         std::wstring pattern = randomText(3, L"ab", 2);
-        if (pattern.empty()) pattern = L"a";
+        if (pattern.empty())
+            pattern = L"a";
         const std::wstring replacement = randomText(4, L"abc", 3);
         const wchar_t chars[] = {L'a', L'b', L'c', L'\0'};
         const wchar_t chOld = chars[pick(4)];
         wchar_t chNew = chars[pick(4)];
-        if (chNew == chOld) chNew = L'x';
+        if (chNew == chOld)
+            chNew = L'x';
 
-        SCOPED_TRACE(::testing::Message() << "input length " << input.size() << " '" << input << "' pattern '"
-                                          << pattern << "' replacement '" << replacement << "' chars "
-                                          << static_cast<int>(chOld) << "->" << static_cast<int>(chNew)
-                                          << " bound " << nMax);
+        SCOPED_TRACE(::testing::Message()
+                     << "input length " << input.size() << " '" << input << "' pattern '" << pattern
+                     << "' replacement '" << replacement << "' chars " << static_cast<int>(chOld) << "->"
+                     << static_cast<int>(chNew) << " bound " << nMax);
         {
             std::wstring ref = input;
             const int n = literal::RemoveText(ref, pattern, nMax);
