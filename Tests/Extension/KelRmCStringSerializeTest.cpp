@@ -117,6 +117,30 @@ TEST(KelRmCStringSerializeTest, ShortReadRaisesEndOfFileAndKeepsTheElement)
     }
 }
 
+// A count that no string can hold is refused before any buffer is sized
+// from it (twice the count would not even fit a byte count).
+TEST(KelRmCStringSerializeTest, ImpossibleCountRaisesMemoryExceptionAndKeepsTheElement)
+{
+    const std::vector<BYTE> bytes = Stored([](CArchive& ar) {
+        AfxWriteStringLength(ar, 0x80000000u, TRUE);
+        ar.Write(L"abcd", 8);
+    });
+    KelRmCString loaded(L"kept");
+    bool bMemory = false;
+    Loaded(bytes, [&](CArchive& ar) {
+        try {
+            SerializeElements(ar, &loaded, 1);
+        } catch (CMemoryException* e) {
+            bMemory = true;
+            e->Delete();
+        } catch (CException* e) {
+            e->Delete();
+        }
+    });
+    EXPECT_TRUE(bMemory);
+    EXPECT_EQ(CString(L"kept"), loaded);
+}
+
 TEST(KelRmCStringSerializeTest, NullArray)
 {
     // A count of 0 touches nothing, not even an archive with nothing to read.
