@@ -12,9 +12,7 @@
 // Strings.
 #include "KelRmCString.h"
 #include "KelRmCStringCollections.h"
-#if __has_include("KelRmCStringSerialize.h")
 #include "KelRmCStringSerialize.h"
-#endif
 
 // Resource manager: registration, queries, the library's own messages.
 #include "KelResMgrMain.h"

@@ -1,12 +1,9 @@
 #include "KelResMgrMain.h"
 
+#include "KelRmCStringSerialize.h"
 #include "KelRmOwnErrorsInternal.h"
 #include "KelRmResourceManager.h"
 #include "KelRmResourceObjectResourceDll.h"
-
-#if __has_include("KelRmCStringSerialize.h")
-#include "KelRmCStringSerialize.h"
-#endif
 
 // The process-wide objects of the library. They are defined together, in this
 // one unit, because their construction order is fixed: own key, own base
