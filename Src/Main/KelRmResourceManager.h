@@ -1,7 +1,9 @@
 // KelRmResourceManager: the process-wide registry of resource objects.
 //
 // The manager exists from the first registration to the last unregistration
-// (see KelRmRegisterResourceDll). It answers, by module key, whether a module
+// (see KelRmRegisterResourceDll). Clients use GetInstance and the three
+// queries; the other members serve the library itself and are not exported.
+// It answers, by module key, whether a module
 // is registered, its instance handle and the path of its resource DLL. Keys
 // are compared with or without case as each caller asks; a key never matches
 // an object whose own key is empty, and among objects with equal keys the one
@@ -82,6 +84,7 @@ private:
 
 // Registers one more user of key: adds a reference to the object already
 // registered under it (ignoring the other arguments) or creates, lists and
-// loads a new one. Non-zero on success.
+// loads a new one. Non-zero on success. Internal to the library: clients
+// register through KelRmRegisterResourceDll and its companions.
 int KelRmAddResourceDll(const CString& key, const CString& baseName, int bDeferLoad, const CString& folder,
                         KelCultureContext cultureContext);
