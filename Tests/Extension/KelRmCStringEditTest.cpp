@@ -14,9 +14,14 @@ std::wstring All(const CString& s)
     return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
 }
 
-KelRmCString Make(const std::wstring& text)
+// bRoom: a block of its own with room for more than the text.
+KelRmCString Make(const std::wstring& text, bool bRoom = false)
 {
-    return KelRmCString(CString(text.data(), static_cast<int>(text.size())));
+    KelRmCString s(CString(text.data(), static_cast<int>(text.size())));
+    if (bRoom) {
+        s.Preallocate(static_cast<int>(text.size()) + 64);
+    }
+    return s;
 }
 
 // 'ab', NUL, 'cd': length 5, C length 2.
@@ -314,18 +319,21 @@ TEST(KelRmCStringEditTest, TextFromTheStringItself)
     };
     for (const SelfCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // A string of its own (not shared), so that an edit in place would
-        // change or move the text under the argument.
         KelRmCString expected(c.input);
         // The copy keeps the layout of the input, since some operations take
         // a second text a few characters before the first.
         const std::wstring whole(c.input);
         const int nExpected = c.op(expected, whole.c_str() + c.nOffset);
 
-        KelRmCString s(c.input);
-        const int nActual = c.op(s, s.GetString() + c.nOffset);
-        EXPECT_EQ(nExpected, nActual);
-        EXPECT_EQ(All(expected), All(s));
+        // A string of its own (not shared): an edit in place would shift the
+        // text under the argument; without room, growing would free it.
+        for (bool bRoom : {false, true}) {
+            SCOPED_TRACE(bRoom ? "with room" : "without room");
+            KelRmCString s = Make(c.input, bRoom);
+            const int nActual = c.op(s, s.GetString() + c.nOffset);
+            EXPECT_EQ(nExpected, nActual);
+            EXPECT_EQ(All(expected), All(s));
+        }
     }
 }
 
@@ -493,6 +501,8 @@ TEST(KelRmCStringEditTest, OnePassMatchesTheLiteralDefinition)
 
     for (int iter = 0; iter < 20000; ++iter) {
         const std::wstring input = randomText(14, L"aababc\0", pick(8) == 0 ? 7 : 6);
+        // With room to spare a growing replacement works inside the block.
+        const bool bRoom = pick(2) == 0;
         const int nMax = bounds[pick(7)];
         std::wstring pattern = randomText(3, L"ab", 2);
         if (pattern.empty())
@@ -511,28 +521,28 @@ TEST(KelRmCStringEditTest, OnePassMatchesTheLiteralDefinition)
         {
             std::wstring ref = input;
             const int n = literal::RemoveText(ref, pattern, nMax);
-            KelRmCString s = Make(input);
+            KelRmCString s = Make(input, bRoom);
             ASSERT_EQ(n, s.Remove(pattern.c_str(), nMax)) << "Remove(text)";
             ASSERT_EQ(ref, All(s)) << "Remove(text)";
         }
         {
             std::wstring ref = input;
             const int n = literal::RemoveChar(ref, chOld, nMax);
-            KelRmCString s = Make(input);
+            KelRmCString s = Make(input, bRoom);
             ASSERT_EQ(n, s.Remove(chOld, nMax)) << "Remove(ch)";
             ASSERT_EQ(ref, All(s)) << "Remove(ch)";
         }
         {
             std::wstring ref = input;
             const int n = literal::ReplaceChar(ref, chOld, chNew, nMax);
-            KelRmCString s = Make(input);
+            KelRmCString s = Make(input, bRoom);
             ASSERT_EQ(n, s.Replace(chOld, chNew, nMax)) << "Replace(ch)";
             ASSERT_EQ(ref, All(s)) << "Replace(ch)";
         }
         {
             std::wstring ref = input;
             const int n = literal::ReplaceText(ref, pattern, replacement, nMax);
-            KelRmCString s = Make(input);
+            KelRmCString s = Make(input, bRoom);
             ASSERT_EQ(n, s.Replace(pattern.c_str(), replacement.c_str(), nMax)) << "Replace(text)";
             ASSERT_EQ(ref, All(s)) << "Replace(text)";
         }
