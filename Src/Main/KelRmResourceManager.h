@@ -1,13 +1,12 @@
 // KelRmResourceManager: the process-wide registry of resource objects.
 //
 // The manager exists from the first registration to the last unregistration
-// (see KelRmRegisterResourceDll). Clients use GetInstance and the three
-// queries; the other members serve the library itself and are not exported.
-// It answers, by module key, whether a module
+// (see KelRmRegisterResourceDll). It answers, by module key, whether a module
 // is registered, its instance handle and the path of its resource DLL. Keys
 // are compared with or without case as each caller asks; a key never matches
 // an object whose own key is empty, and among objects with equal keys the one
-// added first wins.
+// added first wins. Clients use GetInstance and the three queries; the other
+// members serve the library itself and are not exported.
 //
 // Nothing here is locked: call from one thread at a time.
 #pragma once
