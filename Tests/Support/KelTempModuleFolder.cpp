@@ -77,8 +77,15 @@ KelTempModuleFolder::KelTempModuleFolder()
     const std::wstring path = base + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(++s_counter);
     RemoveTree(Extended(path));
-    if (MakeFolders(path))
-        m_path = path;
+    // Another test process may remove the empty common parent between our
+    // creating it and creating our folder in it: try again.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (MakeFolders(path)) {
+            m_path = path;
+            return;
+        }
+        Sleep(1);
+    }
 }
 
 KelTempModuleFolder::KelTempModuleFolder(std::initializer_list<const wchar_t*> cultures) : KelTempModuleFolder()
