@@ -91,19 +91,24 @@ int main()
     const double tLoadLibrary = Best([&] {
         std::vector<HMODULE> modules;
         for (int i = 0; i < kModules; ++i) {
-            modules.push_back(LoadLibraryExW(dllPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+            modules.push_back(
+                LoadLibraryExW(dllPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
         }
-        for (HMODULE h : modules) FreeLibrary(h);
+        for (HMODULE h : modules)
+            FreeLibrary(h);
     });
     // Timed: the registrations (each also finds the own object) and the
     // unregistrations that free the same DLLs again.
     const double tRegister = Best([&] {
-        for (const CString& key : keys) KelRmRegisterResourceDll(key, baseName, folderText);
-        for (const CString& key : keys) KelRmUnregisterResourceDll(key);
+        for (const CString& key : keys)
+            KelRmRegisterResourceDll(key, baseName, folderText);
+        for (const CString& key : keys)
+            KelRmUnregisterResourceDll(key);
     });
 
     // --- Strings by key ----------------------------------------------------
-    for (const CString& key : keys) KelRmRegisterResourceDll(key, baseName, folderText);
+    for (const CString& key : keys)
+        KelRmRegisterResourceDll(key, baseName, folderText);
     KelRmResourceManager* pManager = KelRmResourceManager::GetInstance();
     const CString& lastKey = keys.back();
     const HINSTANCE hInst = pManager->GetInstanceHandle(lastKey, false);
@@ -115,31 +120,38 @@ int main()
     size_t nSink = 0;
     const double tSystem = Best([&] {
         wchar_t buffer[512];
-        for (int i = 0; i < kLoads; ++i) nSink += static_cast<size_t>(::LoadStringW(hInst, kStringId, buffer, 512));
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(::LoadStringW(hInst, kStringId, buffer, 512));
     });
     const double tFramework = Best([&] {
         CString text;
-        for (int i = 0; i < kLoads; ++i) nSink += static_cast<size_t>(text.LoadStringW(hInst, kStringId));
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(text.LoadStringW(hInst, kStringId));
     });
     const double tByKey = Best([&] {
         KelRmCString text;
-        for (int i = 0; i < kLoads; ++i) nSink += static_cast<size_t>(text.LoadStringW(lastKey, kStringId));
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(text.LoadStringW(lastKey, kStringId));
     });
     const double tByKeyChanging = Best([&] {
         KelRmCString text;
-        for (int i = 0; i < kLoads; ++i) nSink += static_cast<size_t>(text.LoadStringW(keys[static_cast<size_t>(i * 7919) % kModules], kStringId));
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(text.LoadStringW(keys[static_cast<size_t>(i * 7919) % kModules], kStringId));
     });
-    for (const CString& key : keys) KelRmUnregisterResourceDll(key);
+    for (const CString& key : keys)
+        KelRmUnregisterResourceDll(key);
 
     std::printf("%d modules registered\n", kModules);
-    std::printf("LoadStringW(key, id), last key registered: %8.3f us/call  %.2fx framework LoadStringW(hInst, id) (aim <= 1.5x)  %.2fx system LoadStringW\n",
+    std::printf("LoadStringW(key, id), last key registered: %8.3f us/call  %.2fx framework LoadStringW(hInst, id) (aim "
+                "<= 1.5x)  %.2fx system LoadStringW\n",
                 1e6 * tByKey / kLoads, tByKey / tFramework, tByKey / tSystem);
     std::printf("LoadStringW(key, id), key changing:        %8.3f us/call  %.2fx framework LoadStringW(hInst, id)\n",
                 1e6 * tByKeyChanging / kLoads, tByKeyChanging / tFramework);
     std::printf("framework LoadStringW(hInst, id):          %8.3f us/call  %.2fx system LoadStringW\n",
                 1e6 * tFramework / kLoads, tFramework / tSystem);
-    std::printf("register + unregister %d modules:        %8.3f ms  %.2fx %d LoadLibraryExW + FreeLibrary (aim <= 2x)\n",
-                kModules, 1e3 * tRegister, tRegister / tLoadLibrary, kModules);
+    std::printf(
+        "register + unregister %d modules:        %8.3f ms  %.2fx %d LoadLibraryExW + FreeLibrary (aim <= 2x)\n",
+        kModules, 1e3 * tRegister, tRegister / tLoadLibrary, kModules);
     if (nChecks != 0 || nSink == 0) {
         std::printf("warning: %d checks reported during the run\n", nChecks);
     }

@@ -24,7 +24,8 @@ void** FindImportSlot(HMODULE hModule, const char* pszDll, const char* pszFunc)
     if (dir.VirtualAddress == 0) {
         return nullptr;
     }
-    for (auto* pImport = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(pBase + dir.VirtualAddress); pImport->Name != 0; ++pImport) {
+    for (auto* pImport = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(pBase + dir.VirtualAddress); pImport->Name != 0;
+         ++pImport) {
         if (_stricmp(reinterpret_cast<const char*>(pBase + pImport->Name), pszDll) != 0) {
             continue;
         }

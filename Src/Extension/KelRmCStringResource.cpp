@@ -50,7 +50,11 @@ class LocalBuffer
 {
 public:
     LocalBuffer() = default;
-    ~LocalBuffer() { if (m_p != nullptr) LocalFree(m_p); }
+    ~LocalBuffer()
+    {
+        if (m_p != nullptr)
+            LocalFree(m_p);
+    }
     LocalBuffer(const LocalBuffer&) = delete;
     LocalBuffer& operator=(const LocalBuffer&) = delete;
     wchar_t** Address() { return &m_p; }

@@ -2,7 +2,8 @@
 
 #include "KelRmCheck.h"
 
-extern const wchar_t g_OwnFallbackText[] = L"Unable to locate resource string.  Resource Manager \nis not correctly installed.";
+extern const wchar_t g_OwnFallbackText[] =
+    L"Unable to locate resource string.  Resource Manager \nis not correctly installed.";
 extern const wchar_t g_ErrorCaption[] = L"Resource Manager Error";
 
 const KelRmCString& KelRmGetOwnModuleKey()

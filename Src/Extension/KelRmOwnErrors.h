@@ -9,8 +9,8 @@ enum : UINT
 {
     KEL_RM_IDS_EMPTY_MODULE_KEY = 25150,
     KEL_RM_IDS_EMPTY_FOLDER = 25151,
-    KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY = 25152,    // %1!u! string id, %2 module key
-    KEL_RM_IDS_STRING_NOT_FOUND_BY_HANDLE = 25153, // %1!u! string id, %2!p! instance handle
+    KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY = 25152,     // %1!u! string id, %2 module key
+    KEL_RM_IDS_STRING_NOT_FOUND_BY_HANDLE = 25153,  // %1!u! string id, %2!p! instance handle
     KEL_RM_IDS_EMPTY_BASE_NAME = 25154,
     KEL_RM_IDS_NO_MANAGER = 25155
 };

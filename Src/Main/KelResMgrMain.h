@@ -36,7 +36,8 @@ bool KelRmRegisterCultureResourceDllW(const wchar_t* key, const wchar_t* folder,
 // and its name without extension the base name. False, with nothing
 // registered, when the path cannot be split.
 bool KelRmRegisterResourceDllFromPathW(const wchar_t* key, const wchar_t* path);
-bool KelRmRegisterCultureResourceDllFromPathW(const wchar_t* key, const wchar_t* path, KelCultureContext cultureContext);
+bool KelRmRegisterCultureResourceDllFromPathW(const wchar_t* key, const wchar_t* path,
+                                              KelCultureContext cultureContext);
 void KelRmUnregisterResourceDllW(const wchar_t* key);
 
 // The instance handle of KelResMgr.dll itself.

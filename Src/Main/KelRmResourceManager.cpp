@@ -156,7 +156,8 @@ void KelRmResourceManager::Unlink(KelRmResourceObject* pObject)
     m_lastKey.Empty();
 }
 
-KelRmResourceObject* KelRmResourceManager::FindResourceObject(const CString& key, bool bCaseSensitive, bool bLoadDeferred)
+KelRmResourceObject* KelRmResourceManager::FindResourceObject(const CString& key, bool bCaseSensitive,
+                                                              bool bLoadDeferred)
 {
     if (m_ResObjList.empty()) {
         return nullptr;

@@ -12,10 +12,8 @@ const int kCategory = 12;
 }  // namespace
 
 KelRmCulture::KelRmCulture(const wchar_t* folder, const wchar_t* baseName, KelCultureContext cultureContext)
-    : KelCulture(cultureContext != nullptr ? cultureContext : KelGetCurrentCultureContext()),
-      m_folder(folder),
-      m_fileName(baseName),
-      m_module(nullptr)
+    : KelCulture(cultureContext != nullptr ? cultureContext : KelGetCurrentCultureContext()), m_folder(folder),
+      m_fileName(baseName), m_module(nullptr)
 {
     m_fileName += L"Res.dll";
 }
@@ -53,7 +51,10 @@ HMODULE KelRmCulture::LoadResourceDll()
         return m_module;
     }
     if (LoadDllByName(m_fileName)) {
-        KelRmReportCheck(kSource, __LINE__, L"!\"Loading resource dll with unknown culture from standard search locations, not recommend.\"", kCategory);
+        KelRmReportCheck(
+            kSource, __LINE__,
+            L"!\"Loading resource dll with unknown culture from standard search locations, not recommend.\"",
+            kCategory);
         return m_module;
     }
     // TrimRight with a set of characters, not a suffix: "CoreRes.dll" gives
@@ -61,7 +62,10 @@ HMODULE KelRmCulture::LoadResourceDll()
     CString trimmed(m_fileName);
     trimmed.TrimRight(L"Res.dll");
     if (LoadDllByName(trimmed)) {
-        KelRmReportCheck(kSource, __LINE__, L"!\"Loading resource dll with specific full file name from standard search locations, deprecated.\"", kCategory);
+        KelRmReportCheck(
+            kSource, __LINE__,
+            L"!\"Loading resource dll with specific full file name from standard search locations, deprecated.\"",
+            kCategory);
         return m_module;
     }
 

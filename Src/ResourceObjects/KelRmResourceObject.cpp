@@ -1,15 +1,9 @@
 #include "KelRmResourceObject.h"
 
 KelRmResourceObject::KelRmResourceObject(const CString& key, const CString& baseName, const CString& folder)
-    : m_Folder(folder),
-      m_DllPath(baseName),
-      m_State(StateNew),
-      m_hInstance(nullptr),
-      m_ModuleKey(key),
-      m_BaseName(baseName),
-      m_RefCount(0)
-{
-}
+    : m_Folder(folder), m_DllPath(baseName), m_State(StateNew), m_hInstance(nullptr), m_ModuleKey(key),
+      m_BaseName(baseName), m_RefCount(0)
+{}
 
 KelRmResourceObject::~KelRmResourceObject() = default;
 

@@ -17,11 +17,11 @@ public:
     // Load states.
     enum
     {
-        StateNew = 0,       // not loaded
-        StateSettled = 1,   // loaded and finished, or freed
-        StateLoaded = 2,    // handle and path stored
-        StateFailed = 3,    // no DLL found, or freeing failed
-        StateDeferred = 4   // nothing loaded until the first lookup that loads
+        StateNew = 0,      // not loaded
+        StateSettled = 1,  // loaded and finished, or freed
+        StateLoaded = 2,   // handle and path stored
+        StateFailed = 3,   // no DLL found, or freeing failed
+        StateDeferred = 4  // nothing loaded until the first lookup that loads
     };
 
     KelRmResourceObject(const CString& key, const CString& baseName, const CString& folder);

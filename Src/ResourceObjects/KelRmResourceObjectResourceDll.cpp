@@ -1,7 +1,8 @@
 #include "KelRmResourceObjectResourceDll.h"
 
-KelRmResourceObjectResourceDll::KelRmResourceObjectResourceDll(const CString& key, const CString& baseName, int bDeferLoad,
-                                                               const CString& folder, KelCultureContext cultureContext)
+KelRmResourceObjectResourceDll::KelRmResourceObjectResourceDll(const CString& key, const CString& baseName,
+                                                               int bDeferLoad, const CString& folder,
+                                                               KelCultureContext cultureContext)
     : KelRmResourceObject(key, baseName, folder)
 {
     if (bDeferLoad != 0) {

@@ -40,11 +40,11 @@ TEST_F(CultureSearch, TriesRequestedUiFallbackPlainAndTrimmedNamesInOrder)
     EXPECT_TRUE(KelRmRegisterCultureResourceDllW(L"Core", folder.Path().c_str(), L"Core", context));
 
     const std::vector<std::wstring> expected = {
-        folder.Path() + L"\\fr-FR\\CoreRes.dll",   // requested
-        folder.Path() + L"\\de-DE\\CoreRes.dll",   // user interface
-        folder.Path() + L"\\it-IT\\CoreRes.dll",   // fallback
-        L"CoreRes.dll",                             // plain name, system search
-        L"Cor",                                     // "Res.dll" trimmed as a set of characters
+        folder.Path() + L"\\fr-FR\\CoreRes.dll",  // requested
+        folder.Path() + L"\\de-DE\\CoreRes.dll",  // user interface
+        folder.Path() + L"\\it-IT\\CoreRes.dll",  // fallback
+        L"CoreRes.dll",                           // plain name, system search
+        L"Cor",                                   // "Res.dll" trimmed as a set of characters
     };
     EXPECT_EQ(expected, loads.Paths());
     const DWORD expectedFlags = KelPlatformTest(1) ? (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE) : 0;
@@ -97,7 +97,8 @@ TEST_F(CultureSearch, CultureWithoutFolderFallsBack)
 
     EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"Core"), CString(L"Core"), CString(folder.Path().c_str())));
 
-    const std::vector<std::wstring> expected = {folder.Path() + L"\\it-IT\\CoreRes.dll", folder.Path() + L"\\en-US\\CoreRes.dll"};
+    const std::vector<std::wstring> expected = {folder.Path() + L"\\it-IT\\CoreRes.dll",
+                                                folder.Path() + L"\\en-US\\CoreRes.dll"};
     EXPECT_EQ(expected, loads.Paths());
     EXPECT_EQ(expected[1], KelRmTestDllPath(L"Core"));
     EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
@@ -121,7 +122,8 @@ TEST_F(CultureSearch, SystemSearchNamesAreReportedAndKeptAsThePath)
     for (const Case& c : cases) {
         SCOPED_TRACE(KelNarrow(c.baseName));
         checks.Clear();
-        EXPECT_NE(0, KelRmRegisterResourceDll(CString(c.baseName), CString(c.baseName), CString(folder.Path().c_str())));
+        EXPECT_NE(0,
+                  KelRmRegisterResourceDll(CString(c.baseName), CString(c.baseName), CString(folder.Path().c_str())));
         EXPECT_EQ(c.loadedName, KelRmTestDllPath(c.baseName));
         const KelRecordedCheck* pCheck = checks.Find(c.check);
         ASSERT_NE(nullptr, pCheck) << checks.Describe();

@@ -95,8 +95,13 @@ TEST_F(Registration, DeferredRegistrationTouchesNoFileUntilTheFirstLookup)
         {"IsRegistered", [](const wchar_t* key) { KelRmTestIsRegistered(key); }},
         {"GetInstanceHandle", [](const wchar_t* key) { KelRmTestInstance(key); }},
         {"GetDllPath", [](const wchar_t* key) { KelRmTestDllPath(key); }},
-        {"LoadStringW", [](const wchar_t* key) { KelRmCString s; s.LoadStringW(CString(key), IDS_FIX_CULTURE); }},
-        {"registration", [this](const wchar_t* key) { KelRmRegisterResourceDll(CString(key), CString(L"x"), Fixtures()); }},
+        {"LoadStringW",
+         [](const wchar_t* key) {
+             KelRmCString s;
+             s.LoadStringW(CString(key), IDS_FIX_CULTURE);
+         }},
+        {"registration",
+         [this](const wchar_t* key) { KelRmRegisterResourceDll(CString(key), CString(L"x"), Fixtures()); }},
     };
     for (const Lookup& lookup : lookups) {
         SCOPED_TRACE(lookup.name);

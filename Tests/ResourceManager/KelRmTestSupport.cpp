@@ -1,8 +1,11 @@
 #include "KelRmTestSupport.h"
 
-const wchar_t kOwnEmptyKeyText[] = L"A module tried to register its resources without a module key.\nIts texts cannot be found by key.";
-const wchar_t kOwnEmptyFolderText[] = L"A module tried to register its resources without naming the folder\nthat holds its language folders.";
-const wchar_t kOwnEmptyBaseNameText[] = L"A module tried to register its resources without the name of its\nresource file. Its resources cannot be loaded.";
+const wchar_t kOwnEmptyKeyText[] =
+    L"A module tried to register its resources without a module key.\nIts texts cannot be found by key.";
+const wchar_t kOwnEmptyFolderText[] =
+    L"A module tried to register its resources without naming the folder\nthat holds its language folders.";
+const wchar_t kOwnEmptyBaseNameText[] =
+    L"A module tried to register its resources without the name of its\nresource file. Its resources cannot be loaded.";
 const wchar_t kFallbackText[] = L"Unable to locate resource string.  Resource Manager \nis not correctly installed.";
 const wchar_t kCaption[] = L"Resource Manager Error";
 
