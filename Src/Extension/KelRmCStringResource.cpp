@@ -118,6 +118,10 @@ int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowError
     // no-manager box: the outer call has shown it already.
     KelRmResourceManager* pManager =
         s_bKeyErrorActive ? KelRmResourceManager::PeekInstance() : KelRmResourceManager::GetInstance();
+    if (pManager == nullptr) {
+        // The no-manager box showed the fallback text already.
+        s_bKeyFallbackShown = true;
+    }
     HINSTANCE hInst = pManager != nullptr ? pManager->GetInstanceHandle(moduleKey, false) : nullptr;
     if (hInst != nullptr) {
         int nResult = CString::LoadStringW(hInst, nID);

@@ -212,6 +212,23 @@ TEST_F(Registration, UnregisteringWithoutAManagerReportsOnceAndKeepsTheCountAtZe
     EXPECT_FALSE(ManagerExists());
 }
 
+TEST_F(Registration, StringByKeyWithoutAManagerShowsTheFallbackOnce)
+{
+    const std::wstring notFound = L"Can not find the resource string \nnumber 7 in resource Core.";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        KelRmCString text;
+        EXPECT_EQ(0, text.LoadStringW(CString(L"Core"), IDS_FIX_MISSING));
+        std::vector<std::wstring> texts;
+        for (const KelCapturedBox& box : boxes.Boxes()) {
+            texts.push_back(box.text);
+        }
+        // The no-manager box each time; its own text cannot be loaded either.
+        EXPECT_EQ((std::vector<std::wstring>{kFallbackText, notFound}), texts);
+        boxes.Clear();
+    }
+}
+
 TEST_F(Registration, PathNamesTheModuleWhoseFolderAndNameAreUsed)
 {
     const std::wstring modulePath = KelRmFixtureFolder() + L"\\Core.dll";
