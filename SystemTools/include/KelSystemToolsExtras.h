@@ -24,11 +24,11 @@ extern "C" {
 typedef BOOL (*KelCheckHandler)(void* pContext, const wchar_t* pszSource, int nLine, const wchar_t* pszCheck,
                                 int nCategory);
 
-// Installs pfn (with pContext passed back to it) in place of any handler
-// installed before; null removes the handler.
+// Installs pfn (with pContext passed back to it) over the handlers installed
+// before: from now on it alone gets the reports. Null removes every handler.
 KELST_API void KelInstallCheckHandler(KelCheckHandler pfn, void* pContext);
-// Removes pfn if it is the installed handler with that context; FALSE when
-// another handler (or none) is installed, which is then left alone.
+// Removes the latest installation of pfn with that context; the handler
+// installed before it gets the reports again. FALSE when there is none.
 KELST_API BOOL KelRemoveCheckHandler(KelCheckHandler pfn, void* pContext);
 
 // The culture value of a name; null for null, an empty or an invalid name.

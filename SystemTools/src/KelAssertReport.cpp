@@ -3,16 +3,25 @@
 #include "KelSupportLib.h"
 #include "KelSystemToolsExtras.h"
 
+#include <cstddef>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
+struct Handler
+{
+    KelCheckHandler pfn;
+    void* pContext;
+};
+
+// Installed handlers, the latest last: it gets the reports, and when it is
+// removed the one installed before it gets them again.
 struct HandlerSlot
 {
     std::mutex lock;
-    KelCheckHandler pfn = nullptr;
-    void* pContext = nullptr;
+    std::vector<Handler> handlers;
 };
 
 // Never destroyed: checks may be reported from other modules' static
@@ -56,35 +65,43 @@ BOOL KelAssertReport(const wchar_t* pszSource, int nLine, const wchar_t* pszChec
     WriteDebugOutput(pszSource, nLine, pszCheck, nCategory);
 
     HandlerSlot& slot = Slot();
-    KelCheckHandler pfn;
-    void* pContext;
+    Handler handler = {nullptr, nullptr};
     {
         std::lock_guard<std::mutex> guard(slot.lock);
-        pfn = slot.pfn;
-        pContext = slot.pContext;
+        if (!slot.handlers.empty())
+            handler = slot.handlers.back();
     }
-    if (pfn == nullptr)
+    if (handler.pfn == nullptr)
         return FALSE;
-    return pfn(pContext, pszSource, nLine, pszCheck, nCategory) ? TRUE : FALSE;
+    return handler.pfn(handler.pContext, pszSource, nLine, pszCheck, nCategory) ? TRUE : FALSE;
 }
 
 void KelInstallCheckHandler(KelCheckHandler pfn, void* pContext)
 {
     HandlerSlot& slot = Slot();
     std::lock_guard<std::mutex> guard(slot.lock);
-    slot.pfn = pfn;
-    slot.pContext = pfn != nullptr ? pContext : nullptr;
+    if (pfn == nullptr) {
+        slot.handlers.clear();
+        return;
+    }
+    try {
+        slot.handlers.push_back({pfn, pContext});
+    } catch (...) {
+        // Out of memory: the handler is not installed, reports go on.
+    }
 }
 
 BOOL KelRemoveCheckHandler(KelCheckHandler pfn, void* pContext)
 {
     HandlerSlot& slot = Slot();
     std::lock_guard<std::mutex> guard(slot.lock);
-    if (pfn == nullptr || slot.pfn != pfn || slot.pContext != pContext)
-        return FALSE;
-    slot.pfn = nullptr;
-    slot.pContext = nullptr;
-    return TRUE;
+    for (size_t i = slot.handlers.size(); i > 0; --i) {
+        if (slot.handlers[i - 1].pfn == pfn && slot.handlers[i - 1].pContext == pContext) {
+            slot.handlers.erase(slot.handlers.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 }  // extern "C"

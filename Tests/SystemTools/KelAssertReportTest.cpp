@@ -71,3 +71,21 @@ TEST(KelAssertReport, RecorderLeavesNoHandlerBehind)
     ASSERT_EQ(1u, again.Count());
     EXPECT_EQ(3, again.Checks()[0].line);
 }
+
+TEST(KelAssertReport, NestedRecordersHandBack)
+{
+    KelCheckRecorder outer;
+    KelAssertReport(L"Src\\X", 1, L"0", nullptr, 0);
+    {
+        KelCheckRecorder inner;
+        KelAssertReport(L"Src\\X", 2, L"0", nullptr, 0);
+        EXPECT_EQ(1u, inner.Count());
+    }
+    KelAssertReport(L"Src\\X", 3, L"0", nullptr, 0);
+    ASSERT_EQ(2u, outer.Count()) << outer.Describe();
+    EXPECT_EQ(3, outer.Checks()[1].line);
+    // Null clears every handler.
+    KelInstallCheckHandler(nullptr, nullptr);
+    KelAssertReport(L"Src\\X", 4, L"0", nullptr, 0);
+    EXPECT_EQ(2u, outer.Count());
+}
