@@ -14,6 +14,13 @@ const wchar_t kCheckSource[] = L"Src\\Utils\\KelRegistryAccess";
 // Room for an enumerated key or value name, terminating NUL included.
 const DWORD kNameBufferLength = 1024;
 
+// The registry's limit on the nesting of keys.
+const int kMaxKeyDepth = 512;
+
+// The largest string value read: its buffer of twice as many characters
+// stays far below what a string can hold.
+const DWORD kMaxStringBytes = 0x08000000;
+
 // Bytes kept behind the data of a copied value: a whole character even when
 // the data ends in the middle of one.
 const size_t kCopyTail = sizeof(wchar_t) + 1;
@@ -99,9 +106,9 @@ KelRmCString KelRegistryAccess::GetStringValue(const CString& strName) const
         return strResult;
     }
     // The buffer has twice as many characters as the data has bytes; the
-    // registry is told half of that room. Sizes whose doubled byte count
-    // would not fit a DWORD are beyond any string the registry holds.
-    if (dwSize > 0x3FFFFFFF / 2) {
+    // registry is told half of that room. A size whose buffer no string
+    // could hold is no string value the registry can return.
+    if (dwSize > kMaxStringBytes) {
         return strResult;
     }
 
@@ -192,12 +199,18 @@ BOOL KelRegistryAccess::EnumValue(DWORD dwIndex, CString& strName, DWORD* pdwTyp
 BOOL KelRegistryAccess::CopyTo(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite,
                                const KelRmCStringVector* pPreserve) const
 {
-    return CopyTree(hDestParent, strDestPath, bOverwrite, pPreserve, KelRmCString());
+    return CopyTree(hDestParent, strDestPath, bOverwrite, pPreserve, KelRmCString(), 0);
 }
 
 BOOL KelRegistryAccess::CopyTree(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite,
-                                 const KelRmCStringVector* pPreserve, const KelRmCString& strRelPath) const
+                                 const KelRmCStringVector* pPreserve, const KelRmCString& strRelPath, int nDepth) const
 {
+    // Keys nest at most kMaxKeyDepth levels deep. A deeper tree can only be
+    // a copy into the source's own tree, which grows as fast as it is
+    // copied: the level beyond is not created, as the registry would refuse.
+    if (nDepth > kMaxKeyDepth) {
+        return 0;
+    }
     KelRegistryWriteAccess dest(hDestParent, strDestPath);
     if (!dest.IsOpen()) {
         return 0;
@@ -248,7 +261,7 @@ BOOL KelRegistryAccess::CopyTree(HKEY hDestParent, const CString& strDestPath, B
             }
         }
         source.Open(m_hKey, strName);
-        source.CopyTree(dest.GetHandle(), strName, bOverwrite, pPreserve, strItemPath);
+        source.CopyTree(dest.GetHandle(), strName, bOverwrite, pPreserve, strItemPath, nDepth + 1);
         source.Close();
     }
 

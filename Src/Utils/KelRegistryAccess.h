@@ -90,7 +90,7 @@ protected:
 
 private:
     BOOL CopyTree(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite, const KelRmCStringVector* pPreserve,
-                  const KelRmCString& strRelPath) const;
+                  const KelRmCString& strRelPath, int nDepth) const;
 };
 
 static_assert(sizeof(KelRegistryAccess) == 3 * sizeof(void*), "vtable, handle, string");

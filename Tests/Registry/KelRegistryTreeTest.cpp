@@ -414,6 +414,30 @@ TEST_F(KelRegistryTreeTest, CopyToKeepsUnterminatedStringsExact)
     EXPECT_EQ(TreeDiff(source, Dest()), "");
 }
 
+// A copy into the source's own tree grows the source as fast as it is
+// copied; it ends at the registry's nesting limit instead of running out of
+// stack, and the tree it made can be deleted again.
+TEST_F(KelRegistryTreeTest, CopyToIntoOwnTreeEndsAtNestingLimit)
+{
+    WriteSource(kSource);
+    KelRegistryAccess source(m_root, CString(L"Src"));
+    EXPECT_EQ(source.CopyTo(m_root, CString(L"Src\\Inner"), 1, nullptr), 1);
+
+    int depth = 0;
+    HKEY hKey = CreateRawKey(m_root, L"Src");
+    for (HKEY hNext = nullptr; RegOpenKeyExW(hKey, L"Inner", 0, KEY_READ, &hNext) == ERROR_SUCCESS; ++depth) {
+        RegCloseKey(hKey);
+        hKey = hNext;
+    }
+    RegCloseKey(hKey);
+    EXPECT_GT(depth, 1);
+    EXPECT_LE(depth, 513);
+
+    KelRegistryDeleteAccess del(m_root, CString(L""));
+    EXPECT_EQ(del.DeleteKeyTree(CString(L"Src")), 1);
+    EXPECT_FALSE(KeyExists(m_root, L"Src"));
+}
+
 TEST_F(KelRegistryTreeTest, CopyToFromClosedObject)
 {
     KelRegistryAccess closed;
