@@ -29,6 +29,23 @@ TEST_F(KelRegistryWriteAccessTest, OpenCreatesMissingKeyWithEveryLevel)
     EXPECT_EQ(ReadTree(m_root, L"W1\\W2").at(L"").size(), 0u);
 }
 
+// Open and Close are virtual: through the read class, a write or delete
+// object still creates what it opens, and is destroyed as what it is.
+TEST_F(KelRegistryWriteAccessTest, OpenThroughReadClassIsTheWriteOpen)
+{
+    KelRegistryDeleteAccess del;
+    KelRegistryAccess& asRead = del;
+    EXPECT_EQ(asRead.Open(m_root, CString(L"ViaBase")), 1);
+    EXPECT_TRUE(KeyExists(m_root, L"ViaBase"));
+    asRead.Close();
+    EXPECT_EQ(del.IsOpen(), 0);
+
+    KelRegistryAccess* pHeap = new KelRegistryWriteAccess(m_root, CString(L"Heap"));
+    EXPECT_EQ(pHeap->IsOpen(), 1);
+    delete pHeap;
+    EXPECT_TRUE(KeyExists(m_root, L"Heap"));
+}
+
 TEST_F(KelRegistryWriteAccessTest, ExistingKeyOpensUnchangedForReadAndWrite)
 {
     SetRaw(m_root, L"K", L"v", REG_DWORD, DwordBytes(3));
