@@ -34,16 +34,6 @@ private:
     bool& m_flag;
 };
 
-// The nested load of a not-found report's own text.
-int NestedFailure(bool& bActive, bool& bFallbackShown)
-{
-    if (!bFallbackShown) {
-        KelRmShowErrorBox(g_OwnFallbackText);
-    }
-    bFallbackShown = true;
-    bActive = false;
-    return 0;
-}
 
 // Frees a FormatMessageW buffer on every path.
 class LocalBuffer
@@ -105,6 +95,38 @@ void FormatOwnMessage(KelRmCString& strMessage, UINT nOwnID, ...)
     va_end(args);
 }
 
+// What both loaders do with a handle: load nID from it and, when that fails
+// and errors are shown, report it. The report's text comes from buildReport,
+// which loads an own text by key; bActive tells that nested load from an
+// outer one, and bFallbackShown limits the fallback box to once per process.
+template <class BuildReport>
+int LoadOrReport(KelRmCString& str, HINSTANCE hInst, UINT nID, int bShowErrors, bool& bActive, bool& bFallbackShown,
+                 BuildReport buildReport)
+{
+    if (hInst != nullptr) {
+        int nResult = str.CString::LoadStringW(hInst, nID);
+        if (nResult != 0) {
+            return nResult;
+        }
+    }
+    if (bShowErrors == 0) {
+        return 0;
+    }
+    if (bActive) {
+        if (!bFallbackShown) {
+            KelRmShowErrorBox(g_OwnFallbackText);
+        }
+        bFallbackShown = true;
+        bActive = false;
+        return 0;
+    }
+    FlagScope active(bActive);
+    KelRmCString strMessage;
+    buildReport(strMessage);
+    KelRmShowErrorBox(strMessage);
+    return 0;
+}
+
 }  // namespace
 
 KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) : CString()
@@ -123,26 +145,13 @@ int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowError
         s_bKeyFallbackShown = true;
     }
     HINSTANCE hInst = pManager != nullptr ? pManager->GetInstanceHandle(moduleKey, false) : nullptr;
-    if (hInst != nullptr) {
-        int nResult = CString::LoadStringW(hInst, nID);
-        if (nResult != 0) {
-            return nResult;
-        }
-    }
-    if (bShowErrors == 0) {
-        return 0;
-    }
-    if (s_bKeyErrorActive) {
-        return NestedFailure(s_bKeyErrorActive, s_bKeyFallbackShown);
-    }
-    FlagScope active(s_bKeyErrorActive);
-    KelRmCString strMessage;
-    FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY, nID, moduleKey.GetString());
-    if (strMessage.IsEmpty()) {
-        strMessage.Format(kKeyNotFoundFormat, nID, moduleKey.GetString());
-    }
-    KelRmShowErrorBox(strMessage);
-    return 0;
+    return LoadOrReport(
+        *this, hInst, nID, bShowErrors, s_bKeyErrorActive, s_bKeyFallbackShown, [&](KelRmCString& strMessage) {
+            FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY, nID, moduleKey.GetString());
+            if (strMessage.IsEmpty()) {
+                strMessage.Format(kKeyNotFoundFormat, nID, moduleKey.GetString());
+            }
+        });
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID)
@@ -152,27 +161,14 @@ int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID)
 
 int KelRmCString::LoadStringW(HINSTANCE hInst, UINT nID, int bShowErrors)
 {
-    if (hInst != nullptr) {
-        int nResult = CString::LoadStringW(hInst, nID);
-        if (nResult != 0) {
-            return nResult;
-        }
-    }
-    if (bShowErrors == 0) {
-        return 0;
-    }
-    if (s_bInstErrorActive) {
-        return NestedFailure(s_bInstErrorActive, s_bInstFallbackShown);
-    }
-    FlagScope active(s_bInstErrorActive);
-    KelRmCString strMessage;
-    FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_HANDLE, nID, static_cast<void*>(hInst));
-    if (strMessage.IsEmpty()) {
-        // %d shows the low 32 bits of the handle as a signed number.
-        strMessage.Format(kInstNotFoundFormat, nID, static_cast<int>(reinterpret_cast<INT_PTR>(hInst)));
-    }
-    KelRmShowErrorBox(strMessage);
-    return 0;
+    return LoadOrReport(
+        *this, hInst, nID, bShowErrors, s_bInstErrorActive, s_bInstFallbackShown, [&](KelRmCString& strMessage) {
+            FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_HANDLE, nID, static_cast<void*>(hInst));
+            if (strMessage.IsEmpty()) {
+                // %d shows the low 32 bits of the handle as a signed number.
+                strMessage.Format(kInstNotFoundFormat, nID, static_cast<int>(reinterpret_cast<INT_PTR>(hInst)));
+            }
+        });
 }
 
 int KelRmCString::LoadStringW(HINSTANCE hInst, UINT nID)

@@ -81,6 +81,17 @@ TEST_F(Registration, KeysCompareWithOrWithoutCaseAsAsked)
     EXPECT_FALSE(pManager->GetDllPath(CString(L"Unknown"), path, false));
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_FALSE(pManager->IsRegistered(CString(L""), false));
+
+    // Beyond ASCII the lookup agrees with the case-blind comparison itself,
+    // whatever that comparison folds.
+    const wchar_t* const pairs[][2] = {
+        {L"\u00C4rger", L"\u00E4RGER"}, {L"\u0394elta", L"\u03B4ELTA"}, {L"Stra\u00DFe", L"STRASSE"}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(KelNarrow(pair[1]));
+        ASSERT_NE(0, KelRmRegisterResourceDllDeferred(CString(pair[0]), CString(L"Core"), Fixtures()));
+        EXPECT_EQ(CString(pair[0]).CompareNoCase(pair[1]) == 0, pManager->IsRegistered(CString(pair[1]), false));
+        EXPECT_TRUE(pManager->IsRegistered(CString(pair[0]), true));
+    }
 }
 
 TEST_F(Registration, DeferredRegistrationTouchesNoFileUntilTheFirstLookup)
@@ -201,7 +212,11 @@ TEST_F(Registration, UnregisteringWithoutAManagerReportsOnceAndKeepsTheCountAtZe
     KelRmUnregisterResourceDll(CString(L"Core"));
     ASSERT_EQ(1u, boxes.Count()) << KelRmDescribeBoxes(boxes);
     EXPECT_EQ(kFallbackText, boxes.Boxes()[0].text);
+    EXPECT_EQ(kCaption, boxes.Boxes()[0].caption);
+    // Reported as the own error it stands for.
+    ASSERT_EQ(1u, checks.Count(L"0")) << checks.Describe();
     EXPECT_EQ(1u, checks.Count()) << checks.Describe();
+    EXPECT_EQ(L"Src\\Main\\KelResMgrMain", checks.Find(L"0")->source);
     boxes.Clear();
 
     // Had the count gone below zero, one registration would not bring the
