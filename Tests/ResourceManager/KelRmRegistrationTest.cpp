@@ -194,6 +194,31 @@ TEST_F(Registration, ObjectThatCannotLoadIsNotKept)
     EXPECT_FALSE(ManagerExists());
 }
 
+TEST_F(Registration, EqualKeysFindTheObjectAddedFirst)
+{
+    // A deferred registration without a base name stays listed; its first
+    // load fails, so the next registration of the key adds a second object.
+    EXPECT_NE(0, KelRmRegisterResourceDllDeferred(CString(L"Dup"), CString(), Fixtures()));
+    EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"dup"), CString(L"Core"), Fixtures()));
+    const std::wstring corePath = KelRmFixtureFolder() + L"\\en-US\\CoreRes.dll";
+    // The own DLL, then the second object's; the first one touched no file.
+    ASSERT_EQ(2u, loads.Paths().size());
+    EXPECT_EQ(corePath, loads.Paths().back());
+
+    // The first one, loaded and without a DLL, answers for the key.
+    checks.Clear();
+    EXPECT_TRUE(KelRmTestIsRegistered(L"DUP"));
+    EXPECT_EQ(nullptr, KelRmTestInstance(L"Dup"));
+    EXPECT_EQ(1u, checks.Count(L"hInst != NULL")) << checks.Describe();
+
+    // Once it is unregistered, the second one does.
+    KelRmUnregisterResourceDll(CString(L"Dup"));
+    EXPECT_EQ(corePath, KelRmTestDllPath(L"Dup"));
+    KelRmUnregisterResourceDll(CString(L"Dup"));
+    EXPECT_FALSE(ManagerExists());
+    EXPECT_EQ(0, loads.Outstanding());
+}
+
 TEST_F(Registration, ManagerDestroysWhatIsStillListed)
 {
     ASSERT_NE(0, KelRmRegisterResourceDll(CString(L"Core"), CString(L"Core"), Fixtures()));
