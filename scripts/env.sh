@@ -2,15 +2,28 @@
 # Sourced, not executed.
 KEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KEL_BUILD=${KEL_BUILD:-$KEL_ROOT/build}
+# Absolute: the scripts change folders, and Wine wants an absolute prefix.
+case $KEL_BUILD in /*) ;; *) KEL_BUILD=$PWD/$KEL_BUILD ;; esac
+export KEL_BUILD
 KEL_PRESET=${KEL_PRESET:-mingw}
 if [ "${CI:-}" = "true" ]; then KEL_PRESET=ci; fi
 
-KEL_WINE64=/usr/lib/wine/wine64
-KEL_WINESERVER=/usr/lib/wine/wineserver
-[ -x "$KEL_WINE64" ] || KEL_WINE64=$(command -v wine64 || command -v wine || true)
-[ -x "$KEL_WINESERVER" ] || KEL_WINESERVER=$(command -v wineserver || true)
+# Wine is looked up when it is started, not here: on a fresh machine the
+# scripts source this file before setup has installed it.
+kel_wine_find() {
+  KEL_WINE64=/usr/lib/wine/wine64
+  KEL_WINESERVER=/usr/lib/wine/wineserver
+  [ -x "$KEL_WINE64" ] || KEL_WINE64=$(command -v wine64 || command -v wine || true)
+  [ -x "$KEL_WINESERVER" ] || KEL_WINESERVER=$(command -v wineserver || true)
+  if [ -z "$KEL_WINE64" ] || [ -z "$KEL_WINESERVER" ]; then
+    echo "$(basename "$0"): Wine not found (scripts/setup installs it)" >&2
+    return 1
+  fi
+}
 
-export WINEPREFIX=${WINEPREFIX:-$KEL_BUILD/wineprefix}
+# The prefix belongs to the build folder, never to the user's own Wine: the
+# server of this prefix is stopped at the end. KEL_WINEPREFIX names another.
+export WINEPREFIX=${KEL_WINEPREFIX:-$KEL_BUILD/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono/Gecko install prompts; no debugger sitting on a crashed test.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winedbg.exe=d"}
@@ -21,15 +34,20 @@ export WINEARCH=win64
 # background services must not inherit our pipes, or whoever reads our output
 # waits for ever: every Wine start here has all three streams on /dev/null.
 kel_wine_start() {
+  kel_wine_find || return 1
+  # Set before anything of Wine runs, so an interrupted start is cleaned up too.
+  trap kel_wine_stop EXIT
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$KEL_WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
     "$KEL_WINESERVER" -w </dev/null >/dev/null 2>&1 || true
   fi
   "$KEL_WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-  trap kel_wine_stop EXIT
   "$KEL_WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
+# Waits until the server is gone: a run started right after this one must be
+# able to start its own persistent server for the same prefix.
 kel_wine_stop() {
   "$KEL_WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+  "$KEL_WINESERVER" -w </dev/null >/dev/null 2>&1 || true
 }
