@@ -11,7 +11,8 @@
 #include <KelIncrementingString.h>
 #include <KelPlatform.h>
 
-#include <algorithm>
+#include "BenchTiming.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -20,28 +21,14 @@ namespace {
 
 constexpr int kRuns = 7;
 
-double Now()
-{
-    static LARGE_INTEGER s_freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(s_freq.QuadPart);
-}
-
 // Best nanoseconds per iteration over several runs.
 double Measure(int nIterations, const std::function<void()>& fn)
 {
-    double best = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
-        const double t0 = Now();
-        for (int i = 0; i < nIterations; ++i) fn();
-        best = std::min(best, (Now() - t0) / nIterations * 1e9);
-    }
-    return best;
+    const double seconds = KelBench::BestOf(kRuns, [&] {
+        for (int i = 0; i < nIterations; ++i)
+            fn();
+    });
+    return seconds / nIterations * 1e9;
 }
 
 void Print(const char* name, double ns, double baseline)

@@ -11,7 +11,8 @@
 // at 2^22 to the time at 2^20 (aim: at most 4.5x, i.e. linear).
 #include <KelRmCString.h>
 
-#include <algorithm>
+#include "BenchTiming.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -24,17 +25,8 @@ namespace {
 constexpr int kRuns = 9;
 constexpr int kOccurrencesPer2to20 = 50000;
 
-double Now()
-{
-    static LARGE_INTEGER s_freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(s_freq.QuadPart);
-}
+using KelBench::Best;
+using KelBench::Now;
 
 // Filler letters that never form the marker, with the marker at evenly
 // spread, slightly jittered places.
@@ -86,11 +78,6 @@ struct Figures
     double rewrite;  // into a new std::wstring
     double reused;   // into a std::wstring with room made beforehand
 };
-
-double Best(std::vector<double> v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
 
 Figures Measure(const Case& c, size_t nLength)
 {

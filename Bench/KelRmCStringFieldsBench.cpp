@@ -9,7 +9,8 @@
 // i.e. linear).
 #include <KelRmCStringCollections.h>
 
-#include <algorithm>
+#include "BenchTiming.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,17 +22,8 @@ namespace {
 
 constexpr int kRuns = 7;
 
-double Now()
-{
-    static LARGE_INTEGER s_freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(s_freq.QuadPart);
-}
+using KelBench::Best;
+using KelBench::Now;
 
 std::wstring MakeText(size_t nLength, const std::wstring& delimiter)
 {
@@ -40,7 +32,8 @@ std::wstring MakeText(size_t nLength, const std::wstring& delimiter)
     text.reserve(nLength + 64);
     while (text.size() < nLength) {
         const size_t nField = 5 + rng() % 31;
-        for (size_t i = 0; i < nField; ++i) text += static_cast<wchar_t>(L'a' + rng() % 26);
+        for (size_t i = 0; i < nField; ++i)
+            text += static_cast<wchar_t>(L'a' + rng() % 26);
         text += delimiter;
     }
     text.resize(nLength);
@@ -54,19 +47,17 @@ size_t ScanFields(const std::wstring& text, const std::wstring& delimiter, std::
     for (;;) {
         const size_t nAt = text.find(delimiter, nFrom);
         const size_t nEnd = nAt == std::wstring::npos ? text.size() : nAt;
-        if (nEnd > nFrom) out.emplace_back(text, nFrom, nEnd - nFrom);
-        if (nAt == std::wstring::npos) break;
+        if (nEnd > nFrom)
+            out.emplace_back(text, nFrom, nEnd - nFrom);
+        if (nAt == std::wstring::npos)
+            break;
         nFrom = nAt + delimiter.size();
     }
     return out.size();
 }
 
-double Best(const std::vector<double>& v)
+struct Figures
 {
-    return *std::min_element(v.begin(), v.end());
-}
-
-struct Figures {
     double op;
     double scan;
 };
@@ -108,7 +99,8 @@ Figures MeasureLastToken(size_t nLength)
         // Counts the separators and keeps the text behind the last one.
         size_t nFrom = 0;
         int nCount = 0;
-        for (size_t nAt; (nAt = text.find(L"::", nFrom)) != std::wstring::npos; nFrom = nAt + 2) ++nCount;
+        for (size_t nAt; (nAt = text.find(L"::", nFrom)) != std::wstring::npos; nFrom = nAt + 2)
+            ++nCount;
         last.assign(text, nFrom, std::wstring::npos);
         scan.push_back(Now() - t0);
         nLast = nCount;
@@ -130,7 +122,8 @@ Figures MeasureLastToken(size_t nLength)
 
 int main()
 {
-    struct {
+    struct
+    {
         const char* name;
         std::function<Figures(size_t)> measure;
     } const cases[] = {

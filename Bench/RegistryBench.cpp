@@ -5,10 +5,10 @@
 // the same tree; the figures are the ratios of the times.
 #include <KelRegistryDeleteAccess.h>
 
+#include "BenchTiming.h"
+
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,8 +20,6 @@ const wchar_t kBenchRoot[] = L"Software\\KelResMgrBench";
 const int kTopKeys = 50;  // 50 x (1 + 99) = 5,000 keys below the tree's root
 const int kKeysBelowTop = 99;
 const int kRounds = 3;
-
-using Clock = std::chrono::steady_clock;
 
 HKEY CreateKey(HKEY hParent, const std::wstring& path)
 {
@@ -86,19 +84,8 @@ bool SameShape(HKEY hParent, const std::wstring& name)
     return nValues == 4;
 }
 
-template <typename F>
-double Seconds(F f)
-{
-    const Clock::time_point start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using KelBench::Median;
+using KelBench::Seconds;
 
 }  // namespace
 

@@ -14,7 +14,8 @@
 #include <KelResMgr.h>
 #include <KelSystemToolsExtras.h>
 
-#include <algorithm>
+#include "BenchTiming.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,30 +26,6 @@ constexpr int kModules = 500;
 constexpr int kRuns = 7;
 constexpr int kLoads = 20000;
 constexpr UINT kStringId = 25152;
-
-double Now()
-{
-    static LARGE_INTEGER s_freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(s_freq.QuadPart);
-}
-
-template <typename F>
-double Best(F&& run)
-{
-    double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        double start = Now();
-        run();
-        best = std::min(best, Now() - start);
-    }
-    return best;
-}
 
 std::wstring ExeFolder()
 {
@@ -88,7 +65,7 @@ int main()
     const std::vector<CString> keys = ModuleKeys();
 
     // --- Registration ------------------------------------------------------
-    const double tLoadLibrary = Best([&] {
+    const double tLoadLibrary = KelBench::BestOf(kRuns, [&] {
         std::vector<HMODULE> modules;
         for (int i = 0; i < kModules; ++i) {
             modules.push_back(
@@ -99,7 +76,7 @@ int main()
     });
     // Timed: the registrations (each also finds the own object) and the
     // unregistrations that free the same DLLs again.
-    const double tRegister = Best([&] {
+    const double tRegister = KelBench::BestOf(kRuns, [&] {
         for (const CString& key : keys)
             KelRmRegisterResourceDll(key, baseName, folderText);
         for (const CString& key : keys)
@@ -118,22 +95,22 @@ int main()
     }
 
     size_t nSink = 0;
-    const double tSystem = Best([&] {
+    const double tSystem = KelBench::BestOf(kRuns, [&] {
         wchar_t buffer[512];
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(::LoadStringW(hInst, kStringId, buffer, 512));
     });
-    const double tFramework = Best([&] {
+    const double tFramework = KelBench::BestOf(kRuns, [&] {
         CString text;
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(text.LoadStringW(hInst, kStringId));
     });
-    const double tByKey = Best([&] {
+    const double tByKey = KelBench::BestOf(kRuns, [&] {
         KelRmCString text;
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(text.LoadStringW(lastKey, kStringId));
     });
-    const double tByKeyChanging = Best([&] {
+    const double tByKeyChanging = KelBench::BestOf(kRuns, [&] {
         KelRmCString text;
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(text.LoadStringW(keys[static_cast<size_t>(i * 7919) % kModules], kStringId));
