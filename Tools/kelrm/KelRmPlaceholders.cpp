@@ -5,11 +5,27 @@
 
 namespace {
 
-bool IsDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
+bool IsDigit(wchar_t ch)
+{
+    return ch >= L'0' && ch <= L'9';
+}
 
 bool StartsWith(const std::wstring& text, size_t pos, const wchar_t* prefix)
 {
     return text.compare(pos, std::char_traits<wchar_t>::length(prefix), prefix) == 0;
+}
+
+// Skips a width or a precision at text[i]: digits, or a '*' that takes an
+// argument of its own and so becomes part of the placeholder's type.
+void SkipCount(const std::wstring& text, size_t& i, std::wstring& stars)
+{
+    if (i < text.size() && text[i] == L'*') {
+        stars += L'*';
+        ++i;
+        return;
+    }
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
 }
 
 // Tries a printf conversion at text[pos] == '%'. On success fills p.
@@ -19,24 +35,13 @@ bool ScanPrintf(const std::wstring& text, size_t pos, KelRmPlaceholder& p)
     std::wstring stars;
     while (i < text.size() && std::wstring(L"-+#0'").find(text[i]) != std::wstring::npos)
         ++i;
-    if (i < text.size() && text[i] == L'*') {
-        stars += L'*';
-        ++i;
-    } else {
-        while (i < text.size() && IsDigit(text[i]))
-            ++i;
-    }
+    SkipCount(text, i, stars);
     if (i < text.size() && text[i] == L'.') {
         ++i;
-        if (i < text.size() && text[i] == L'*') {
-            stars += L'*';
-            ++i;
-        } else {
-            while (i < text.size() && IsDigit(text[i]))
-                ++i;
-        }
+        SkipCount(text, i, stars);
     }
-    static const wchar_t* const kLengths[] = {L"I64", L"I32", L"hh", L"ll", L"h", L"l", L"L", L"I", L"w", L"z", L"j", L"t", L"q"};
+    static const wchar_t* const kLengths[] = {L"I64", L"I32", L"hh", L"ll", L"h", L"l", L"L",
+                                              L"I",   L"w",   L"z",  L"j",  L"t", L"q"};
     std::wstring lengthModifier;
     for (const wchar_t* m : kLengths) {
         if (StartsWith(text, i, m)) {
@@ -92,7 +97,7 @@ std::vector<KelRmPlaceholder> KelRmScanPlaceholders(const std::wstring& text)
             p.pos = i;
             p.length = 2;
         } else {
-            ++i;   // a lone '%' is text
+            ++i;  // a lone '%' is text
             continue;
         }
         result.push_back(p);
