@@ -1,12 +1,12 @@
 // Everything of the framework DLL (KelFramework.dll), one include.
 #pragma once
 
+#include "KelFrameworkArchive.h"
 #include "KelFrameworkConfig.h"
-#include "KelFrameworkString.h"
+#include "KelFrameworkElements.h"
 #include "KelFrameworkException.h"
 #include "KelFrameworkFile.h"
-#include "KelFrameworkMemFile.h"
-#include "KelFrameworkArchive.h"
 #include "KelFrameworkMap.h"
-#include "KelFrameworkElements.h"
+#include "KelFrameworkMemFile.h"
 #include "KelFrameworkModuleState.h"
+#include "KelFrameworkString.h"

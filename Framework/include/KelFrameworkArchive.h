@@ -19,7 +19,12 @@
 class KELFW_API CArchive
 {
 public:
-    enum Mode : UINT { store = 0, load = 1, bNoFlushOnDelete = 2 };
+    enum Mode : UINT
+    {
+        store = 0,
+        load = 1,
+        bNoFlushOnDelete = 2
+    };
 
     // nMode is store or load (optionally with bNoFlushOnDelete); lpBuf, when
     // given, is a caller's buffer of nBufSize bytes used instead of an own one.

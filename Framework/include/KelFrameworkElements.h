@@ -67,8 +67,10 @@ inline BOOL CompareElements(const TYPE* pElement1, const ARG_TYPE* pElement2)
 template <class TYPE>
 void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
 {
-    if (nCount == 0) return;
-    if (pElements == nullptr || nCount < 0) AfxThrowInvalidArgException();
+    if (nCount == 0)
+        return;
+    if (pElements == nullptr || nCount < 0)
+        AfxThrowInvalidArgException();
     if constexpr (std::is_trivially_copyable<TYPE>::value) {
         // In steps that a UINT byte count can carry.
         constexpr UINT_PTR kMaxStep = 0x7FFFFFFF / sizeof(TYPE);
@@ -77,15 +79,19 @@ void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
         while (nLeft > 0) {
             UINT_PTR n = nLeft < kMaxStep ? nLeft : kMaxStep;
             UINT nBytes = static_cast<UINT>(n * sizeof(TYPE));
-            if (ar.IsStoring()) ar.Write(p, nBytes);
-            else ar.ReadExact(p, nBytes);
+            if (ar.IsStoring())
+                ar.Write(p, nBytes);
+            else
+                ar.ReadExact(p, nBytes);
             p += nBytes;
             nLeft -= n;
         }
     } else {
         for (INT_PTR i = 0; i < nCount; ++i) {
-            if (ar.IsStoring()) ar << pElements[i];
-            else ar >> pElements[i];
+            if (ar.IsStoring())
+                ar << pElements[i];
+            else
+                ar >> pElements[i];
         }
     }
 }

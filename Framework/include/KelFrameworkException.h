@@ -59,9 +59,9 @@ public:
     {
         none = 0,
         genericException = 1,
-        readOnly = 2,     // writing to an archive that loads
-        endOfFile = 3,    // the data ended before what was announced
-        writeOnly = 4,    // reading from an archive that stores
+        readOnly = 2,   // writing to an archive that loads
+        endOfFile = 3,  // the data ended before what was announced
+        writeOnly = 4,  // reading from an archive that stores
         badIndex = 5,
         badClass = 6,
         badSchema = 7,

@@ -23,10 +23,15 @@ public:
         modeNoTruncate = 0x0100,
         modeCreate = 0x1000,
     };
-    enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+    enum SeekPosition : UINT
+    {
+        begin = 0,
+        current = 1,
+        end = 2
+    };
 
     CFile();
-    explicit CFile(HANDLE hFile);  // attaches; the file closes the handle
+    explicit CFile(HANDLE hFile);                  // attaches; the file closes the handle
     CFile(LPCWSTR lpszFileName, UINT nOpenFlags);  // raises CFileException* on failure
     virtual ~CFile();
 

@@ -112,7 +112,8 @@ public:
     BOOL Lookup(KEY key, VALUE& rValue) const
     {
         void* pValue = nullptr;
-        if (!BASE_CLASS::Lookup(KelFwDetail::ToMapPtr(key), pValue)) return FALSE;
+        if (!BASE_CLASS::Lookup(KelFwDetail::ToMapPtr(key), pValue))
+            return FALSE;
         rValue = KelFwDetail::FromMapPtr<VALUE>(pValue);
         return TRUE;
     }
@@ -121,7 +122,10 @@ public:
         static_assert(std::is_pointer<VALUE>::value, "operator[] needs pointer values");
         return reinterpret_cast<VALUE&>(BASE_CLASS::operator[](KelFwDetail::ToMapPtr(key)));
     }
-    void SetAt(KEY key, VALUE newValue) { BASE_CLASS::SetAt(KelFwDetail::ToMapPtr(key), KelFwDetail::ToMapPtr(newValue)); }
+    void SetAt(KEY key, VALUE newValue)
+    {
+        BASE_CLASS::SetAt(KelFwDetail::ToMapPtr(key), KelFwDetail::ToMapPtr(newValue));
+    }
     BOOL RemoveKey(KEY key) { return BASE_CLASS::RemoveKey(KelFwDetail::ToMapPtr(key)); }
     void GetNextAssoc(POSITION& rPosition, KEY& rKey, VALUE& rValue) const
     {

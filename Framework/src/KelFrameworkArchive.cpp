@@ -7,16 +7,19 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
     : m_pFile(pFile), m_nMode(nMode), m_nBufSize(0), m_bUserBuf(lpBuf != nullptr && nBufSize > 0),
       m_lpBufStart(nullptr), m_lpBufCur(nullptr), m_lpBufMax(nullptr)
 {
-    if (pFile == nullptr) AfxThrowInvalidArgException();
+    if (pFile == nullptr)
+        AfxThrowInvalidArgException();
     // A caller's buffer is used at its own size, however small; an own one
     // is never made tiny.
-    if (!m_bUserBuf && nBufSize < 128) nBufSize = 128;
+    if (!m_bUserBuf && nBufSize < 128)
+        nBufSize = 128;
     m_nBufSize = static_cast<UINT>(nBufSize);
     if (m_bUserBuf) {
         m_lpBufStart = static_cast<BYTE*>(lpBuf);
     } else {
         m_lpBufStart = static_cast<BYTE*>(malloc(m_nBufSize));
-        if (m_lpBufStart == nullptr) AfxThrowMemoryException();
+        if (m_lpBufStart == nullptr)
+            AfxThrowMemoryException();
     }
     m_lpBufCur = m_lpBufStart;
     m_lpBufMax = IsLoading() ? m_lpBufStart : m_lpBufStart + m_nBufSize;
@@ -35,24 +38,29 @@ CArchive::~CArchive()
         }
     }
     Abort();
-    if (!m_bUserBuf) free(m_lpBufStart);
+    if (!m_bUserBuf)
+        free(m_lpBufStart);
 }
 
 void CArchive::CheckStoring() const
 {
-    if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
+    if (IsLoading())
+        AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
 }
 
 void CArchive::CheckLoading() const
 {
-    if (IsStoring()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
+    if (IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
 }
 
 void CArchive::Write(const void* lpBuf, UINT nMax)
 {
-    if (nMax == 0) return;
+    if (nMax == 0)
+        return;
     CheckStoring();
-    if (m_pFile == nullptr) AfxThrowArchiveException(CArchiveException::genericException, m_strFileName);
+    if (m_pFile == nullptr)
+        AfxThrowArchiveException(CArchiveException::genericException, m_strFileName);
     const BYTE* p = static_cast<const BYTE*>(lpBuf);
     UINT nRoom = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
     if (nMax <= nRoom) {
@@ -78,25 +86,30 @@ void CArchive::FillBuffer(UINT nBytesNeeded)
 {
     // Keep the unread rest, move it to the front and read up to a full buffer.
     UINT nRest = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
-    if (nRest && m_lpBufCur != m_lpBufStart) memmove(m_lpBufStart, m_lpBufCur, nRest);
+    if (nRest && m_lpBufCur != m_lpBufStart)
+        memmove(m_lpBufStart, m_lpBufCur, nRest);
     m_lpBufCur = m_lpBufStart;
     m_lpBufMax = m_lpBufStart + nRest;
-    if (nBytesNeeded > m_nBufSize) nBytesNeeded = m_nBufSize;
+    if (nBytesNeeded > m_nBufSize)
+        nBytesNeeded = m_nBufSize;
     // A file may return fewer bytes than asked before its end (a pipe): read
     // until enough arrived or the file says it has no more.
     while (static_cast<UINT>(m_lpBufMax - m_lpBufStart) < nBytesNeeded) {
         UINT nRoom = m_nBufSize - static_cast<UINT>(m_lpBufMax - m_lpBufStart);
         UINT nGot = m_pFile->Read(m_lpBufMax, nRoom);
-        if (nGot == 0) break;
+        if (nGot == 0)
+            break;
         m_lpBufMax += nGot;
     }
 }
 
 UINT CArchive::Read(void* lpBuf, UINT nMax)
 {
-    if (nMax == 0) return 0;
+    if (nMax == 0)
+        return 0;
     CheckLoading();
-    if (m_pFile == nullptr) AfxThrowArchiveException(CArchiveException::genericException, m_strFileName);
+    if (m_pFile == nullptr)
+        AfxThrowArchiveException(CArchiveException::genericException, m_strFileName);
     BYTE* p = static_cast<BYTE*>(lpBuf);
     UINT nDone = 0;
     while (nDone < nMax) {
@@ -106,13 +119,15 @@ UINT CArchive::Read(void* lpBuf, UINT nMax)
             if (nLeft >= m_nBufSize) {
                 // A large block: straight from the file, no copy.
                 UINT nGot = m_pFile->Read(p + nDone, nLeft);
-                if (nGot == 0) break;
+                if (nGot == 0)
+                    break;
                 nDone += nGot;
                 continue;
             }
             FillBuffer(nLeft);
             nAvail = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
-            if (nAvail == 0) break;  // the end of the file
+            if (nAvail == 0)
+                break;  // the end of the file
         }
         UINT n = nMax - nDone < nAvail ? nMax - nDone : nAvail;
         memcpy(p + nDone, m_lpBufCur, n);
@@ -124,24 +139,28 @@ UINT CArchive::Read(void* lpBuf, UINT nMax)
 
 void CArchive::ReadExact(void* lpBuf, UINT nCount)
 {
-    if (nCount == 0) return;
+    if (nCount == 0)
+        return;
     // The common case, a small value already in the buffer.
     if (IsLoading() && static_cast<UINT>(m_lpBufMax - m_lpBufCur) >= nCount) {
         memcpy(lpBuf, m_lpBufCur, nCount);
         m_lpBufCur += nCount;
         return;
     }
-    if (Read(lpBuf, nCount) != nCount) AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
+    if (Read(lpBuf, nCount) != nCount)
+        AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
 }
 
 void CArchive::Flush()
 {
-    if (m_pFile == nullptr) return;
+    if (m_pFile == nullptr)
+        return;
     if (IsStoring()) {
         UINT n = static_cast<UINT>(m_lpBufCur - m_lpBufStart);
         // Reset first: a failing write must not leave bytes to be written twice.
         m_lpBufCur = m_lpBufStart;
-        if (n) m_pFile->Write(m_lpBufStart, n);
+        if (n)
+            m_pFile->Write(m_lpBufStart, n);
     } else {
         UINT nRest = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
         if (nRest) {
@@ -158,7 +177,8 @@ void CArchive::Flush()
 
 void CArchive::Close()
 {
-    if (m_pFile == nullptr) return;
+    if (m_pFile == nullptr)
+        return;
     Flush();
     Abort();
 }
@@ -175,7 +195,8 @@ void AfxWriteStringLength(CArchive& ar, UINT_PTR nLength, BOOL bUnicode)
     BYTE prefix[1 + 2 + 1 + 2 + 4 + 8];
     size_t n = 0;
     auto put = [&](ULONGLONG v, size_t nBytes) {
-        for (size_t i = 0; i < nBytes; ++i) prefix[n++] = static_cast<BYTE>(v >> (8 * i));
+        for (size_t i = 0; i < nBytes; ++i)
+            prefix[n++] = static_cast<BYTE>(v >> (8 * i));
     };
     if (bUnicode) {
         put(0xFF, 1);
@@ -206,20 +227,24 @@ UINT_PTR AfxReadStringLength(CArchive& ar, int& nCharSize)
     nCharSize = 1;
     BYTE b;
     ar >> b;
-    if (b < 0xFF) return b;
+    if (b < 0xFF)
+        return b;
     WORD w;
     ar >> w;
     if (w == 0xFFFE) {
         // The wide marker; the count follows in the same form.
         nCharSize = 2;
         ar >> b;
-        if (b < 0xFF) return b;
+        if (b < 0xFF)
+            return b;
         ar >> w;
     }
-    if (w < 0xFFFF) return w;
+    if (w < 0xFFFF)
+        return w;
     DWORD dw;
     ar >> dw;
-    if (dw < 0xFFFFFFFFul) return dw;
+    if (dw < 0xFFFFFFFFul)
+        return dw;
     ULONGLONG qw;
     ar >> qw;
     return static_cast<UINT_PTR>(qw);
@@ -236,9 +261,11 @@ CArchive& operator<<(CArchive& ar, const CString& str)
 CArchive& operator<<(CArchive& ar, LPCWSTR psz)
 {
     UINT_PTR nLength = psz ? wcslen(psz) : 0;
-    if (nLength > 0x7FFFFFFF / sizeof(wchar_t)) AfxThrowInvalidArgException();
+    if (nLength > 0x7FFFFFFF / sizeof(wchar_t))
+        AfxThrowInvalidArgException();
     AfxWriteStringLength(ar, nLength, TRUE);
-    if (nLength) ar.Write(psz, static_cast<UINT>(nLength * sizeof(wchar_t)));
+    if (nLength)
+        ar.Write(psz, static_cast<UINT>(nLength * sizeof(wchar_t)));
     return ar;
 }
 
@@ -261,10 +288,13 @@ void ReadAnnounced(CArchive& ar, ScratchBlock& block, size_t nBytes)
         size_t nWant = nBytes - nDone < kStep ? nBytes - nDone : kStep;
         if (nDone + nWant > nRoom) {
             size_t nNewRoom = nRoom ? nRoom * 2 : (nBytes < kStep ? nBytes : kStep);
-            if (nNewRoom > nBytes) nNewRoom = nBytes;
-            if (nNewRoom < nDone + nWant) nNewRoom = nDone + nWant;
+            if (nNewRoom > nBytes)
+                nNewRoom = nBytes;
+            if (nNewRoom < nDone + nWant)
+                nNewRoom = nDone + nWant;
             BYTE* pNew = static_cast<BYTE*>(realloc(block.p, nNewRoom));
-            if (pNew == nullptr) AfxThrowMemoryException();
+            if (pNew == nullptr)
+                AfxThrowMemoryException();
             block.p = pNew;
             nRoom = nNewRoom;
         }
@@ -282,8 +312,12 @@ CArchive& operator>>(CArchive& ar, CString& str)
     UINT_PTR nLength = AfxReadStringLength(ar, nCharSize);
     // A CString holds at most 2^30 characters or so: a longer count cannot be
     // read into one.
-    if (nLength > 0x3FFFFFF0) AfxThrowMemoryException();
-    if (nLength == 0) { str.Empty(); return ar; }
+    if (nLength > 0x3FFFFFF0)
+        AfxThrowMemoryException();
+    if (nLength == 0) {
+        str.Empty();
+        return ar;
+    }
     ScratchBlock block;
     ReadAnnounced(ar, block, static_cast<size_t>(nLength) * static_cast<size_t>(nCharSize));
     if (nCharSize == 1) {

@@ -11,10 +11,12 @@ constexpr UINT kMaxHashTableSize = 0x01000000;
 CMapPtrToPtr::CMapPtrToPtr(INT_PTR nBlockSize)
     : m_pHashTable(nullptr), m_nHashTableSize(kDefaultHashTableSize), m_nCount(0), m_pFreeList(nullptr),
       m_pBlocks(nullptr), m_nBlockSize(nBlockSize > 0 ? nBlockSize : 10)
-{
-}
+{}
 
-CMapPtrToPtr::~CMapPtrToPtr() { RemoveAll(); }
+CMapPtrToPtr::~CMapPtrToPtr()
+{
+    RemoveAll();
+}
 
 UINT CMapPtrToPtr::HashKey(void* key) const
 {
@@ -26,15 +28,19 @@ UINT CMapPtrToPtr::HashKey(void* key) const
 
 void CMapPtrToPtr::InitHashTable(UINT hashSize, BOOL bAllocNow)
 {
-    if (m_nCount != 0) return;  // only an empty map may change its table
-    if (hashSize < 3) hashSize = 3;
-    if (hashSize > kMaxHashTableSize) hashSize = kMaxHashTableSize;
+    if (m_nCount != 0)
+        return;  // only an empty map may change its table
+    if (hashSize < 3)
+        hashSize = 3;
+    if (hashSize > kMaxHashTableSize)
+        hashSize = kMaxHashTableSize;
     free(m_pHashTable);
     m_pHashTable = nullptr;
     m_nHashTableSize = hashSize;
     if (bAllocNow) {
         m_pHashTable = static_cast<CAssoc**>(calloc(hashSize, sizeof(CAssoc*)));
-        if (m_pHashTable == nullptr) AfxThrowMemoryException();
+        if (m_pHashTable == nullptr)
+            AfxThrowMemoryException();
     }
 }
 
@@ -57,7 +63,8 @@ CMapPtrToPtr::CAssoc* CMapPtrToPtr::NewAssoc()
         // One block of m_nBlockSize nodes, threaded onto the free list.
         size_t nBytes = sizeof(CBlock) + static_cast<size_t>(m_nBlockSize) * sizeof(CAssoc);
         auto* pBlock = static_cast<CBlock*>(malloc(nBytes));
-        if (pBlock == nullptr) AfxThrowMemoryException();
+        if (pBlock == nullptr)
+            AfxThrowMemoryException();
         pBlock->pNext = m_pBlocks;
         m_pBlocks = pBlock;
         auto* pNodes = reinterpret_cast<CAssoc*>(pBlock + 1);
@@ -77,16 +84,19 @@ void CMapPtrToPtr::FreeAssoc(CAssoc* pAssoc)
     pAssoc->pNext = m_pFreeList;
     m_pFreeList = pAssoc;
     // The last element gone: give the blocks back, as RemoveAll would.
-    if (--m_nCount == 0) RemoveAll();
+    if (--m_nCount == 0)
+        RemoveAll();
 }
 
 CMapPtrToPtr::CAssoc* CMapPtrToPtr::GetAssocAt(void* key, UINT& nHashBucket, UINT& nHashValue) const
 {
     nHashValue = HashKey(key);
     nHashBucket = nHashValue % m_nHashTableSize;
-    if (m_pHashTable == nullptr) return nullptr;
+    if (m_pHashTable == nullptr)
+        return nullptr;
     for (CAssoc* p = m_pHashTable[nHashBucket]; p != nullptr; p = p->pNext) {
-        if (p->nHashValue == nHashValue && p->key == key) return p;
+        if (p->nHashValue == nHashValue && p->key == key)
+            return p;
     }
     return nullptr;
 }
@@ -95,7 +105,8 @@ BOOL CMapPtrToPtr::Lookup(void* key, void*& rValue) const
 {
     UINT nBucket, nHash;
     CAssoc* p = GetAssocAt(key, nBucket, nHash);
-    if (p == nullptr) return FALSE;
+    if (p == nullptr)
+        return FALSE;
     rValue = p->value;
     return TRUE;
 }
@@ -103,7 +114,8 @@ BOOL CMapPtrToPtr::Lookup(void* key, void*& rValue) const
 void CMapPtrToPtr::Rehash(UINT nNewSize)
 {
     auto** pNew = static_cast<CAssoc**>(calloc(nNewSize, sizeof(CAssoc*)));
-    if (pNew == nullptr) return;  // keep the old table: slower, still correct
+    if (pNew == nullptr)
+        return;  // keep the old table: slower, still correct
     for (UINT i = 0; i < m_nHashTableSize; ++i) {
         CAssoc* p = m_pHashTable[i];
         while (p != nullptr) {
@@ -123,7 +135,8 @@ void*& CMapPtrToPtr::operator[](void* key)
 {
     UINT nBucket, nHash;
     CAssoc* p = GetAssocAt(key, nBucket, nHash);
-    if (p != nullptr) return p->value;
+    if (p != nullptr)
+        return p->value;
 
     if (m_pHashTable == nullptr) {
         InitHashTable(m_nHashTableSize);
@@ -143,7 +156,8 @@ void*& CMapPtrToPtr::operator[](void* key)
 
 BOOL CMapPtrToPtr::RemoveKey(void* key)
 {
-    if (m_pHashTable == nullptr) return FALSE;
+    if (m_pHashTable == nullptr)
+        return FALSE;
     UINT nHash = HashKey(key);
     CAssoc** ppPrev = &m_pHashTable[nHash % m_nHashTableSize];
     for (CAssoc* p = *ppPrev; p != nullptr; ppPrev = &p->pNext, p = p->pNext) {
@@ -165,7 +179,8 @@ void CMapPtrToPtr::GetNextAssoc(POSITION& rNextPosition, void*& rKey, void*& rVa
     }
     if (rNextPosition == BEFORE_START_POSITION) {
         pAssoc = nullptr;
-        for (UINT i = 0; i < m_nHashTableSize && pAssoc == nullptr; ++i) pAssoc = m_pHashTable[i];
+        for (UINT i = 0; i < m_nHashTableSize && pAssoc == nullptr; ++i)
+            pAssoc = m_pHashTable[i];
         if (pAssoc == nullptr) {
             rNextPosition = nullptr;
             return;

@@ -28,7 +28,10 @@ std::map<HINSTANCE, AFX_MODULE_STATE*>& ModuleStates()
 
 }  // namespace
 
-AFX_MODULE_STATE* AfxGetAppModuleState() { return &g_appState; }
+AFX_MODULE_STATE* AfxGetAppModuleState()
+{
+    return &g_appState;
+}
 
 AFX_MODULE_STATE* AfxGetModuleState()
 {
@@ -46,18 +49,29 @@ AFX_MODULE_STATE* AfxSetModuleState(AFX_MODULE_STATE* pNewState)
 AFX_MODULE_STATE* AfxGetModuleStateFor(HINSTANCE hModule)
 {
     AFX_MODULE_STATE* pApp = AfxGetAppModuleState();
-    if (hModule == nullptr || hModule == pApp->m_hCurrentInstanceHandle) return pApp;
+    if (hModule == nullptr || hModule == pApp->m_hCurrentInstanceHandle)
+        return pApp;
     struct Lock
     {
         Lock() { AcquireSRWLockExclusive(&g_statesLock); }
         ~Lock() { ReleaseSRWLockExclusive(&g_statesLock); }
     } lock;
     AFX_MODULE_STATE*& rSlot = ModuleStates()[hModule];
-    if (rSlot == nullptr) rSlot = new AFX_MODULE_STATE{hModule, hModule, TRUE};
+    if (rSlot == nullptr)
+        rSlot = new AFX_MODULE_STATE{hModule, hModule, TRUE};
     AFX_MODULE_STATE* pState = rSlot;
     return pState;
 }
 
-HINSTANCE AfxGetInstanceHandle() { return AfxGetModuleState()->m_hCurrentInstanceHandle; }
-HINSTANCE AfxGetResourceHandle() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
-void AfxSetResourceHandle(HINSTANCE hInstResource) { AfxGetModuleState()->m_hCurrentResourceHandle = hInstResource; }
+HINSTANCE AfxGetInstanceHandle()
+{
+    return AfxGetModuleState()->m_hCurrentInstanceHandle;
+}
+HINSTANCE AfxGetResourceHandle()
+{
+    return AfxGetModuleState()->m_hCurrentResourceHandle;
+}
+void AfxSetResourceHandle(HINSTANCE hInstResource)
+{
+    AfxGetModuleState()->m_hCurrentResourceHandle = hInstResource;
+}

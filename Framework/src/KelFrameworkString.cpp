@@ -15,7 +15,8 @@ struct NilString
 };
 NilString g_nilString = {{0, 0, -1, 0}, {0, 0}};
 
-constexpr int kMaxAllocLength = (0x7FFFFFFF - static_cast<int>(sizeof(CStringData))) / static_cast<int>(sizeof(wchar_t)) - 1;
+constexpr int kMaxAllocLength =
+    (0x7FFFFFFF - static_cast<int>(sizeof(CStringData))) / static_cast<int>(sizeof(wchar_t)) - 1;
 
 size_t BlockBytes(int nAllocLength)
 {
@@ -26,13 +27,18 @@ size_t BlockBytes(int nAllocLength)
 
 extern "C" {
 
-CStringData* KelFwGetNilStringData() { return &g_nilString.header; }
+CStringData* KelFwGetNilStringData()
+{
+    return &g_nilString.header;
+}
 
 CStringData* KelFwAllocStringData(int nAllocLength)
 {
-    if (nAllocLength < 0 || nAllocLength > kMaxAllocLength) AfxThrowMemoryException();
+    if (nAllocLength < 0 || nAllocLength > kMaxAllocLength)
+        AfxThrowMemoryException();
     auto* pData = static_cast<CStringData*>(malloc(BlockBytes(nAllocLength)));
-    if (pData == nullptr) AfxThrowMemoryException();
+    if (pData == nullptr)
+        AfxThrowMemoryException();
     pData->nDataLength = 0;
     pData->nAllocLength = nAllocLength;
     pData->nRefs = 1;
@@ -43,9 +49,11 @@ CStringData* KelFwAllocStringData(int nAllocLength)
 
 CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLength)
 {
-    if (nAllocLength < 0 || nAllocLength > kMaxAllocLength) AfxThrowMemoryException();
+    if (nAllocLength < 0 || nAllocLength > kMaxAllocLength)
+        AfxThrowMemoryException();
     auto* pNew = static_cast<CStringData*>(realloc(pData, BlockBytes(nAllocLength)));
-    if (pNew == nullptr) AfxThrowMemoryException();
+    if (pNew == nullptr)
+        AfxThrowMemoryException();
     pNew->nAllocLength = nAllocLength;
     if (pNew->nDataLength > nAllocLength) {
         pNew->nDataLength = nAllocLength;
@@ -56,7 +64,8 @@ CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLength)
 
 void KelFwFreeStringData(CStringData* pData)
 {
-    if (pData != nullptr && !pData->IsLocked()) free(pData);
+    if (pData != nullptr && !pData->IsLocked())
+        free(pData);
 }
 
 BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, int* pnLength)
@@ -66,18 +75,23 @@ BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, 
     // takes the low word of a larger one, and so does this one.
     nID &= 0xFFFF;
     HRSRC hRes = FindResourceW(hInst, MAKEINTRESOURCEW((nID >> 4) + 1), MAKEINTRESOURCEW(6) /* RT_STRING */);
-    if (hRes == nullptr) return FALSE;
+    if (hRes == nullptr)
+        return FALSE;
     HGLOBAL hGlobal = LoadResource(hInst, hRes);
-    if (hGlobal == nullptr) return FALSE;
+    if (hGlobal == nullptr)
+        return FALSE;
     const auto* p = static_cast<const WCHAR*>(LockResource(hGlobal));
     DWORD cbSize = SizeofResource(hInst, hRes);
-    if (p == nullptr) return FALSE;
+    if (p == nullptr)
+        return FALSE;
     const WCHAR* pEnd = p + cbSize / sizeof(WCHAR);
     for (UINT i = 0; i < (nID & 15); ++i) {
-        if (p >= pEnd) return FALSE;
+        if (p >= pEnd)
+            return FALSE;
         p += 1 + *p;
     }
-    if (p >= pEnd || *p == 0 || p + 1 + *p > pEnd) return FALSE;
+    if (p >= pEnd || *p == 0 || p + 1 + *p > pEnd)
+        return FALSE;
     *ppText = p + 1;
     *pnLength = *p;
     return TRUE;
@@ -85,14 +99,16 @@ BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, 
 
 int KelFwAnsiToWide(const char* psz, int nLength, wchar_t* pszDest, int nDestLength)
 {
-    if (psz == nullptr || nLength <= 0) return 0;
+    if (psz == nullptr || nLength <= 0)
+        return 0;
     return MultiByteToWideChar(CP_ACP, 0, psz, nLength, pszDest, nDestLength);
 }
 
 BSTR KelFwAllocSysString(const wchar_t* pch, int nLength)
 {
     BSTR bstr = SysAllocStringLen(pch, static_cast<UINT>(nLength));
-    if (bstr == nullptr) AfxThrowMemoryException();
+    if (bstr == nullptr)
+        AfxThrowMemoryException();
     return bstr;
 }
 

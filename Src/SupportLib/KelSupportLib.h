@@ -27,7 +27,7 @@ typedef const void* KelCultureValue;
 class KELST_API KelCultureRecord
 {
 public:
-    explicit KelCultureRecord(KelCultureValue culture);   // ordinal 206
+    explicit KelCultureRecord(KelCultureValue culture);  // ordinal 206
     KelCultureValue GetCulture() const { return m_culture; }
 
 private:
@@ -41,16 +41,16 @@ static_assert(sizeof(KelCultureRecord) == 8, "a culture record is 8 bytes");
 class KELST_API KelCulture
 {
 public:
-    explicit KelCulture(KelCultureContext context);        // ordinal 203
-    ~KelCulture();                                           // ordinal 208
+    explicit KelCulture(KelCultureContext context);  // ordinal 203
+    ~KelCulture();                                   // ordinal 208
 
     KelCulture(const KelCulture&) = delete;
     KelCulture& operator=(const KelCulture&) = delete;
 
 protected:
-    KelCultureRecord* m_uiCurrent;    // null until a culture's DLL was loaded
-    KelCultureValue m_requested;      // may be null
-    KelCultureValue m_fallback;       // may be null
+    KelCultureRecord* m_uiCurrent;  // null until a culture's DLL was loaded
+    KelCultureValue m_requested;    // may be null
+    KelCultureValue m_fallback;     // may be null
 };
 
 extern "C" {
@@ -58,30 +58,32 @@ extern "C" {
 // Reports a failed check: source path without extension, line, check text,
 // null, category. TRUE asks the caller to break into the debugger; the caller
 // goes on along the same path either way.
-KELST_API BOOL KelAssertReport(const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, void* pReserved, int nCategory); // 110
+KELST_API BOOL KelAssertReport(const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, void* pReserved,
+                               int nCategory);  // 110
 
-KELST_API KelCultureContext KelGetCurrentCultureContext();           // 210
-KELST_API KelCultureValue KelGetUiCulture(KelCultureContext context); // 209
+KELST_API KelCultureContext KelGetCurrentCultureContext();             // 210
+KELST_API KelCultureValue KelGetUiCulture(KelCultureContext context);  // 209
 // A text naming the culture, usable as a folder name ("en-US"); "" for null.
-KELST_API const wchar_t* KelGetCultureName(KelCultureValue culture); // 213
+KELST_API const wchar_t* KelGetCultureName(KelCultureValue culture);  // 213
 
 // Writes pszFirst joined with pszSecond into pszDest (which may be pszFirst's
 // own buffer). A result that does not fit gives an empty path.
-KELST_API void KelCombinePath(wchar_t* pszDest, const wchar_t* pszFirst, const wchar_t* pszSecond); // 217
+KELST_API void KelCombinePath(wchar_t* pszDest, const wchar_t* pszFirst, const wchar_t* pszSecond);  // 217
 // Splits pszPath into its folder (up to the last '\' or '/', without it, except
 // that a root keeps it: "C:\", "\") and its file name without extension (from
 // the last '.'). A path without a folder gives an empty folder. FALSE, with
 // both buffers emptied, for a null or empty path, a path without a file name,
 // or parts that do not fit. The reserved arguments are not used.
-KELST_API BOOL KelSplitPath(const wchar_t* pszPath, wchar_t* pszFolder, void* pReserved1, wchar_t* pszName, void* pReserved2); // 222
+KELST_API BOOL KelSplitPath(const wchar_t* pszPath, wchar_t* pszFolder, void* pReserved1, wchar_t* pszName,
+                            void* pReserved2);  // 222
 // Normalises a folder in place: '/' becomes '\', runs of backslashes become
 // one (a leading "\\" stays), a trailing backslash goes unless the folder is
 // a root ("C:\", "\"). A buffer without a terminator is emptied.
-KELST_API void KelNormalizeFolder(wchar_t* pszFolder);                // 216
+KELST_API void KelNormalizeFolder(wchar_t* pszFolder);  // 216
 // Writes the folder that holds hModule (bTrailing: with a trailing backslash)
 // into pszBuffer; an empty path when it does not fit.
-KELST_API void KelGetModuleFolder(HMODULE hModule, wchar_t* pszBuffer, BOOL bTrailing); // 221
+KELST_API void KelGetModuleFolder(HMODULE hModule, wchar_t* pszBuffer, BOOL bTrailing);  // 221
 // Test 1: TRUE when the loader can map a DLL as an image-resource data file.
-KELST_API BOOL KelPlatformTest(int nTest);                            // 237
+KELST_API BOOL KelPlatformTest(int nTest);  // 237
 
 }  // extern "C"

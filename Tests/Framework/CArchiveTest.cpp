@@ -61,8 +61,10 @@ TEST(CArchiveStrings, WidePrefixAtEveryWidthChange)
         SCOPED_TRACE(c.nLength);
         CString str;
         wchar_t* p = str.GetBufferSetLength(c.nLength);
-        for (int i = 0; i < c.nLength; ++i) p[i] = static_cast<wchar_t>(0x100 + i % 0x3000);
-        if (c.nLength > 10) p[7] = 0;  // a NUL inside the length travels too
+        for (int i = 0; i < c.nLength; ++i)
+            p[i] = static_cast<wchar_t>(0x100 + i % 0x3000);
+        if (c.nLength > 10)
+            p[7] = 0;  // a NUL inside the length travels too
 
         CMemFile file;
         {
@@ -97,10 +99,12 @@ TEST(CArchiveStrings, LengthPrefixBothFormsAndEveryWidth)
         {300, FALSE, {0xFF, 0x2C, 0x01}},
         {0xFFFE, FALSE, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
         {0xFFFFFFFEull, TRUE, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF}},
-        {0xFFFFFFFFull, TRUE, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                               0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}},
-        {0x123456789Aull, FALSE, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                  0x9A, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x00}},
+        {0xFFFFFFFFull,
+         TRUE,
+         {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}},
+        {0x123456789Aull,
+         FALSE,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x9A, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x00}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nLength);
@@ -178,7 +182,8 @@ TEST(CArchiveStrings, DamagedHugeLengthFailsWithoutReadingForEver)
 TEST(CArchive, ValuesRoundTripAcrossBufferBoundaries)
 {
     BYTE bigBlock[1000];
-    for (int i = 0; i < 1000; ++i) bigBlock[i] = static_cast<BYTE>(i * 7);
+    for (int i = 0; i < 1000; ++i)
+        bigBlock[i] = static_cast<BYTE>(i * 7);
     struct Case
     {
         int nBufSize;
@@ -195,7 +200,8 @@ TEST(CArchive, ValuesRoundTripAcrossBufferBoundaries)
                 ar << static_cast<BYTE>(i) << static_cast<WORD>(i * 3) << static_cast<DWORD>(i * 100000u)
                    << static_cast<ULONGLONG>(i) * 0x100000001ull;
                 ar << CString(L'a', i % 40);
-                if (i % 50 == 0) ar.Write(bigBlock, sizeof(bigBlock));
+                if (i % 50 == 0)
+                    ar.Write(bigBlock, sizeof(bigBlock));
             }
             ar.Close();
         }

@@ -97,7 +97,8 @@ TEST(CTypedPtrMap, RemovingTheElementJustReturnedKeepsIterating)
 {
     std::vector<Item> items(100);
     CTypedPtrMap<CMapPtrToPtr, Item*, Item*> map(4);
-    for (Item& item : items) map.SetAt(&item, &item);
+    for (Item& item : items)
+        map.SetAt(&item, &item);
     std::set<Item*> seen;
     POSITION pos = map.GetStartPosition();
     while (pos != nullptr) {

@@ -9,7 +9,10 @@
 
 namespace {
 
-std::wstring Text(const CString& s) { return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength())); }
+std::wstring Text(const CString& s)
+{
+    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
+}
 
 }  // namespace
 
@@ -90,7 +93,12 @@ TEST(CString, CopiesAreIndependentAfterAChange)
         {"append char", [](CString& s) { s += L'd'; }, L"abcd"},
         {"assign", [](CString& s) { s = L"z"; }, L"z"},
         {"Empty", [](CString& s) { s.Empty(); }, L""},
-        {"GetBuffer", [](CString& s) { s.GetBuffer()[1] = L'B'; s.ReleaseBuffer(); }, L"aBc"},
+        {"GetBuffer",
+         [](CString& s) {
+             s.GetBuffer()[1] = L'B';
+             s.ReleaseBuffer();
+         },
+         L"aBc"},
         {"MakeUpper", [](CString& s) { s.MakeUpper(); }, L"ABC"},
         {"Truncate", [](CString& s) { s.Truncate(1); }, L"a"},
         {"Insert", [](CString& s) { s.Insert(1, L"--"); }, L"a--bc"},
@@ -125,11 +133,13 @@ TEST(CString, CopiesOfOneStringChangeOnSeveralThreads)
                 CString copy(original);
                 CString second = copy;
                 copy += L'!';
-                if (copy.GetLength() != 12 || second != original) ++failures[t];
+                if (copy.GetLength() != 12 || second != original)
+                    ++failures[t];
             }
         });
     }
-    for (std::thread& th : threads) th.join();
+    for (std::thread& th : threads)
+        th.join();
     EXPECT_EQ(std::vector<int>(4, 0), failures);
     EXPECT_STREQ(L"shared text", original.GetString());
 }
@@ -295,7 +305,8 @@ protected:
     }
     void TearDown() override
     {
-        if (m_hDll) FreeLibrary(m_hDll);
+        if (m_hDll)
+            FreeLibrary(m_hDll);
     }
     HINSTANCE m_hDll = nullptr;
 };
@@ -303,7 +314,8 @@ protected:
 TEST_F(CStringLoadString, LoadsLongAndShortStrings)
 {
     std::wstring expected;
-    for (int i = 0; i < 500; ++i) expected += L"0123456789";
+    for (int i = 0; i < 500; ++i)
+        expected += L"0123456789";
 
     CString s;
     ASSERT_TRUE(s.LoadStringW(m_hDll, 1));

@@ -17,7 +17,8 @@ TEST(FrameworkExceptions, RaisedInTheDllCaughtInTheExe)
         bool (*isRightType)(CException*);
     };
     const Case cases[] = {
-        {"memory", [] { AfxThrowMemoryException(); }, [](CException* e) { return dynamic_cast<CMemoryException*>(e) != nullptr; }},
+        {"memory", [] { AfxThrowMemoryException(); },
+         [](CException* e) { return dynamic_cast<CMemoryException*>(e) != nullptr; }},
         {"invalid argument", [] { AfxThrowInvalidArgException(); },
          [](CException* e) { return dynamic_cast<CInvalidArgException*>(e) != nullptr; }},
         {"archive", [] { AfxThrowArchiveException(CArchiveException::endOfFile, L"data.bin"); },

@@ -11,7 +11,15 @@
 
 struct KelRmJson
 {
-    enum class Type { Null, Bool, Number, String, Array, Object };
+    enum class Type
+    {
+        Null,
+        Bool,
+        Number,
+        String,
+        Array,
+        Object
+    };
     Type type = Type::Null;
     bool boolean = false;
     double number = 0;
@@ -80,14 +88,30 @@ private:
                 throw std::runtime_error("bad JSON escape");
             wchar_t e = s[pos++];
             switch (e) {
-            case L'"': out += L'"'; break;
-            case L'\\': out += L'\\'; break;
-            case L'/': out += L'/'; break;
-            case L'b': out += L'\b'; break;
-            case L'f': out += L'\f'; break;
-            case L'n': out += L'\n'; break;
-            case L'r': out += L'\r'; break;
-            case L't': out += L'\t'; break;
+            case L'"':
+                out += L'"';
+                break;
+            case L'\\':
+                out += L'\\';
+                break;
+            case L'/':
+                out += L'/';
+                break;
+            case L'b':
+                out += L'\b';
+                break;
+            case L'f':
+                out += L'\f';
+                break;
+            case L'n':
+                out += L'\n';
+                break;
+            case L'r':
+                out += L'\r';
+                break;
+            case L't':
+                out += L'\t';
+                break;
             case L'u': {
                 if (pos + 4 > s.size())
                     throw std::runtime_error("bad JSON \\u escape");
@@ -95,7 +119,8 @@ private:
                 pos += 4;
                 break;
             }
-            default: throw std::runtime_error("bad JSON escape");
+            default:
+                throw std::runtime_error("bad JSON escape");
             }
         }
     }
@@ -110,7 +135,10 @@ private:
             v.type = Type::Object;
             ++pos;
             SkipSpace(s, pos);
-            if (pos < s.size() && s[pos] == L'}') { ++pos; return v; }
+            if (pos < s.size() && s[pos] == L'}') {
+                ++pos;
+                return v;
+            }
             while (true) {
                 SkipSpace(s, pos);
                 std::wstring key = ParseString(s, pos);
@@ -118,7 +146,10 @@ private:
                 Expect(s, pos, L":");
                 v.members[key] = ParseValue(s, pos);
                 SkipSpace(s, pos);
-                if (pos < s.size() && s[pos] == L',') { ++pos; continue; }
+                if (pos < s.size() && s[pos] == L',') {
+                    ++pos;
+                    continue;
+                }
                 Expect(s, pos, L"}");
                 return v;
             }
@@ -127,11 +158,17 @@ private:
             v.type = Type::Array;
             ++pos;
             SkipSpace(s, pos);
-            if (pos < s.size() && s[pos] == L']') { ++pos; return v; }
+            if (pos < s.size() && s[pos] == L']') {
+                ++pos;
+                return v;
+            }
             while (true) {
                 v.items.push_back(ParseValue(s, pos));
                 SkipSpace(s, pos);
-                if (pos < s.size() && s[pos] == L',') { ++pos; continue; }
+                if (pos < s.size() && s[pos] == L',') {
+                    ++pos;
+                    continue;
+                }
                 Expect(s, pos, L"]");
                 return v;
             }
@@ -141,9 +178,21 @@ private:
             v.text = ParseString(s, pos);
             return v;
         }
-        if (ch == L't') { Expect(s, pos, L"true"); v.type = Type::Bool; v.boolean = true; return v; }
-        if (ch == L'f') { Expect(s, pos, L"false"); v.type = Type::Bool; return v; }
-        if (ch == L'n') { Expect(s, pos, L"null"); return v; }
+        if (ch == L't') {
+            Expect(s, pos, L"true");
+            v.type = Type::Bool;
+            v.boolean = true;
+            return v;
+        }
+        if (ch == L'f') {
+            Expect(s, pos, L"false");
+            v.type = Type::Bool;
+            return v;
+        }
+        if (ch == L'n') {
+            Expect(s, pos, L"null");
+            return v;
+        }
         size_t start = pos;
         while (pos < s.size() && std::wstring(L"-+.eE0123456789").find(s[pos]) != std::wstring::npos)
             ++pos;

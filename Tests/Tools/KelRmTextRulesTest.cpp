@@ -36,7 +36,11 @@ std::wstring Kinds(const std::wstring& text)
 
 TEST(KelRmPlaceholders, ScansInsertsEscapesAndConversions)
 {
-    struct Case { const wchar_t* text; const wchar_t* kinds; } cases[] = {
+    struct Case
+    {
+        const wchar_t* text;
+        const wchar_t* kinds;
+    } cases[] = {
         // FormatMessageW inserts, with and without a type.
         {L"%1!d! files in %2", L"I1:d I2:s"},
         {L"%1 files", L"I1:s"},
@@ -62,7 +66,12 @@ TEST(KelRmPlaceholders, ScansInsertsEscapesAndConversions)
 
 TEST(KelRmPlaceholders, SameArgumentsIgnoreInsertOrderButNotPrintfOrder)
 {
-    struct Case { const wchar_t* reference; const wchar_t* translation; bool same; } cases[] = {
+    struct Case
+    {
+        const wchar_t* reference;
+        const wchar_t* translation;
+        bool same;
+    } cases[] = {
         {L"%1!d! files in %2", L"%2: %1!d! Dateien", true},
         {L"%1 and %1", L"%1", true},
         {L"%5d items", L"%d Elemente", true},
@@ -82,8 +91,13 @@ TEST(KelRmPlaceholders, SameArgumentsIgnoreInsertOrderButNotPrintfOrder)
 
 TEST(KelRmPseudo, AccentsLettersKeepsPlaceholdersAndPads)
 {
-    struct Case { const wchar_t* text; int expand; const wchar_t* pseudo; } cases[] = {
-        {L"Open", 40, L"[\u00D6\u00FE\u00E9\u00F1~~]"},                         // ceil(4 * 0.4) = 2
+    struct Case
+    {
+        const wchar_t* text;
+        int expand;
+        const wchar_t* pseudo;
+    } cases[] = {
+        {L"Open", 40, L"[\u00D6\u00FE\u00E9\u00F1~~]"},  // ceil(4 * 0.4) = 2
         {L"Open", 0, L"[\u00D6\u00FE\u00E9\u00F1]"},
         {L"%1!d! of %2", 0, L"[%1!d! \u00F6\u0192 %2]"},
         {L"a%nb", 30, L"[\u00E1%n\u0180~~]"},
@@ -110,7 +124,8 @@ TEST(KelRmOutputText, EscapesForTablesAndJson)
 {
     const std::wstring text = std::wstring(L"a\\b\"c\n\r\t") + L'\0' + L"\x01\x7F" + L"\xD800" + L"\xD83D\xDE00";
     EXPECT_EQ(KelRmEscapeForTable(text), std::wstring(L"a\\\\b\"c\\n\\r\\t\\0\\x01\\x7F\\uD800") + L"\xD83D\xDE00");
-    EXPECT_EQ(KelRmJsonString(text), std::wstring(L"\"a\\\\b\\\"c\\n\\r\\t\\u0000\\u0001\x7F\\uD800") + L"\xD83D\xDE00\"");
+    EXPECT_EQ(KelRmJsonString(text),
+              std::wstring(L"\"a\\\\b\\\"c\\n\\r\\t\\u0000\\u0001\x7F\\uD800") + L"\xD83D\xDE00\"");
     EXPECT_EQ(KelRmToUtf8(L"\u00E9\u4E2D\xD83D\xDE00"), "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
 }
 

@@ -3,8 +3,8 @@
 // own DLLs.
 #include "KelRmTestJson.h"
 
-#include <KelRmPlaceholders.h>
 #include <KelResMgr.h>
+#include <KelRmPlaceholders.h>
 #include <KelSystemToolsExtras.h>
 
 #include <gtest/gtest.h>
@@ -84,7 +84,8 @@ bool DecodeUtf8(const std::string& bytes, std::wstring& text)
     text.clear();
     if (bytes.empty())
         return true;
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    int n =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (n <= 0)
         return false;
     text.resize(static_cast<size_t>(n));
@@ -103,7 +104,8 @@ ToolRun RunKelrm(const std::vector<std::wstring>& args)
     }
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE nul =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 
     std::wstring exe = BinFolder() + L"\\kelrm.exe";
     std::wstring commandLine = Quote(exe);
@@ -281,7 +283,8 @@ TEST(KelRmTool, HelpForEveryCommand)
 
 TEST(KelRmTool, StringsMatchLoadStringWForEveryId)
 {
-    std::vector<std::wstring> dlls = {Fixture(L"gaps\\en-US\\ToolDemoRes.dll"), Fixture(L"gaps\\fr-FR\\ToolDemoRes.dll")};
+    std::vector<std::wstring> dlls = {Fixture(L"gaps\\en-US\\ToolDemoRes.dll"),
+                                      Fixture(L"gaps\\fr-FR\\ToolDemoRes.dll")};
     if (Exists(WineDll()))
         dlls.push_back(WineDll());
     else
@@ -299,15 +302,14 @@ TEST(KelRmTool, StringsTableHasOneEscapedLinePerString)
     ToolRun run = RunKelrm({L"strings", Fixture(L"complete\\en-US\\ToolDemoRes.dll")});
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
     EXPECT_TRUE(run.outIsUtf8);
-    EXPECT_EQ(run.out,
-              L"    id  length  text\n"
-              L"  1000       4  Open\n"
-              L"  1001      25  %1!d! files copied to %2.\n"
-              L"  1002      26  Cannot open %s (error %d).\n"
-              L"  1003      45  Line one\\nLine two\\tTabbed \\\\ backslash \"quoted\"\n"
-              L"  1004      30  Progress: 50% done, 100%% sure\n"
-              L"  1017      11  Unicode: \u00E9\u4E2D\n"
-              L"  2000       6  Last%n\n");
+    EXPECT_EQ(run.out, L"    id  length  text\n"
+                       L"  1000       4  Open\n"
+                       L"  1001      25  %1!d! files copied to %2.\n"
+                       L"  1002      26  Cannot open %s (error %d).\n"
+                       L"  1003      45  Line one\\nLine two\\tTabbed \\\\ backslash \"quoted\"\n"
+                       L"  1004      30  Progress: 50% done, 100%% sure\n"
+                       L"  1017      11  Unicode: \u00E9\u4E2D\n"
+                       L"  2000       6  Last%n\n");
     EXPECT_TRUE(run.err.empty());
 }
 
@@ -362,8 +364,8 @@ TEST(KelRmTool, CoverageOfACompleteSetExitsZero)
     EXPECT_TRUE(Contains(run.out, L"coverage: 1 culture checked, all complete\n"));
 
     // Any culture can be the reference.
-    ToolRun json = RunKelrm({L"coverage", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", L"--reference",
-                             L"de-de", L"--json"});
+    ToolRun json = RunKelrm(
+        {L"coverage", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", L"--reference", L"de-de", L"--json"});
     EXPECT_EQ(json.exitCode, 0u);
     KelRmJson doc = KelRmJson::Parse(json.out);
     EXPECT_TRUE(doc[L"ok"].boolean);
@@ -374,8 +376,8 @@ TEST(KelRmTool, CoverageOfACompleteSetExitsZero)
 TEST(KelRmTool, CoverageOfManyCulturesReportsProgressOnStderr)
 {
     TempFolder temp;
-    const std::vector<std::wstring> cultures = {L"en-US", L"cs-CZ", L"da-DK", L"de-DE", L"es-ES", L"fi-FI",
-                                                L"fr-FR", L"it-IT", L"nl-NL", L"pl-PL"};
+    const std::vector<std::wstring> cultures = {L"en-US", L"cs-CZ", L"da-DK", L"de-DE", L"es-ES",
+                                                L"fi-FI", L"fr-FR", L"it-IT", L"nl-NL", L"pl-PL"};
     for (const std::wstring& culture : cultures) {
         temp.MakeFolder(culture);
         ASSERT_TRUE(CopyFileW(Fixture(L"complete\\en-US\\ToolDemoRes.dll").c_str(),
@@ -415,7 +417,9 @@ TEST(KelRmTool, PseudoCopyLoadsKeepsInsertsAndGrowsByTheShare)
 {
     TempFolder temp;
     CheckPseudoCopy(Fixture(L"complete\\en-US\\ToolDemoRes.dll"), temp / L"ToolDemoRes.dll", 40);
-    EXPECT_EQ(ToolStrings(temp / L"ToolDemoRes.dll")[1001], L"[%1!d! \u0192\u00ED\u013A\u00E9\u0161 \u00E7\u00F6\u00FE\u00ED\u00E9\u010F \u0163\u00F6 %2.~~~~~~~~~~]");
+    EXPECT_EQ(
+        ToolStrings(temp / L"ToolDemoRes.dll")[1001],
+        L"[%1!d! \u0192\u00ED\u013A\u00E9\u0161 \u00E7\u00F6\u00FE\u00ED\u00E9\u010F \u0163\u00F6 %2.~~~~~~~~~~]");
     EXPECT_EQ(temp.Names(), std::vector<std::wstring>({L"ToolDemoRes.dll"})) << "no temporary file left";
 }
 
@@ -433,8 +437,11 @@ TEST(KelRmTool, PseudoCultureFolderPassesCoverage)
     TempFolder temp;
     temp.MakeFolder(L"en-US");
     temp.MakeFolder(L"qps-ploc");
-    ASSERT_TRUE(CopyFileW(Fixture(L"complete\\en-US\\ToolDemoRes.dll").c_str(), (temp / L"en-US\\ToolDemoRes.dll").c_str(), FALSE));
-    ASSERT_EQ(RunKelrm({L"pseudo", temp / L"en-US\\ToolDemoRes.dll", L"--out", temp / L"qps-ploc\\ToolDemoRes.dll"}).exitCode, 0u);
+    ASSERT_TRUE(CopyFileW(Fixture(L"complete\\en-US\\ToolDemoRes.dll").c_str(),
+                          (temp / L"en-US\\ToolDemoRes.dll").c_str(), FALSE));
+    ASSERT_EQ(
+        RunKelrm({L"pseudo", temp / L"en-US\\ToolDemoRes.dll", L"--out", temp / L"qps-ploc\\ToolDemoRes.dll"}).exitCode,
+        0u);
     ToolRun run = RunKelrm({L"coverage", L"--folder", temp.Path(), L"--base", L"ToolDemo"});
     EXPECT_EQ(run.exitCode, 0u) << Narrow(run.out);
 }
@@ -444,7 +451,8 @@ TEST(KelRmTool, PseudoFailureLeavesTheTargetUntouched)
     TempFolder temp;
     // The target is held open without delete sharing, so the final rename fails.
     std::wstring target = temp / L"ToolDemoRes.dll";
-    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+    HANDLE held =
+        CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(held, "old", 3, &written, nullptr);
@@ -492,14 +500,18 @@ TEST(KelRmTool, ResolveListsTheSearchAndMatchesWhatRegistrationLoads)
         const wchar_t* culture;
         const wchar_t* ui;
         const wchar_t* fallback;
-        const wchar_t* steps;      // step:culture:found|missing, in order
-        const wchar_t* loaded;     // culture folder of the loaded file, "" for none
+        const wchar_t* steps;   // step:culture:found|missing, in order
+        const wchar_t* loaded;  // culture folder of the loaded file, "" for none
     } cases[] = {
         {nullptr, L"de-DE", nullptr, L"ui:de-DE:found fallback:en-US:found plain::missing trimmed::missing", L"de-DE"},
-        {L"fr-FR", L"de-DE", nullptr, L"requested:fr-FR:missing ui:de-DE:found fallback:en-US:found plain::missing trimmed::missing", L"de-DE"},
-        {nullptr, L"ja-JP", L"de-DE", L"ui:ja-JP:missing fallback:de-DE:found plain::missing trimmed::missing", L"de-DE"},
-        {L"en-US", L"ja-JP", nullptr, L"requested:en-US:found ui:ja-JP:missing fallback:en-US:found plain::missing trimmed::missing", L"en-US"},
-        {L"fr-FR", L"ja-JP", L"it-IT", L"requested:fr-FR:missing ui:ja-JP:missing fallback:it-IT:missing plain::missing trimmed::missing", L""},
+        {L"fr-FR", L"de-DE", nullptr,
+         L"requested:fr-FR:missing ui:de-DE:found fallback:en-US:found plain::missing trimmed::missing", L"de-DE"},
+        {nullptr, L"ja-JP", L"de-DE", L"ui:ja-JP:missing fallback:de-DE:found plain::missing trimmed::missing",
+         L"de-DE"},
+        {L"en-US", L"ja-JP", nullptr,
+         L"requested:en-US:found ui:ja-JP:missing fallback:en-US:found plain::missing trimmed::missing", L"en-US"},
+        {L"fr-FR", L"ja-JP", L"it-IT",
+         L"requested:fr-FR:missing ui:ja-JP:missing fallback:it-IT:missing plain::missing trimmed::missing", L""},
     };
     for (const Case& c : cases) {
         std::vector<std::wstring> args = {L"resolve", L"--folder", folder, L"--base", L"ToolDemo", L"--json"};
@@ -536,15 +548,18 @@ TEST(KelRmTool, ResolveListsTheSearchAndMatchesWhatRegistrationLoads)
 
 TEST(KelRmTool, ResolveLoadsAStringThroughTheManager)
 {
-    ToolRun run = RunKelrm({L"resolve", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", L"--ui", L"de-DE",
-                            L"--id", L"1000"});
+    ToolRun run = RunKelrm(
+        {L"resolve", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", L"--ui", L"de-DE", L"--id", L"1000"});
     EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
-    EXPECT_TRUE(Contains(run.out, L"\nloaded: " + Fixture(L"complete\\de-DE\\ToolDemoRes.dll") + L"\n")) << Narrow(run.out);
+    EXPECT_TRUE(Contains(run.out, L"\nloaded: " + Fixture(L"complete\\de-DE\\ToolDemoRes.dll") + L"\n"))
+        << Narrow(run.out);
     EXPECT_TRUE(Contains(run.out, L"\nstring 1000: \"\u00D6ffnen\"\n")) << Narrow(run.out);
-    EXPECT_TRUE(Contains(run.out, L"\nui         de-DE     found    " + Fixture(L"complete\\de-DE\\ToolDemoRes.dll") + L"\n"));
+    EXPECT_TRUE(
+        Contains(run.out, L"\nui         de-DE     found    " + Fixture(L"complete\\de-DE\\ToolDemoRes.dll") + L"\n"));
 
     for (const wchar_t* bad : {L"--ui", L"--culture", L"--fallback"}) {
-        ToolRun rejected = RunKelrm({L"resolve", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", bad, L"..\\x"});
+        ToolRun rejected =
+            RunKelrm({L"resolve", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", bad, L"..\\x"});
         EXPECT_EQ(rejected.exitCode, 2u);
         EXPECT_TRUE(Contains(rejected.err, L"is not a culture name")) << Narrow(rejected.err);
     }
@@ -554,8 +569,12 @@ TEST(KelRmTool, PseudoCopyLoadsThroughTheManagerAsACulture)
 {
     TempFolder temp;
     temp.MakeFolder(L"qps-ploc");
-    ASSERT_EQ(RunKelrm({L"pseudo", Fixture(L"complete\\en-US\\ToolDemoRes.dll"), L"--out", temp / L"qps-ploc\\ToolDemoRes.dll"}).exitCode, 0u);
-    ToolRun run = RunKelrm({L"resolve", L"--folder", temp.Path(), L"--base", L"ToolDemo", L"--ui", L"qps-ploc", L"--id", L"1000", L"--json"});
+    ASSERT_EQ(RunKelrm({L"pseudo", Fixture(L"complete\\en-US\\ToolDemoRes.dll"), L"--out",
+                        temp / L"qps-ploc\\ToolDemoRes.dll"})
+                  .exitCode,
+              0u);
+    ToolRun run = RunKelrm({L"resolve", L"--folder", temp.Path(), L"--base", L"ToolDemo", L"--ui", L"qps-ploc", L"--id",
+                            L"1000", L"--json"});
     EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
     KelRmJson doc = KelRmJson::Parse(run.out);
     EXPECT_EQ(doc[L"loaded"].text, temp / L"qps-ploc\\ToolDemoRes.dll");
@@ -569,12 +588,17 @@ TEST(KelRmTool, ErrorsNameTheFileAndTheReasonAndExitTwo)
     TempFolder temp;
     const std::wstring missing = temp / L"NoSuchRes.dll";
     const std::wstring good = Fixture(L"complete\\en-US\\ToolDemoRes.dll");
-    struct Case { std::vector<std::wstring> args; std::wstring message; } cases[] = {
+    struct Case
+    {
+        std::vector<std::wstring> args;
+        std::wstring message;
+    } cases[] = {
         {{L"strings", missing}, missing + L": file not found"},
         {{L"strings", Fixture(L"NotAnImage.dll")}, Fixture(L"NotAnImage.dll") + L": not a PE image"},
         {{L"strings", Fixture(L"NoStringsRes.dll")}, Fixture(L"NoStringsRes.dll") + L": has no string table"},
         {{L"strings", temp.Path()}, temp.Path() + L": is a folder"},
-        {{L"pseudo", Fixture(L"NoStringsRes.dll"), L"--out", temp / L"x.dll"}, Fixture(L"NoStringsRes.dll") + L": has no string table"},
+        {{L"pseudo", Fixture(L"NoStringsRes.dll"), L"--out", temp / L"x.dll"},
+         Fixture(L"NoStringsRes.dll") + L": has no string table"},
         {{L"pseudo", missing, L"--out", temp / L"x.dll"}, missing + L": file not found"},
         {{L"pseudo", good, L"--out", temp / L"none\\x.dll"}, temp / L"none\\x.dll" + L": cannot be written"},
         {{L"pseudo", good, L"--out", temp.Path()}, temp.Path() + L": is a folder"},

@@ -13,22 +13,21 @@
 
 namespace {
 
-const wchar_t kHelp[] =
-    L"usage: kelrm coverage --folder F --base B [--reference C] [--json]\n"
-    L"\n"
-    L"Compares the string tables of F\\<culture>\\<B>Res.dll for every culture folder\n"
-    L"under F that holds one with those of the reference culture (default en-US):\n"
-    L"  missing   ids of the reference that the culture lacks\n"
-    L"  extra     ids of the culture that the reference lacks\n"
-    L"  inserts   strings whose FormatMessage inserts (%1 .. %99 with their !type!)\n"
-    L"            or printf conversions (%s, %d, ...) differ from the reference's\n"
-    L"  empty     translations that are empty or blank where the reference is not\n"
-    L"  error     a culture DLL that cannot be read\n"
-    L"\n"
-    L"  --json    one JSON object instead of the table\n"
-    L"\n"
-    L"Exit code 1 when any culture has a problem, 0 when every one is complete,\n"
-    L"2 when the folder or the reference DLL cannot be read.\n";
+const wchar_t kHelp[] = L"usage: kelrm coverage --folder F --base B [--reference C] [--json]\n"
+                        L"\n"
+                        L"Compares the string tables of F\\<culture>\\<B>Res.dll for every culture folder\n"
+                        L"under F that holds one with those of the reference culture (default en-US):\n"
+                        L"  missing   ids of the reference that the culture lacks\n"
+                        L"  extra     ids of the culture that the reference lacks\n"
+                        L"  inserts   strings whose FormatMessage inserts (%1 .. %99 with their !type!)\n"
+                        L"            or printf conversions (%s, %d, ...) differ from the reference's\n"
+                        L"  empty     translations that are empty or blank where the reference is not\n"
+                        L"  error     a culture DLL that cannot be read\n"
+                        L"\n"
+                        L"  --json    one JSON object instead of the table\n"
+                        L"\n"
+                        L"Exit code 1 when any culture has a problem, 0 when every one is complete,\n"
+                        L"2 when the folder or the reference DLL cannot be read.\n";
 
 // Above this many culture folders, each one read is announced on stderr.
 const size_t kProgressThreshold = 8;
@@ -73,7 +72,8 @@ bool LessNoCase(const std::wstring& a, const std::wstring& b)
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b)
 {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 bool IsFile(const std::wstring& path)
@@ -131,8 +131,8 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
         } else if (IsBlank(it->second) && !IsBlank(ref.second)) {
             report.empty.push_back(ref.first);
         } else if (!KelRmSamePlaceholders(ref.second, it->second)) {
-            report.inserts.push_back(
-                InsertMismatch{ref.first, KelRmDescribePlaceholders(ref.second), KelRmDescribePlaceholders(it->second)});
+            report.inserts.push_back(InsertMismatch{ref.first, KelRmDescribePlaceholders(ref.second),
+                                                    KelRmDescribePlaceholders(it->second)});
         }
     }
     for (const auto& entry : strings) {
@@ -168,7 +168,8 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
         << KelRmJsonString(referenceFile) << L", \"count\": " << referenceCount << L"},\n  \"cultures\": [";
     const wchar_t* separator = L"\n";
     for (const CultureReport& r : reports) {
-        out << separator << L"    {\"culture\": " << KelRmJsonString(r.culture) << L", \"file\": " << KelRmJsonString(r.file);
+        out << separator << L"    {\"culture\": " << KelRmJsonString(r.culture) << L", \"file\": "
+            << KelRmJsonString(r.file);
         if (!r.error.empty()) {
             out << L", \"error\": " << KelRmJsonString(r.error);
         } else {

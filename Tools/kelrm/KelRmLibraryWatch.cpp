@@ -21,7 +21,8 @@ int WINAPI CaptureBox(HWND, LPCWSTR text, LPCWSTR, UINT)
 
 BOOL CollectCheck(void* context, const wchar_t* source, int line, const wchar_t* check, int)
 {
-    static_cast<std::vector<KelRmLibraryWatch::Check>*>(context)->push_back(KelRmLibraryWatch::Check{source, line, check});
+    static_cast<std::vector<KelRmLibraryWatch::Check>*>(context)->push_back(
+        KelRmLibraryWatch::Check{source, line, check});
     return FALSE;
 }
 
@@ -36,7 +37,8 @@ void** FindMessageBoxSlot(HMODULE module)
         return nullptr;
     for (IMAGE_IMPORT_DESCRIPTOR* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
          imp->Name != 0; ++imp) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(base + imp->Name), "user32.dll") != 0 || imp->OriginalFirstThunk == 0)
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + imp->Name), "user32.dll") != 0 ||
+            imp->OriginalFirstThunk == 0)
             continue;
         IMAGE_THUNK_DATA* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
         IMAGE_THUNK_DATA* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
@@ -63,8 +65,7 @@ bool WriteSlot(void** slot, void* value)
 
 }  // namespace
 
-KelRmLibraryWatch::KelRmLibraryWatch()
-    : m_patched(false)
+KelRmLibraryWatch::KelRmLibraryWatch() : m_patched(false)
 {
     g_boxes.clear();
     HMODULE library = GetModuleHandleW(L"KelResMgr.dll");

@@ -7,21 +7,20 @@
 
 namespace {
 
-const wchar_t kUsage[] =
-    L"usage: kelrm <command> [arguments]\n"
-    L"\n"
-    L"Commands for localized resource DLLs (<base>Res.dll in culture folders):\n"
-    L"  strings DLL [--json]                      every string-table entry (id, length, text)\n"
-    L"  resolve --folder F --base B [--culture C] [--ui C] [--fallback C] [--id N] [--json]\n"
-    L"                                            the candidates in search order and the file\n"
-    L"                                            the resource manager loads\n"
-    L"  coverage --folder F --base B [--reference C] [--json]\n"
-    L"                                            missing, extra, broken and empty strings of\n"
-    L"                                            every culture against the reference\n"
-    L"  pseudo DLL --out DLL2 [--expand N]        a pseudo-localized copy of a resource DLL\n"
-    L"\n"
-    L"'kelrm <command> --help' describes one command.\n"
-    L"Exit codes: 0 done, 1 problems found (coverage), 2 error.\n";
+const wchar_t kUsage[] = L"usage: kelrm <command> [arguments]\n"
+                         L"\n"
+                         L"Commands for localized resource DLLs (<base>Res.dll in culture folders):\n"
+                         L"  strings DLL [--json]                      every string-table entry (id, length, text)\n"
+                         L"  resolve --folder F --base B [--culture C] [--ui C] [--fallback C] [--id N] [--json]\n"
+                         L"                                            the candidates in search order and the file\n"
+                         L"                                            the resource manager loads\n"
+                         L"  coverage --folder F --base B [--reference C] [--json]\n"
+                         L"                                            missing, extra, broken and empty strings of\n"
+                         L"                                            every culture against the reference\n"
+                         L"  pseudo DLL --out DLL2 [--expand N]        a pseudo-localized copy of a resource DLL\n"
+                         L"\n"
+                         L"'kelrm <command> --help' describes one command.\n"
+                         L"Exit codes: 0 done, 1 problems found (coverage), 2 error.\n";
 
 struct Command
 {
@@ -85,7 +84,10 @@ int KelRmMain(int argc, wchar_t** argv)
         } catch (const std::bad_alloc&) {
             return Fail(name, KelRmToolError{L"", L"out of memory"});
         } catch (const std::exception& e) {
-            return Fail(name, KelRmToolError{L"", L"internal error: " + std::wstring(e.what(), e.what() + std::char_traits<char>::length(e.what()))});
+            return Fail(
+                name,
+                KelRmToolError{L"", L"internal error: " +
+                                        std::wstring(e.what(), e.what() + std::char_traits<char>::length(e.what()))});
         }
     }
     return Fail(L"", KelRmToolError{L"", L"unknown command '" + name + L"'; see 'kelrm --help'"});

@@ -15,13 +15,18 @@
 
 struct KelRmPlaceholder
 {
-    enum class Kind { Insert, Printf, Escape };
+    enum class Kind
+    {
+        Insert,
+        Printf,
+        Escape
+    };
     Kind kind = Kind::Escape;
-    size_t pos = 0;          // offset of the '%'
-    size_t length = 0;       // characters of the whole placeholder
-    int number = 0;          // inserts: 1 .. 99
-    std::wstring type;       // inserts: text between the '!'s, "s" when none
-                             // printf: length modifier and conversion ("ld", "*d")
+    size_t pos = 0;     // offset of the '%'
+    size_t length = 0;  // characters of the whole placeholder
+    int number = 0;     // inserts: 1 .. 99
+    std::wstring type;  // inserts: text between the '!'s, "s" when none
+                        // printf: length modifier and conversion ("ld", "*d")
 };
 
 // Every placeholder of text, in text order.

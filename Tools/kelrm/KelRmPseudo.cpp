@@ -34,11 +34,16 @@ class TempFile
 {
 public:
     explicit TempFile(std::wstring path) : m_path(std::move(path)) {}
-    ~TempFile() { if (!m_path.empty()) DeleteFileW(m_path.c_str()); }
+    ~TempFile()
+    {
+        if (!m_path.empty())
+            DeleteFileW(m_path.c_str());
+    }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     const std::wstring& Path() const { return m_path; }
     void Release() { m_path.clear(); }
+
 private:
     std::wstring m_path;
 };
@@ -48,7 +53,11 @@ class ResourceUpdate
 {
 public:
     explicit ResourceUpdate(HANDLE h) : m_h(h) {}
-    ~ResourceUpdate() { if (m_h != nullptr) EndUpdateResourceW(m_h, TRUE); }
+    ~ResourceUpdate()
+    {
+        if (m_h != nullptr)
+            EndUpdateResourceW(m_h, TRUE);
+    }
     ResourceUpdate(const ResourceUpdate&) = delete;
     ResourceUpdate& operator=(const ResourceUpdate&) = delete;
     HANDLE Get() const { return m_h; }
@@ -58,6 +67,7 @@ public:
         m_h = nullptr;
         return EndUpdateResourceW(h, FALSE) != FALSE;
     }
+
 private:
     HANDLE m_h;
 };
@@ -136,7 +146,8 @@ size_t KelRmWritePseudoDll(const std::wstring& source, const std::wstring& targe
     {
         ResourceUpdate update(BeginUpdateResourceW(temp.Path().c_str(), FALSE));
         if (update.Get() == nullptr)
-            throw KelRmToolError{target, L"cannot be written: resources cannot be updated: " + KelRmSystemMessage(GetLastError())};
+            throw KelRmToolError{target, L"cannot be written: resources cannot be updated: " +
+                                             KelRmSystemMessage(GetLastError())};
         for (KelRmStringBlock& block : blocks) {
             for (std::wstring& entry : block.entries) {
                 if (!entry.empty())
@@ -144,13 +155,14 @@ size_t KelRmWritePseudoDll(const std::wstring& source, const std::wstring& targe
                 entry = KelRmPseudoText(entry, expandPercent);
             }
             std::vector<BYTE> data = KelRmBuildStringBlock(block.entries);
-            if (!UpdateResourceW(update.Get(), RT_STRING, MAKEINTRESOURCEW(block.blockId), block.language,
-                                 data.data(), static_cast<DWORD>(data.size())))
+            if (!UpdateResourceW(update.Get(), RT_STRING, MAKEINTRESOURCEW(block.blockId), block.language, data.data(),
+                                 static_cast<DWORD>(data.size())))
                 throw KelRmToolError{target, L"cannot be written: string block " + KelRmNumber(block.blockId) +
                                                  L" not updated: " + KelRmSystemMessage(GetLastError())};
         }
         if (!update.Commit())
-            throw KelRmToolError{target, L"cannot be written: resources not saved: " + KelRmSystemMessage(GetLastError())};
+            throw KelRmToolError{target,
+                                 L"cannot be written: resources not saved: " + KelRmSystemMessage(GetLastError())};
     }
 
     if (!MoveFileExW(temp.Path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

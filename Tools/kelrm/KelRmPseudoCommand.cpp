@@ -7,18 +7,17 @@
 
 namespace {
 
-const wchar_t kHelp[] =
-    L"usage: kelrm pseudo DLL --out DLL2 [--expand N]\n"
-    L"\n"
-    L"Writes a copy of DLL whose strings are pseudo-localized: accented letters,\n"
-    L"'[' ... ']' around each string, and '~' padding that makes each string N\n"
-    L"percent longer (default 30, 0 to 1000). FormatMessage inserts (%1, %2!d!),\n"
-    L"their escapes (%n, %%) and printf conversions (%s, %5d) are kept as they are.\n"
-    L"Every language of every string table is converted.\n"
-    L"\n"
-    L"Put the copy in a culture folder of its own (qps-ploc) and the resource\n"
-    L"manager loads it like any translation. The copy is written to a temporary\n"
-    L"file beside DLL2 and renamed when complete: on failure DLL2 is untouched.\n";
+const wchar_t kHelp[] = L"usage: kelrm pseudo DLL --out DLL2 [--expand N]\n"
+                        L"\n"
+                        L"Writes a copy of DLL whose strings are pseudo-localized: accented letters,\n"
+                        L"'[' ... ']' around each string, and '~' padding that makes each string N\n"
+                        L"percent longer (default 30, 0 to 1000). FormatMessage inserts (%1, %2!d!),\n"
+                        L"their escapes (%n, %%) and printf conversions (%s, %5d) are kept as they are.\n"
+                        L"Every language of every string table is converted.\n"
+                        L"\n"
+                        L"Put the copy in a culture folder of its own (qps-ploc) and the resource\n"
+                        L"manager loads it like any translation. The copy is written to a temporary\n"
+                        L"file beside DLL2 and renamed when complete: on failure DLL2 is untouched.\n";
 
 }  // namespace
 
@@ -35,7 +34,7 @@ int KelRmPseudoCommand(const KelRmArgs& args)
     const std::wstring& source = cmd.Positionals()[0];
 
     size_t count = KelRmWritePseudoDll(source, target, expand);
-    KelRmOut() << L"pseudo: " << count << L" strings from " << source << L" written to " << target
-               << L" (+" << expand << L"%)\n";
+    KelRmOut() << L"pseudo: " << count << L" strings from " << source << L" written to " << target << L" (+" << expand
+               << L"%)\n";
     return 0;
 }

@@ -54,11 +54,16 @@ class ContextHolder
 {
 public:
     ContextHolder() : m_context(nullptr) {}
-    ~ContextHolder() { if (m_context != nullptr) KelDestroyCultureContext(m_context); }
+    ~ContextHolder()
+    {
+        if (m_context != nullptr)
+            KelDestroyCultureContext(m_context);
+    }
     ContextHolder(const ContextHolder&) = delete;
     ContextHolder& operator=(const ContextHolder&) = delete;
     KelCultureContext Get() const { return m_context; }
     void Reset(KelCultureContext context) { m_context = context; }
+
 private:
     KelCultureContext m_context;
 };
@@ -68,10 +73,19 @@ class UiOverride
 {
 public:
     UiOverride() : m_set(false) {}
-    ~UiOverride() { if (m_set) KelClearUiCulture(); }
+    ~UiOverride()
+    {
+        if (m_set)
+            KelClearUiCulture();
+    }
     UiOverride(const UiOverride&) = delete;
     UiOverride& operator=(const UiOverride&) = delete;
-    bool Set(const std::wstring& name) { m_set = KelSetUiCulture(name.c_str()) != FALSE; return m_set; }
+    bool Set(const std::wstring& name)
+    {
+        m_set = KelSetUiCulture(name.c_str()) != FALSE;
+        return m_set;
+    }
+
 private:
     bool m_set;
 };
@@ -79,7 +93,7 @@ private:
 struct Candidate
 {
     std::wstring step;
-    std::wstring culture;   // empty for the system search
+    std::wstring culture;  // empty for the system search
     std::wstring path;
     bool found = false;
 };
@@ -160,7 +174,8 @@ int KelRmResolveCommand(const KelRmArgs& args)
 
     UiOverride ui;
     if (cmd.Has(L"ui") && !ui.Set(cmd.Value(L"ui")))
-        throw KelRmToolError{L"", L"option --ui: the user-interface culture cannot be set to '" + cmd.Value(L"ui") + L"'"};
+        throw KelRmToolError{L"",
+                             L"option --ui: the user-interface culture cannot be set to '" + cmd.Value(L"ui") + L"'"};
 
     // Without --culture or --fallback the registration uses the current
     // context, as a client that passes no context does.
@@ -218,8 +233,8 @@ int KelRmResolveCommand(const KelRmArgs& args)
         const wchar_t* separator = L"\n";
         for (const Candidate& c : candidates) {
             out << separator << L"    {\"step\": " << KelRmJsonString(c.step) << L", \"culture\": "
-                << (c.culture.empty() ? L"null" : KelRmJsonString(c.culture)) << L", \"path\": " << KelRmJsonString(c.path)
-                << L", \"found\": " << (c.found ? L"true" : L"false") << L"}";
+                << (c.culture.empty() ? L"null" : KelRmJsonString(c.culture)) << L", \"path\": "
+                << KelRmJsonString(c.path) << L", \"found\": " << (c.found ? L"true" : L"false") << L"}";
             separator = L",\n";
         }
         out << L"\n  ],\n  \"registered\": " << (registered ? L"true" : L"false") << L",\n  \"loaded\": "
@@ -246,11 +261,13 @@ int KelRmResolveCommand(const KelRmArgs& args)
         out << L"module " << base << L": " << fileName << L" under " << folder << L"\n\n";
         out << L"step       culture   result   file\n";
         for (const Candidate& c : candidates)
-            out << Pad(c.step, 11) << Pad(OrDash(c.culture), 10) << Pad(c.found ? L"found" : L"missing", 9) << c.path << L"\n";
+            out << Pad(c.step, 11) << Pad(OrDash(c.culture), 10) << Pad(c.found ? L"found" : L"missing", 9) << c.path
+                << L"\n";
         out << L"\nloaded: " << (loaded ? std::wstring(dllPath.GetString()) : std::wstring(L"nothing")) << L"\n";
         if (withId) {
             out << L"string " << id << L": "
-                << (stringFound ? L"\"" + KelRmEscapeForTable(text.GetString()) + L"\"" : std::wstring(L"not found")) << L"\n";
+                << (stringFound ? L"\"" + KelRmEscapeForTable(text.GetString()) + L"\"" : std::wstring(L"not found"))
+                << L"\n";
         }
         for (const KelRmLibraryWatch::Check& check : watch.Checks())
             out << L"check: " << check.source << L"(" << check.line << L"): " << check.text << L"\n";

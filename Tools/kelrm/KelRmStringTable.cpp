@@ -13,10 +13,15 @@ class FileHandle
 {
 public:
     explicit FileHandle(HANDLE h) : m_h(h) {}
-    ~FileHandle() { if (m_h != INVALID_HANDLE_VALUE) CloseHandle(m_h); }
+    ~FileHandle()
+    {
+        if (m_h != INVALID_HANDLE_VALUE)
+            CloseHandle(m_h);
+    }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     HANDLE Get() const { return m_h; }
+
 private:
     HANDLE m_h;
 };
@@ -75,8 +80,8 @@ void KelRmCheckPeFile(const std::wstring& path)
     // The DOS header names the offset of the PE signature at 0x3C.
     BYTE header[64] = {};
     DWORD got = 0;
-    if (!ReadFile(file.Get(), header, sizeof header, &got, nullptr) || got < sizeof header ||
-        header[0] != 'M' || header[1] != 'Z')
+    if (!ReadFile(file.Get(), header, sizeof header, &got, nullptr) || got < sizeof header || header[0] != 'M' ||
+        header[1] != 'Z')
         throw KelRmToolError{path, L"not a PE image (no MZ header)"};
     LONG peOffset = 0;
     std::memcpy(&peOffset, header + 0x3C, sizeof peOffset);
@@ -89,8 +94,7 @@ void KelRmCheckPeFile(const std::wstring& path)
         throw KelRmToolError{path, L"not a PE image (no PE signature)"};
 }
 
-KelRmResourceImage::KelRmResourceImage(const std::wstring& path)
-    : m_path(path), m_module(nullptr)
+KelRmResourceImage::KelRmResourceImage(const std::wstring& path) : m_path(path), m_module(nullptr)
 {
     KelRmCheckPeFile(path);
     m_module = LoadLibraryExW(path.c_str(), nullptr, kResourceImageFlags);

@@ -19,7 +19,7 @@ struct KelRmStringBlock
 {
     WORD blockId = 0;
     WORD language = 0;
-    std::vector<std::wstring> entries;   // always 16
+    std::vector<std::wstring> entries;  // always 16
 };
 
 // A DLL mapped with LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE:

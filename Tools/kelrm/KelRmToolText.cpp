@@ -5,8 +5,14 @@
 
 namespace {
 
-bool IsHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+bool IsHighSurrogate(wchar_t ch)
+{
+    return ch >= 0xD800 && ch <= 0xDBFF;
+}
+bool IsLowSurrogate(wchar_t ch)
+{
+    return ch >= 0xDC00 && ch <= 0xDFFF;
+}
 
 // True when text[i] is half of a surrogate pair that has no partner.
 bool IsLoneSurrogate(const std::wstring& text, size_t i)
@@ -49,12 +55,23 @@ std::wstring KelRmEscapeForTable(const std::wstring& text)
     for (size_t i = 0; i < text.size(); ++i) {
         wchar_t ch = text[i];
         switch (ch) {
-        case L'\\': out += L"\\\\"; continue;
-        case L'\n': out += L"\\n"; continue;
-        case L'\r': out += L"\\r"; continue;
-        case L'\t': out += L"\\t"; continue;
-        case L'\0': out += L"\\0"; continue;
-        default: break;
+        case L'\\':
+            out += L"\\\\";
+            continue;
+        case L'\n':
+            out += L"\\n";
+            continue;
+        case L'\r':
+            out += L"\\r";
+            continue;
+        case L'\t':
+            out += L"\\t";
+            continue;
+        case L'\0':
+            out += L"\\0";
+            continue;
+        default:
+            break;
         }
         if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F))
             out += L"\\x" + Hex(ch, 2);
@@ -74,14 +91,29 @@ std::wstring KelRmJsonString(const std::wstring& text)
     for (size_t i = 0; i < text.size(); ++i) {
         wchar_t ch = text[i];
         switch (ch) {
-        case L'"': out += L"\\\""; continue;
-        case L'\\': out += L"\\\\"; continue;
-        case L'\n': out += L"\\n"; continue;
-        case L'\r': out += L"\\r"; continue;
-        case L'\t': out += L"\\t"; continue;
-        case L'\b': out += L"\\b"; continue;
-        case L'\f': out += L"\\f"; continue;
-        default: break;
+        case L'"':
+            out += L"\\\"";
+            continue;
+        case L'\\':
+            out += L"\\\\";
+            continue;
+        case L'\n':
+            out += L"\\n";
+            continue;
+        case L'\r':
+            out += L"\\r";
+            continue;
+        case L'\t':
+            out += L"\\t";
+            continue;
+        case L'\b':
+            out += L"\\b";
+            continue;
+        case L'\f':
+            out += L"\\f";
+            continue;
+        default:
+            break;
         }
         if (ch < 0x20 || IsLoneSurrogate(text, i))
             out += L"\\u" + Hex(ch, 4);
@@ -95,14 +127,16 @@ std::wstring KelRmJsonString(const std::wstring& text)
 std::wstring KelRmSystemMessage(DWORD code)
 {
     wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text;
     if (n != 0 && buffer != nullptr)
         text.assign(buffer, n);
     if (buffer != nullptr)
         LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
+    while (!text.empty() &&
+           (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
     if (text.empty())
         text = L"error " + KelRmNumber(code);
@@ -116,12 +150,11 @@ std::wstring KelRmNumber(long long value)
     return buf;
 }
 
-KelRmStream::KelRmStream(DWORD stdHandle)
-    : m_handle(GetStdHandle(stdHandle)), m_console(false)
+KelRmStream::KelRmStream(DWORD stdHandle) : m_handle(GetStdHandle(stdHandle)), m_console(false)
 {
     DWORD mode = 0;
-    m_console = m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE &&
-                GetFileType(m_handle) == FILE_TYPE_CHAR && GetConsoleMode(m_handle, &mode);
+    m_console = m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE && GetFileType(m_handle) == FILE_TYPE_CHAR &&
+                GetConsoleMode(m_handle, &mode);
 }
 
 KelRmStream::~KelRmStream()
