@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <psapi.h>
+
+#include <string>
+
 #include <vector>
 
 namespace {
@@ -139,6 +143,71 @@ TEST(KelRmCStringSerializeTest, ImpossibleCountRaisesMemoryExceptionAndKeepsTheE
     });
     EXPECT_TRUE(bMemory);
     EXPECT_EQ(CString(L"kept"), loaded);
+}
+
+SIZE_T PeakWorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return 0;
+    return counters.PeakWorkingSetSize;
+}
+
+// A damaged prefix that announces nearly INT_MAX characters before a few
+// bytes: the read ends at the end of the data, without first taking (and
+// clearing) a block of the announced size.
+TEST(KelRmCStringSerializeTest, HugeAnnouncedCountEndsAtTheEndOfTheData)
+{
+    struct {
+        BOOL bWide;
+        const char* what;
+    } const forms[] = {{TRUE, "wide"}, {FALSE, "narrow"}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        const std::vector<BYTE> bytes = Stored([&](CArchive& ar) {
+            AfxWriteStringLength(ar, 0x7FFFFFFFu, form.bWide);
+            ar.Write(L"abc", 6);
+        });
+        KelRmCString loaded(L"kept");
+        const SIZE_T nPeakBefore = PeakWorkingSet();
+        int nCause = -1;
+        Loaded(bytes, [&](CArchive& ar) {
+            try {
+                SerializeElements(ar, &loaded, 1);
+            } catch (CArchiveException* e) {
+                nCause = e->m_cause;
+                e->Delete();
+            } catch (CException* e) {
+                e->Delete();
+            }
+        });
+        EXPECT_EQ(CArchiveException::endOfFile, nCause);
+        EXPECT_EQ(CString(L"kept"), loaded);
+        EXPECT_LT(PeakWorkingSet() - nPeakBefore, static_cast<SIZE_T>(256) << 20);
+    }
+}
+
+// Strings longer than one read step arrive whole, in both forms.
+TEST(KelRmCStringSerializeTest, LongStringsArriveWhole)
+{
+    const int n = (3 << 20) + 5;
+    CString wide(L'w', n);
+    wide.SetAt(0, L'\x4E00');
+    wide.SetAt(n - 1, L'z');
+    std::string narrow(static_cast<size_t>(n), 'n');
+    narrow[static_cast<size_t>(n) - 1] = 'y';
+    const std::vector<BYTE> bytes = Stored([&](CArchive& ar) {
+        AfxWriteStringLength(ar, static_cast<UINT_PTR>(n), TRUE);
+        ar.Write(wide.GetString(), static_cast<UINT>(n) * 2);
+        AfxWriteStringLength(ar, static_cast<UINT_PTR>(n), FALSE);
+        ar.Write(narrow.data(), static_cast<UINT>(n));
+    });
+    KelRmCString loaded[2];
+    Loaded(bytes, [&](CArchive& ar) { SerializeElements(ar, loaded, 2); });
+    EXPECT_TRUE(loaded[0] == wide);
+    EXPECT_EQ(n, loaded[0].GetLength());
+    EXPECT_TRUE(loaded[1] == CString(narrow.c_str()));
+    EXPECT_EQ(n, loaded[1].GetLength());
 }
 
 TEST(KelRmCStringSerializeTest, NullArray)
