@@ -49,6 +49,17 @@ TEST(KelRmCStringCoreTest, Construction)
     }
 }
 
+// The copy constructors from this class and from the framework string are
+// one body, exported twice.
+TEST(KelRmCStringCoreTest, CopyConstructorsAreOneExport)
+{
+    HMODULE hDll = GetModuleHandleW(L"KelResMgr.dll");
+    ASSERT_NE(nullptr, hDll);
+    FARPROC p111 = GetProcAddress(hDll, MAKEINTRESOURCEA(111));
+    ASSERT_NE(nullptr, p111);
+    EXPECT_EQ(p111, GetProcAddress(hDll, MAKEINTRESOURCEA(112)));
+}
+
 TEST(KelRmCStringCoreTest, AssignmentFromText)
 {
     KelRmCString s(L"abc");
