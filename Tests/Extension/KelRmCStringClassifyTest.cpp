@@ -1,7 +1,10 @@
 #include <KelRmCString.h>
 
+#include <KelTestSupport.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -109,6 +112,98 @@ TEST(KelRmCStringClassifyTest, CharFamilyStopsAtTheFirstNul)
     // The NUL itself is a control character in the buffer family only.
     EXPECT_EQ(0x20, str.IsCntrl(2));
     EXPECT_EQ(0, str.CharIsCntrl(2));
+}
+
+// The library's type queries, answered by a plan: each query fails or not
+// by its turn, and every query and locale request is counted.
+struct QueryPlan {
+    int nFailFirst = 0;  // this many queries fail before the rest succeed
+    int nQueries = 0;
+    int nLocales = 0;
+    LCID lcidSeen = 0;
+};
+QueryPlan* g_pPlan = nullptr;
+BOOL(WINAPI* g_pfnGetStringTypeExW)(LCID, DWORD, LPCWSTR, int, LPWORD) = nullptr;
+LCID(WINAPI* g_pfnGetUserDefaultLCID)() = nullptr;
+
+BOOL WINAPI PlannedGetStringTypeExW(LCID lcid, DWORD dwInfoType, LPCWSTR psz, int cch, LPWORD pType)
+{
+    ++g_pPlan->nQueries;
+    g_pPlan->lcidSeen = lcid;
+    if (g_pPlan->nQueries <= g_pPlan->nFailFirst) return FALSE;
+    return g_pfnGetStringTypeExW(lcid, dwInfoType, psz, cch, pType);
+}
+
+LCID WINAPI PlannedGetUserDefaultLCID()
+{
+    ++g_pPlan->nLocales;
+    return g_pfnGetUserDefaultLCID();
+}
+
+template <typename F>
+F FunctionAt(const void* p)
+{
+    F f;
+    memcpy(&f, &p, sizeof(f));
+    return f;
+}
+
+TEST(KelRmCStringClassifyTest, PlatformQueriesAndTheirFailure)
+{
+    HMODULE hDll = GetModuleHandleW(L"KelResMgr.dll");
+    KelIatPatch query(hDll, "GetStringTypeExW", reinterpret_cast<const void*>(&PlannedGetStringTypeExW));
+    KelIatPatch locale(hDll, "GetUserDefaultLCID", reinterpret_cast<const void*>(&PlannedGetUserDefaultLCID));
+    ASSERT_TRUE(query.Installed());
+    ASSERT_TRUE(locale.Installed());
+    g_pfnGetStringTypeExW = FunctionAt<decltype(g_pfnGetStringTypeExW)>(query.Original());
+    g_pfnGetUserDefaultLCID = FunctionAt<decltype(g_pfnGetUserDefaultLCID)>(locale.Original());
+
+    const KelRmCString str(L"a1\t");
+    struct {
+        const char* name;
+        Classifier member;
+        int nPos;
+        int nFailFirst;
+        BOOL expected;
+        int nQueries;
+    } const cases[] = {
+        // One query per call, the locale asked for each time.
+        {"IsAlpha('a')", &KelRmCString::IsAlpha, 0, 0, C1_ALPHA, 1},
+        {"IsAlpha('a') failed", &KelRmCString::IsAlpha, 0, 1, 0, 1},
+        {"IsDigit('1') failed", &KelRmCString::IsDigit, 1, 1, 0, 1},
+        // A letter needs one query; anything else asks again for a digit,
+        // also when the first query failed.
+        {"IsAlnum('a')", &KelRmCString::IsAlnum, 0, 0, 1, 1},
+        {"IsAlnum('1')", &KelRmCString::IsAlnum, 1, 0, 1, 2},
+        {"IsAlnum('1') first failed", &KelRmCString::IsAlnum, 1, 1, 1, 2},
+        {"IsAlnum('a') first failed", &KelRmCString::IsAlnum, 0, 1, 0, 2},
+        {"IsAlnum('a') both failed", &KelRmCString::IsAlnum, 0, 2, 0, 2},
+        {"IsAlnum(TAB)", &KelRmCString::IsAlnum, 2, 0, 0, 2},
+        // A character whose type cannot be obtained counts as printable.
+        {"IsPrint(TAB)", &KelRmCString::IsPrint, 2, 0, 0, 1},
+        {"IsPrint(TAB) failed", &KelRmCString::IsPrint, 2, 1, 1, 1},
+        {"CharIsPrint(TAB) failed", &KelRmCString::CharIsPrint, 2, 1, 1, 1},
+        // Outside the string nothing is asked, and IsPrint says 0 too.
+        {"IsPrint(3)", &KelRmCString::IsPrint, 3, 1, 0, 0},
+        {"IsPrint(-1)", &KelRmCString::IsPrint, -1, 1, 0, 0},
+        {"IsAlnum(3)", &KelRmCString::IsAlnum, 3, 1, 0, 0},
+        // The TAB test asks the platform nothing.
+        {"IsTab(TAB)", &KelRmCString::IsTab, 2, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueryPlan plan;
+        plan.nFailFirst = c.nFailFirst;
+        g_pPlan = &plan;
+        const BOOL result = (str.*c.member)(c.nPos);
+        g_pPlan = nullptr;
+        EXPECT_EQ(c.expected, result);
+        EXPECT_EQ(c.nQueries, plan.nQueries);
+        EXPECT_EQ(c.nQueries, plan.nLocales);
+        if (c.nQueries > 0) {
+            EXPECT_EQ(g_pfnGetUserDefaultLCID(), plan.lcidSeen);
+        }
+    }
 }
 
 TEST(KelRmCStringClassifyTest, AlwaysFalseReadsNothing)

@@ -277,6 +277,12 @@ TEST(KelRmCStringFieldsTest, CharacterQueries)
     EXPECT_EQ(0, abc.CompareChars(L"", L""));
     // Unsigned 16-bit values: a high code unit is greater.
     EXPECT_EQ(0xFFFF - 'a', abc.CompareChars(L"\xFFFF", L"a"));
+    // A null text counts as an empty one.
+    EXPECT_EQ(TRUE, abc.IsCharAt(3, nullptr));
+    EXPECT_EQ(FALSE, abc.IsCharAt(0, nullptr));
+    EXPECT_EQ(-'a', abc.CompareChars(nullptr, L"a"));
+    EXPECT_EQ('a', abc.CompareChars(L"a", nullptr));
+    EXPECT_EQ(0, abc.CompareChars(nullptr, nullptr));
 
     EXPECT_EQ(TRUE, KelRmCString().AlwaysTrue());
 }
