@@ -6,6 +6,7 @@
 #include <KelResMgr.h>
 #include <KelRmPlaceholders.h>
 #include <KelSystemToolsExtras.h>
+#include <KelTestSupport.h>
 
 #include <gtest/gtest.h>
 
@@ -150,35 +151,19 @@ bool Contains(const std::wstring& text, const std::wstring& part)
     return text.find(part) != std::wstring::npos;
 }
 
-// A fresh folder under the temp folder, removed with everything in it.
+// A fresh folder under the temp folder, removed with everything in it (the
+// harness's module folder, with the shorthands these tests use).
 class TempFolder
 {
 public:
-    TempFolder()
-    {
-        wchar_t base[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, base);
-        m_path = std::wstring(base) + L"kelrm-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(GetTickCount64());
-        CreateDirectoryW(m_path.c_str(), nullptr);
-    }
-    ~TempFolder() { Remove(m_path); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::wstring operator/(const std::wstring& name) const { return m_path + L"\\" + name; }
-    const std::wstring& Path() const { return m_path; }
-    std::wstring MakeFolder(const std::wstring& name) const
-    {
-        std::wstring path = *this / name;
-        CreateDirectoryW(path.c_str(), nullptr);
-        return path;
-    }
+    std::wstring operator/(const std::wstring& name) const { return Path() + L"\\" + name; }
+    const std::wstring& Path() const { return m_folder.Path(); }
+    std::wstring MakeFolder(const std::wstring& name) { return m_folder.AddFolder(name); }
     std::vector<std::wstring> Names() const
     {
         std::vector<std::wstring> names;
         WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((m_path + L"\\*").c_str(), &data);
+        HANDLE find = FindFirstFileW((Path() + L"\\*").c_str(), &data);
         if (find == INVALID_HANDLE_VALUE)
             return names;
         do {
@@ -191,28 +176,7 @@ public:
     }
 
 private:
-    static void Remove(const std::wstring& path)
-    {
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring name = data.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
-                std::wstring child = path + L"\\" + name;
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    Remove(child);
-                } else {
-                    SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                    DeleteFileW(child.c_str());
-                }
-            } while (FindNextFileW(find, &data));
-            FindClose(find);
-        }
-        RemoveDirectoryW(path.c_str());
-    }
-    std::wstring m_path;
+    KelTempModuleFolder m_folder;
 };
 
 // Every string of dll as LoadStringW returns it, probed over the whole id range.
