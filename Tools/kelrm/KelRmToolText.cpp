@@ -32,6 +32,31 @@ std::wstring Hex(unsigned value, int digits)
     return buf;
 }
 
+// The escapes of one character by a letter, per output form.
+struct CharEscape
+{
+    wchar_t ch;
+    const wchar_t* pszText;
+};
+// The table keeps each string on one line.
+const CharEscape kTableEscapes[] = {
+    {L'\\', L"\\\\"}, {L'\n', L"\\n"}, {L'\r', L"\\r"}, {L'\t', L"\\t"}, {L'\0', L"\\0"},
+};
+const CharEscape kJsonEscapes[] = {
+    {L'"', L"\\\""}, {L'\\', L"\\\\"}, {L'\n', L"\\n"}, {L'\r', L"\\r"},
+    {L'\t', L"\\t"}, {L'\b', L"\\b"},  {L'\f', L"\\f"},
+};
+
+template <size_t N>
+const wchar_t* ShortEscape(const CharEscape (&table)[N], wchar_t ch)
+{
+    for (const CharEscape& e : table) {
+        if (e.ch == ch)
+            return e.pszText;
+    }
+    return nullptr;
+}
+
 // Pending text is written out in pieces of this many characters at most.
 const size_t kFlushThreshold = 16 * 1024;
 
@@ -53,27 +78,10 @@ std::wstring KelRmEscapeForTable(const std::wstring& text)
     std::wstring out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        wchar_t ch = text[i];
-        switch (ch) {
-        case L'\\':
-            out += L"\\\\";
-            continue;
-        case L'\n':
-            out += L"\\n";
-            continue;
-        case L'\r':
-            out += L"\\r";
-            continue;
-        case L'\t':
-            out += L"\\t";
-            continue;
-        case L'\0':
-            out += L"\\0";
-            continue;
-        default:
-            break;
-        }
-        if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F))
+        const wchar_t ch = text[i];
+        if (const wchar_t* pszEscape = ShortEscape(kTableEscapes, ch))
+            out += pszEscape;
+        else if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F))
             out += L"\\x" + Hex(ch, 2);
         else if (IsLoneSurrogate(text, i))
             out += L"\\u" + Hex(ch, 4);
@@ -89,33 +97,10 @@ std::wstring KelRmJsonString(const std::wstring& text)
     out.reserve(text.size() + 2);
     out += L'"';
     for (size_t i = 0; i < text.size(); ++i) {
-        wchar_t ch = text[i];
-        switch (ch) {
-        case L'"':
-            out += L"\\\"";
-            continue;
-        case L'\\':
-            out += L"\\\\";
-            continue;
-        case L'\n':
-            out += L"\\n";
-            continue;
-        case L'\r':
-            out += L"\\r";
-            continue;
-        case L'\t':
-            out += L"\\t";
-            continue;
-        case L'\b':
-            out += L"\\b";
-            continue;
-        case L'\f':
-            out += L"\\f";
-            continue;
-        default:
-            break;
-        }
-        if (ch < 0x20 || IsLoneSurrogate(text, i))
+        const wchar_t ch = text[i];
+        if (const wchar_t* pszEscape = ShortEscape(kJsonEscapes, ch))
+            out += pszEscape;
+        else if (ch < 0x20 || IsLoneSurrogate(text, i))
             out += L"\\u" + Hex(ch, 4);
         else
             out += ch;
