@@ -207,6 +207,12 @@ TEST_F(KelRegistryAccessTest, GetStringValue)
     SetRaw(m_root, L"", L"expand", REG_EXPAND_SZ, StringBytes(ref));
     SetRaw(m_root, L"", L"plain", REG_SZ, StringBytes(ref));
     SetRaw(m_root, L"", L"unknownVar", REG_EXPAND_SZ, StringBytes(L"%KELREGTEST_NOT_SET%!"));
+    // An expansion far longer than its source: it must not be built over
+    // the text it is read from.
+    const std::wstring longText(300, L'L');
+    SetEnvironmentVariableW(L"KELREGTEST_LONG", longText.c_str());
+    SetRaw(m_root, L"", L"grows", REG_EXPAND_SZ, StringBytes(L"<%KELREGTEST_LONG%|%KELREGTEST_LONG%>"));
+    const std::wstring grown = L"<" + longText + L"|" + longText + L">";
     SetRaw(m_root, L"", L"dword", REG_DWORD, DwordBytes(0x00410041));
     SetRaw(m_root, L"", L"multi", REG_MULTI_SZ, StringBytes(std::wstring(L"a\0b\0", 4)));
     SetRaw(m_root, L"", L"binary", REG_BINARY, StringBytes(L"text"));
@@ -229,6 +235,7 @@ TEST_F(KelRegistryAccessTest, GetStringValue)
         {L"expand", L"C:\\Kel Data\\sub"},
         {L"plain", L"%KELREGTEST_DIR%\\sub"},
         {L"unknownVar", L"%KELREGTEST_NOT_SET%!"},
+        {L"grows", grown.c_str()},
         {L"dword", L""},
         {L"multi", L""},
         {L"binary", L""},

@@ -53,6 +53,37 @@ private:
     KelIatPatch m_patch;
 };
 
+// Makes the library's read open of one key name fail, as for a key the
+// caller may not read.
+typedef LONG(WINAPI* OpenKeyFn)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+
+OpenKeyFn g_realOpen = nullptr;
+std::wstring g_unreadable;
+
+LONG WINAPI HookedOpenKey(HKEY hParent, LPCWSTR pszSubKey, DWORD dwOptions, REGSAM access, PHKEY phKey)
+{
+    if (pszSubKey != nullptr && g_unreadable == pszSubKey) {
+        return ERROR_ACCESS_DENIED;
+    }
+    return g_realOpen(hParent, pszSubKey, dwOptions, access, phKey);
+}
+
+class ScopedUnreadableKey
+{
+public:
+    explicit ScopedUnreadableKey(const wchar_t* pszName)
+        : m_patch(KelFindLoadedModule(L"KelResMgr.dll"), "RegOpenKeyExW", reinterpret_cast<const void*>(&HookedOpenKey))
+    {
+        g_realOpen = reinterpret_cast<OpenKeyFn>(const_cast<void*>(m_patch.Original()));
+        g_unreadable = pszName;
+    }
+    ~ScopedUnreadableKey() { g_unreadable.clear(); }
+    bool Active() const { return m_patch.Installed(); }
+
+private:
+    KelIatPatch m_patch;
+};
+
 // --- Helpers ------------------------------------------------------------------
 
 KelRmCStringVector Strings(std::initializer_list<const wchar_t*> items)
@@ -453,6 +484,24 @@ TEST_F(KelRegistryTreeTest, CopyToFailsWithoutDestination)
     KelRegistryAccess source(m_root, CString(L"Src"));
     EXPECT_EQ(source.CopyTo(nullptr, CString(L"Dst"), 1, nullptr), 0);
     EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
+}
+
+// A source subkey that cannot be opened still gets its destination key,
+// which stays empty; its two enumerations report, and the copy goes on with
+// the next subkey.
+TEST_F(KelRegistryTreeTest, CopyToGoesOnPastAnUnreadableSourceSubkey)
+{
+    WriteSource(kSource);
+    KelRegistryAccess source(m_root, CString(L"Src"));
+    ASSERT_EQ(source.IsOpen(), 1);
+    {
+        ScopedUnreadableKey unreadable(L"A");
+        ASSERT_TRUE(unreadable.Active());
+        EXPECT_EQ(source.CopyTo(m_root, CString(L"Dst"), 1, nullptr), 1);
+    }
+    EXPECT_EQ(Dest(), (Tree{{L"", kSource.at(L"")}, {L"A", {}}, {L"C", {}}}));
+    EXPECT_EQ(CountChecks(L"IsOpen()"), 2);
+    EXPECT_EQ(m_checks.Count(), 2u);
 }
 
 // A value removed, or grown past the size queried, before its data is read

@@ -36,9 +36,15 @@ void KelScopedRegistryKey::Create(const std::wstring& name)
     m_path = std::wstring(kTestsRoot) + L"\\" + name;
     // Left over from a test that crashed: start from nothing.
     RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &m_key, nullptr) != ERROR_SUCCESS)
-        m_key = nullptr;
+    // The levels of the path are created one after the other, and a test
+    // ending in another process may remove the common parent in between:
+    // then the creation fails and is simply tried again.
+    for (int nTry = 0; nTry < 20; ++nTry) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &m_key, nullptr) == ERROR_SUCCESS)
+            return;
+    }
+    m_key = nullptr;
 }
 
 KelScopedRegistryKey::~KelScopedRegistryKey()
