@@ -25,10 +25,10 @@
 
 struct CStringData
 {
-    int nDataLength;    // characters in use, NUL excluded
-    int nAllocLength;   // characters of room, NUL excluded
-    volatile long nRefs; // < 0: locked (the shared empty block)
-    int nReserved;       // keeps the text 16-byte aligned
+    int nDataLength;      // characters in use, NUL excluded
+    int nAllocLength;     // characters of room, NUL excluded
+    volatile long nRefs;  // < 0: locked (the shared empty block)
+    int nReserved;        // keeps the text 16-byte aligned
 
     wchar_t* data() { return reinterpret_cast<wchar_t*>(this + 1); }
     bool IsShared() const { return nRefs > 1; }
@@ -86,10 +86,26 @@ public:
         }
         return *this;
     }
-    CSimpleStringT& operator=(PCXSTR psz) { SetString(psz); return *this; }
-    CSimpleStringT& operator+=(const CSimpleStringT& str) { Append(str); return *this; }
-    CSimpleStringT& operator+=(PCXSTR psz) { Append(psz); return *this; }
-    CSimpleStringT& operator+=(wchar_t ch) { AppendChar(ch); return *this; }
+    CSimpleStringT& operator=(PCXSTR psz)
+    {
+        SetString(psz);
+        return *this;
+    }
+    CSimpleStringT& operator+=(const CSimpleStringT& str)
+    {
+        Append(str);
+        return *this;
+    }
+    CSimpleStringT& operator+=(PCXSTR psz)
+    {
+        Append(psz);
+        return *this;
+    }
+    CSimpleStringT& operator+=(wchar_t ch)
+    {
+        AppendChar(ch);
+        return *this;
+    }
 
     int GetLength() const noexcept { return GetData()->nDataLength; }
     int GetAllocLength() const noexcept { return GetData()->nAllocLength; }
@@ -105,7 +121,8 @@ public:
     void SetAt(int iChar, wchar_t ch)
     {
         int nLength = GetLength();
-        if (iChar < 0 || iChar >= nLength) AfxThrowInvalidArgException();
+        if (iChar < 0 || iChar >= nLength)
+            AfxThrowInvalidArgException();
         PXSTR p = GetBuffer();
         p[iChar] = ch;
         ReleaseBufferSetLength(nLength);
@@ -114,7 +131,8 @@ public:
     void Empty() noexcept
     {
         CStringData* pOld = GetData();
-        if (pOld->nDataLength == 0) return;
+        if (pOld->nDataLength == 0)
+            return;
         if (pOld->IsShared() || pOld->IsLocked()) {
             m_pszData = KelFwGetNilStringData()->data();
             Release(pOld);
@@ -129,16 +147,21 @@ public:
     // plus NUL (GetBuffer()) or for at least nMinBufferLength plus NUL; the
     // text is kept. Finish with ReleaseBuffer.
     PXSTR GetBuffer() { return PrepareWrite(GetLength()); }
-    PXSTR GetBuffer(int nMinBufferLength) { return PrepareWrite(nMinBufferLength > GetLength() ? nMinBufferLength : GetLength()); }
+    PXSTR GetBuffer(int nMinBufferLength)
+    {
+        return PrepareWrite(nMinBufferLength > GetLength() ? nMinBufferLength : GetLength());
+    }
     // A buffer whose length is set to exactly nLength (negative counts as 0):
     // the first nLength characters kept where they existed, the characters
     // beyond the old length set to NUL, a NUL written after them.
     PXSTR GetBufferSetLength(int nLength)
     {
-        if (nLength < 0) nLength = 0;
+        if (nLength < 0)
+            nLength = 0;
         int nOldLength = GetLength();
         PXSTR p = PrepareWrite(nLength);
-        if (nLength > nOldLength) wmemset(p + nOldLength, 0, static_cast<size_t>(nLength - nOldLength));
+        if (nLength > nOldLength)
+            wmemset(p + nOldLength, 0, static_cast<size_t>(nLength - nOldLength));
         SetLengthRaw(nLength);
         return p;
     }
@@ -148,7 +171,8 @@ public:
     void ReleaseBuffer(int nNewLength = -1)
     {
         CStringData* pData = GetData();
-        if (pData->IsLocked()) return;
+        if (pData->IsLocked())
+            return;
         // Without a GetBuffer before, the block may still be shared: the other
         // copies must not see the new length.
         if (pData->IsShared()) {
@@ -167,7 +191,8 @@ public:
     // Shortens the string to nNewLength characters (0 <= nNewLength <= length).
     void Truncate(int nNewLength)
     {
-        if (nNewLength >= GetLength()) return;
+        if (nNewLength >= GetLength())
+            return;
         GetBuffer();
         SetLengthRaw(nNewLength < 0 ? 0 : nNewLength);
     }
@@ -177,7 +202,10 @@ public:
     void SetString(PCXSTR pszSrc) { SetString(pszSrc, pszSrc ? static_cast<int>(wcslen(pszSrc)) : 0); }
     void SetString(PCXSTR pszSrc, int nLength)
     {
-        if (nLength <= 0 || pszSrc == nullptr) { Empty(); return; }
+        if (nLength <= 0 || pszSrc == nullptr) {
+            Empty();
+            return;
+        }
         CStringData* pOld = GetData();
         if (!pOld->IsShared() && !pOld->IsLocked() && nLength <= pOld->nAllocLength) {
             // memmove: the source may be a part of this very text.
@@ -193,33 +221,44 @@ public:
         Release(pOld);
     }
 
-    void Append(PCXSTR pszSrc) { if (pszSrc) Append(pszSrc, static_cast<int>(wcslen(pszSrc))); }
+    void Append(PCXSTR pszSrc)
+    {
+        if (pszSrc)
+            Append(pszSrc, static_cast<int>(wcslen(pszSrc)));
+    }
     void Append(const CSimpleStringT& str) { Append(str.GetString(), str.GetLength()); }
     // Appends nLength characters; pszSrc may point into this string.
     void Append(PCXSTR pszSrc, int nLength)
     {
-        if (nLength <= 0 || pszSrc == nullptr) return;
+        if (nLength <= 0 || pszSrc == nullptr)
+            return;
         int nOldLength = GetLength();
-        if (nLength > 0x7FFFFFFF - nOldLength) AfxThrowMemoryException();
+        if (nLength > 0x7FFFFFFF - nOldLength)
+            AfxThrowMemoryException();
         // Remember an offset, not a pointer: the buffer may move while growing.
         const PCXSTR pOldText = m_pszData;
         bool bSelf = pszSrc >= pOldText && pszSrc <= pOldText + nOldLength;
         ptrdiff_t nOffset = pszSrc - pOldText;
         PXSTR p = GrowTo(nOldLength + nLength);
-        if (bSelf) pszSrc = p + nOffset;
+        if (bSelf)
+            pszSrc = p + nOffset;
         memmove(p + nOldLength, pszSrc, static_cast<size_t>(nLength) * sizeof(wchar_t));
         SetLengthRaw(nOldLength + nLength);
     }
     void AppendChar(wchar_t ch)
     {
         int nOldLength = GetLength();
-        if (nOldLength == 0x7FFFFFFF) AfxThrowMemoryException();
+        if (nOldLength == 0x7FFFFFFF)
+            AfxThrowMemoryException();
         PXSTR p = GrowTo(nOldLength + 1);
         p[nOldLength] = ch;
         SetLengthRaw(nOldLength + 1);
     }
 
-    friend bool operator==(const CSimpleStringT& a, const CSimpleStringT& b) noexcept { return wcscmp(a.m_pszData, b.m_pszData) == 0; }
+    friend bool operator==(const CSimpleStringT& a, const CSimpleStringT& b) noexcept
+    {
+        return wcscmp(a.m_pszData, b.m_pszData) == 0;
+    }
 
 protected:
     CStringData* GetData() const noexcept { return reinterpret_cast<CStringData*>(m_pszData) - 1; }
@@ -228,7 +267,8 @@ protected:
     void SetLengthRaw(int nLength) noexcept
     {
         CStringData* pData = GetData();
-        if (pData->IsLocked()) return;
+        if (pData->IsLocked())
+            return;
         pData->nDataLength = nLength;
         m_pszData[nLength] = 0;
     }
@@ -256,8 +296,10 @@ private:
     static int GrowLength(int nOldAlloc, int nNeeded) noexcept
     {
         long long n = static_cast<long long>(nOldAlloc) + nOldAlloc / 2;
-        if (n < nNeeded) n = nNeeded;
-        if (n > 0x3FFFFFF0) n = nNeeded;
+        if (n < nNeeded)
+            n = nNeeded;
+        if (n > 0x3FFFFFF0)
+            n = nNeeded;
         return static_cast<int>(n);
     }
     void Fork(int nLength)
@@ -280,13 +322,16 @@ private:
     }
     static CStringData* CloneData(CStringData* pData) noexcept
     {
-        if (!pData->IsLocked()) InterlockedIncrement(&pData->nRefs);
+        if (!pData->IsLocked())
+            InterlockedIncrement(&pData->nRefs);
         return pData;
     }
     static void Release(CStringData* pData) noexcept
     {
-        if (pData->IsLocked()) return;
-        if (InterlockedDecrement(&pData->nRefs) <= 0) KelFwFreeStringData(pData);
+        if (pData->IsLocked())
+            return;
+        if (InterlockedDecrement(&pData->nRefs) <= 0)
+            KelFwFreeStringData(pData);
     }
 
     PXSTR m_pszData;
@@ -298,10 +343,10 @@ class CStringT : public CSimpleStringT<BaseType>
     typedef CSimpleStringT<BaseType> Base;
 
 public:
-    using typename Base::PCXSTR;
-    using typename Base::PXSTR;
     using Base::GetLength;
     using Base::GetString;
+    using typename Base::PCXSTR;
+    using typename Base::PXSTR;
 
     CStringT() noexcept {}
     CStringT(const CStringT& src) noexcept : Base(src) {}
@@ -313,7 +358,8 @@ public:
     {
         if (nRepeat > 0) {
             PXSTR p = this->GetBuffer(nRepeat);
-            for (int i = 0; i < nRepeat; ++i) p[i] = ch;
+            for (int i = 0; i < nRepeat; ++i)
+                p[i] = ch;
             this->ReleaseBufferSetLength(nRepeat);
         }
     }
@@ -321,38 +367,75 @@ public:
     explicit CStringT(const char* psz) { AssignAnsi(psz, psz ? static_cast<int>(strlen(psz)) : 0); }
     CStringT(const char* pch, int nLength) { AssignAnsi(pch, nLength); }
 
-    CStringT& operator=(const CStringT& src) { Base::operator=(src); return *this; }
-    CStringT& operator=(const Base& src) { Base::operator=(src); return *this; }
-    CStringT& operator=(PCXSTR psz) { this->SetString(psz); return *this; }
-    CStringT& operator=(wchar_t ch) { this->SetString(&ch, 1); return *this; }
-    CStringT& operator+=(const Base& str) { this->Append(str); return *this; }
-    CStringT& operator+=(PCXSTR psz) { this->Append(psz); return *this; }
-    CStringT& operator+=(wchar_t ch) { this->AppendChar(ch); return *this; }
+    CStringT& operator=(const CStringT& src)
+    {
+        Base::operator=(src);
+        return *this;
+    }
+    CStringT& operator=(const Base& src)
+    {
+        Base::operator=(src);
+        return *this;
+    }
+    CStringT& operator=(PCXSTR psz)
+    {
+        this->SetString(psz);
+        return *this;
+    }
+    CStringT& operator=(wchar_t ch)
+    {
+        this->SetString(&ch, 1);
+        return *this;
+    }
+    CStringT& operator+=(const Base& str)
+    {
+        this->Append(str);
+        return *this;
+    }
+    CStringT& operator+=(PCXSTR psz)
+    {
+        this->Append(psz);
+        return *this;
+    }
+    CStringT& operator+=(wchar_t ch)
+    {
+        this->AppendChar(ch);
+        return *this;
+    }
 
     // Extraction, clamped: negative positions and counts count as 0, counts are
     // cut at the end.
     CStringT Left(int nCount) const
     {
-        if (nCount < 0) nCount = 0;
-        if (nCount >= GetLength()) return *this;
+        if (nCount < 0)
+            nCount = 0;
+        if (nCount >= GetLength())
+            return *this;
         return CStringT(GetString(), nCount);
     }
     CStringT Right(int nCount) const
     {
-        if (nCount < 0) nCount = 0;
+        if (nCount < 0)
+            nCount = 0;
         int nLength = GetLength();
-        if (nCount >= nLength) return *this;
+        if (nCount >= nLength)
+            return *this;
         return CStringT(GetString() + nLength - nCount, nCount);
     }
     CStringT Mid(int iFirst) const { return Mid(iFirst, GetLength()); }
     CStringT Mid(int iFirst, int nCount) const
     {
-        if (iFirst < 0) iFirst = 0;
-        if (nCount < 0) nCount = 0;
+        if (iFirst < 0)
+            iFirst = 0;
+        if (nCount < 0)
+            nCount = 0;
         int nLength = GetLength();
-        if (iFirst > nLength) return CStringT();
-        if (static_cast<long long>(iFirst) + nCount > nLength) nCount = nLength - iFirst;
-        if (iFirst == 0 && nCount == nLength) return *this;
+        if (iFirst > nLength)
+            return CStringT();
+        if (static_cast<long long>(iFirst) + nCount > nLength)
+            nCount = nLength - iFirst;
+        if (iFirst == 0 && nCount == nLength)
+            return *this;
         return CStringT(GetString() + iFirst, nCount);
     }
 
@@ -360,8 +443,10 @@ public:
     int Find(wchar_t ch, int iStart = 0) const noexcept
     {
         int nLength = GetLength();
-        if (iStart < 0) iStart = 0;
-        if (iStart >= nLength) return -1;
+        if (iStart < 0)
+            iStart = 0;
+        if (iStart >= nLength)
+            return -1;
         const wchar_t* p = wmemchr(GetString() + iStart, ch, static_cast<size_t>(nLength - iStart));
         return p ? static_cast<int>(p - GetString()) : -1;
     }
@@ -370,11 +455,15 @@ public:
     // the first NUL, as a C-string search does.
     int Find(PCXSTR pszSub, int iStart = 0) const noexcept
     {
-        if (pszSub == nullptr) return -1;
+        if (pszSub == nullptr)
+            return -1;
         int nLength = GetLength();
-        if (iStart < 0) iStart = 0;
-        if (iStart > nLength) return -1;
-        if (*pszSub == 0) return iStart;  // not every runtime's wcsstr says so
+        if (iStart < 0)
+            iStart = 0;
+        if (iStart > nLength)
+            return -1;
+        if (*pszSub == 0)
+            return iStart;  // not every runtime's wcsstr says so
         const wchar_t* p = wcsstr(GetString() + iStart, pszSub);
         return p ? static_cast<int>(p - GetString()) : -1;
     }
@@ -386,7 +475,8 @@ public:
     }
     int FindOneOf(PCXSTR pszCharSet) const noexcept
     {
-        if (pszCharSet == nullptr) return -1;
+        if (pszCharSet == nullptr)
+            return -1;
         const wchar_t* p = wcspbrk(GetString(), pszCharSet);
         return p ? static_cast<int>(p - GetString()) : -1;
     }
@@ -398,13 +488,19 @@ public:
     CStringT& MakeUpper()
     {
         int nLength = GetLength();
-        if (nLength > 0) { CharUpperBuffW(this->GetBuffer(), static_cast<DWORD>(nLength)); this->ReleaseBufferSetLength(nLength); }
+        if (nLength > 0) {
+            CharUpperBuffW(this->GetBuffer(), static_cast<DWORD>(nLength));
+            this->ReleaseBufferSetLength(nLength);
+        }
         return *this;
     }
     CStringT& MakeLower()
     {
         int nLength = GetLength();
-        if (nLength > 0) { CharLowerBuffW(this->GetBuffer(), static_cast<DWORD>(nLength)); this->ReleaseBufferSetLength(nLength); }
+        if (nLength > 0) {
+            CharLowerBuffW(this->GetBuffer(), static_cast<DWORD>(nLength));
+            this->ReleaseBufferSetLength(nLength);
+        }
         return *this;
     }
 
@@ -413,47 +509,61 @@ public:
     {
         int nLength = GetLength();
         int n = nLength;
-        while (n > 0 && iswspace(GetString()[n - 1])) --n;
-        if (n != nLength) this->Truncate(n);
+        while (n > 0 && iswspace(GetString()[n - 1]))
+            --n;
+        if (n != nLength)
+            this->Truncate(n);
         return *this;
     }
     CStringT& TrimRight(PCXSTR pszTargets)
     {
-        if (pszTargets == nullptr || *pszTargets == 0) return *this;
+        if (pszTargets == nullptr || *pszTargets == 0)
+            return *this;
         int nLength = GetLength();
         int n = nLength;
-        while (n > 0 && wcschr(pszTargets, GetString()[n - 1]) != nullptr && GetString()[n - 1] != 0) --n;
-        if (n != nLength) this->Truncate(n);
+        while (n > 0 && wcschr(pszTargets, GetString()[n - 1]) != nullptr && GetString()[n - 1] != 0)
+            --n;
+        if (n != nLength)
+            this->Truncate(n);
         return *this;
     }
     CStringT& TrimLeft()
     {
         int n = 0, nLength = GetLength();
-        while (n < nLength && iswspace(GetString()[n])) ++n;
-        if (n > 0) this->SetString(GetString() + n, nLength - n);
+        while (n < nLength && iswspace(GetString()[n]))
+            ++n;
+        if (n > 0)
+            this->SetString(GetString() + n, nLength - n);
         return *this;
     }
     CStringT& Trim() { return TrimRight().TrimLeft(); }
     CStringT& TrimRight(wchar_t chTarget)
     {
         int n = GetLength();
-        while (n > 0 && GetString()[n - 1] == chTarget) --n;
-        if (n != GetLength()) this->Truncate(n);
+        while (n > 0 && GetString()[n - 1] == chTarget)
+            --n;
+        if (n != GetLength())
+            this->Truncate(n);
         return *this;
     }
     CStringT& TrimLeft(wchar_t chTarget)
     {
         int n = 0, nLength = GetLength();
-        while (n < nLength && GetString()[n] == chTarget) ++n;
-        if (n > 0) this->SetString(GetString() + n, nLength - n);
+        while (n < nLength && GetString()[n] == chTarget)
+            ++n;
+        if (n > 0)
+            this->SetString(GetString() + n, nLength - n);
         return *this;
     }
     CStringT& TrimLeft(PCXSTR pszTargets)
     {
-        if (pszTargets == nullptr || *pszTargets == 0) return *this;
+        if (pszTargets == nullptr || *pszTargets == 0)
+            return *this;
         int n = 0, nLength = GetLength();
-        while (n < nLength && GetString()[n] != 0 && wcschr(pszTargets, GetString()[n]) != nullptr) ++n;
-        if (n > 0) this->SetString(GetString() + n, nLength - n);
+        while (n < nLength && GetString()[n] != 0 && wcschr(pszTargets, GetString()[n]) != nullptr)
+            ++n;
+        if (n > 0)
+            this->SetString(GetString() + n, nLength - n);
         return *this;
     }
     CStringT& Trim(PCXSTR pszTargets) { return TrimRight(pszTargets).TrimLeft(pszTargets); }
@@ -464,13 +574,17 @@ public:
     int Insert(int iIndex, PCXSTR psz)
     {
         int nLength = GetLength();
-        if (iIndex < 0) iIndex = 0;
-        if (iIndex > nLength) iIndex = nLength;
+        if (iIndex < 0)
+            iIndex = 0;
+        if (iIndex > nLength)
+            iIndex = nLength;
         int nInsert = psz ? static_cast<int>(wcslen(psz)) : 0;
-        if (nInsert == 0) return nLength;
+        if (nInsert == 0)
+            return nLength;
         // Take a copy first: the text may lie in this string's own buffer.
         CStringT strInsert(psz, nInsert);
-        if (nInsert > 0x7FFFFFFF - nLength) AfxThrowMemoryException();
+        if (nInsert > 0x7FFFFFFF - nLength)
+            AfxThrowMemoryException();
         PXSTR p = this->GetBuffer(nLength + nInsert);
         wmemmove(p + iIndex + nInsert, p + iIndex, static_cast<size_t>(nLength - iIndex));
         wmemcpy(p + iIndex, strInsert.GetString(), static_cast<size_t>(nInsert));
@@ -480,16 +594,20 @@ public:
     int Insert(int iIndex, wchar_t ch)
     {
         wchar_t sz[2] = {ch, 0};
-        if (ch == 0) return GetLength();
+        if (ch == 0)
+            return GetLength();
         return Insert(iIndex, sz);
     }
     // Removes up to nCount characters from iIndex; returns the new length.
     int Delete(int iIndex, int nCount = 1)
     {
         int nLength = GetLength();
-        if (iIndex < 0) iIndex = 0;
-        if (nCount <= 0 || iIndex >= nLength) return nLength;
-        if (nCount > nLength - iIndex) nCount = nLength - iIndex;
+        if (iIndex < 0)
+            iIndex = 0;
+        if (nCount <= 0 || iIndex >= nLength)
+            return nLength;
+        if (nCount > nLength - iIndex)
+            nCount = nLength - iIndex;
         PXSTR p = this->GetBuffer();
         wmemmove(p + iIndex, p + iIndex + nCount, static_cast<size_t>(nLength - iIndex - nCount));
         this->ReleaseBufferSetLength(nLength - nCount);
@@ -498,13 +616,18 @@ public:
     // Replaces every chOld by chNew; returns the number replaced.
     int Replace(wchar_t chOld, wchar_t chNew)
     {
-        if (chOld == chNew) return 0;
+        if (chOld == chNew)
+            return 0;
         int nLength = GetLength();
         int nCount = 0;
-        if (Find(chOld) < 0) return 0;
+        if (Find(chOld) < 0)
+            return 0;
         PXSTR p = this->GetBuffer();
         for (int i = 0; i < nLength; ++i) {
-            if (p[i] == chOld) { p[i] = chNew; ++nCount; }
+            if (p[i] == chOld) {
+                p[i] = chNew;
+                ++nCount;
+            }
         }
         this->ReleaseBufferSetLength(nLength);
         return nCount;
@@ -513,12 +636,15 @@ public:
     // the replaced text is not searched again. Returns the number replaced.
     int Replace(PCXSTR pszOld, PCXSTR pszNew)
     {
-        if (pszOld == nullptr || *pszOld == 0) return 0;
+        if (pszOld == nullptr || *pszOld == 0)
+            return 0;
         int nOld = static_cast<int>(wcslen(pszOld));
         int nLength = GetLength();
         int nCount = 0;
-        for (int i = Find(pszOld); i >= 0; i = Find(pszOld, i + nOld)) ++nCount;
-        if (nCount == 0) return 0;
+        for (int i = Find(pszOld); i >= 0; i = Find(pszOld, i + nOld))
+            ++nCount;
+        if (nCount == 0)
+            return 0;
         CStringT strResult;
         strResult.Preallocate(nLength);
         int nPos = 0;
@@ -535,11 +661,13 @@ public:
     int Remove(wchar_t chRemove)
     {
         int nLength = GetLength();
-        if (Find(chRemove) < 0) return 0;
+        if (Find(chRemove) < 0)
+            return 0;
         PXSTR p = this->GetBuffer();
         int n = 0;
         for (int i = 0; i < nLength; ++i) {
-            if (p[i] != chRemove) p[n++] = p[i];
+            if (p[i] != chRemove)
+                p[n++] = p[i];
         }
         this->ReleaseBufferSetLength(n);
         return nLength - n;
@@ -549,7 +677,11 @@ public:
         int nLength = GetLength();
         if (nLength > 1) {
             PXSTR p = this->GetBuffer();
-            for (int i = 0, j = nLength - 1; i < j; ++i, --j) { wchar_t t = p[i]; p[i] = p[j]; p[j] = t; }
+            for (int i = 0, j = nLength - 1; i < j; ++i, --j) {
+                wchar_t t = p[i];
+                p[i] = p[j];
+                p[j] = t;
+            }
             this->ReleaseBufferSetLength(nLength);
         }
         return *this;
@@ -569,7 +701,10 @@ public:
     CStringT Tokenize(PCXSTR pszTokens, int& iStart) const
     {
         int nLength = GetLength();
-        if (iStart < 0 || iStart >= nLength) { iStart = -1; return CStringT(); }
+        if (iStart < 0 || iStart >= nLength) {
+            iStart = -1;
+            return CStringT();
+        }
         if (pszTokens == nullptr || *pszTokens == 0) {
             CStringT strRest = Mid(iStart);
             iStart = nLength;
@@ -577,7 +712,10 @@ public:
         }
         PCXSTR p = GetString() + iStart;
         int nSkip = static_cast<int>(wcsspn(p, pszTokens));
-        if (iStart + nSkip >= nLength || p[nSkip] == 0) { iStart = -1; return CStringT(); }
+        if (iStart + nSkip >= nLength || p[nSkip] == 0) {
+            iStart = -1;
+            return CStringT();
+        }
         int nToken = static_cast<int>(wcscspn(p + nSkip, pszTokens));
         CStringT strToken(p + nSkip, nToken);
         iStart += nSkip + nToken + 1;
@@ -586,7 +724,10 @@ public:
     // Gives back room beyond the length.
     void FreeExtra()
     {
-        if (this->GetAllocLength() > GetLength()) { CStringT strCopy(GetString(), GetLength()); *this = strCopy; }
+        if (this->GetAllocLength() > GetLength()) {
+            CStringT strCopy(GetString(), GetLength());
+            *this = strCopy;
+        }
     }
 
     // printf-style formatting with the Windows runtime's wide conventions
@@ -600,12 +741,18 @@ public:
     }
     void FormatV(PCXSTR pszFormat, va_list args)
     {
-        if (pszFormat == nullptr) { this->Empty(); return; }
+        if (pszFormat == nullptr) {
+            this->Empty();
+            return;
+        }
         va_list argsCount;
         va_copy(argsCount, args);
         int nLength = _vscwprintf(pszFormat, argsCount);
         va_end(argsCount);
-        if (nLength <= 0) { this->Empty(); return; }
+        if (nLength <= 0) {
+            this->Empty();
+            return;
+        }
         // Format into a new block, not into this string's own: an argument may
         // be this very text (s.Format(L"%s!", s.GetString())).
         CStringT strResult;
@@ -620,7 +767,8 @@ public:
     {
         const wchar_t* pText = nullptr;
         int nLength = 0;
-        if (!KelFwFindResourceString(hInstance, nID, &pText, &nLength)) return FALSE;
+        if (!KelFwFindResourceString(hInstance, nID, &pText, &nLength))
+            return FALSE;
         this->SetString(pText, nLength);
         return TRUE;
     }
@@ -628,10 +776,30 @@ public:
     // A BSTR of the whole length (embedded NULs kept); the caller frees it.
     BSTR AllocSysString() const;
 
-    friend CStringT operator+(const CStringT& a, const CStringT& b) { CStringT s(a); s += b; return s; }
-    friend CStringT operator+(const CStringT& a, PCXSTR b) { CStringT s(a); s += b; return s; }
-    friend CStringT operator+(PCXSTR a, const CStringT& b) { CStringT s(a); s += b; return s; }
-    friend CStringT operator+(const CStringT& a, wchar_t b) { CStringT s(a); s += b; return s; }
+    friend CStringT operator+(const CStringT& a, const CStringT& b)
+    {
+        CStringT s(a);
+        s += b;
+        return s;
+    }
+    friend CStringT operator+(const CStringT& a, PCXSTR b)
+    {
+        CStringT s(a);
+        s += b;
+        return s;
+    }
+    friend CStringT operator+(PCXSTR a, const CStringT& b)
+    {
+        CStringT s(a);
+        s += b;
+        return s;
+    }
+    friend CStringT operator+(const CStringT& a, wchar_t b)
+    {
+        CStringT s(a);
+        s += b;
+        return s;
+    }
     friend bool operator==(const CStringT& a, const CStringT& b) noexcept { return a.Compare(b) == 0; }
     friend bool operator==(const CStringT& a, PCXSTR b) noexcept { return a.Compare(b) == 0; }
     friend bool operator==(PCXSTR a, const CStringT& b) noexcept { return b.Compare(a) == 0; }
@@ -643,9 +811,11 @@ public:
 private:
     void AssignAnsi(const char* pch, int nLength)
     {
-        if (pch == nullptr || nLength <= 0) return;
+        if (pch == nullptr || nLength <= 0)
+            return;
         int nWide = KelFwAnsiToWide(pch, nLength, nullptr, 0);
-        if (nWide <= 0) return;
+        if (nWide <= 0)
+            return;
         PXSTR p = this->GetBuffer(nWide);
         KelFwAnsiToWide(pch, nLength, p, nWide);
         this->ReleaseBufferSetLength(nWide);

@@ -39,8 +39,16 @@ public:
     // Loads string nID of the module registered under moduleKey.
     KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors);
 
-    KelRmCString& operator=(const KelRmCString& src) { CString::operator=(src); return *this; }
-    KelRmCString& operator=(const CString& src) { CString::operator=(src); return *this; }
+    KelRmCString& operator=(const KelRmCString& src)
+    {
+        CString::operator=(src);
+        return *this;
+    }
+    KelRmCString& operator=(const CString& src)
+    {
+        CString::operator=(src);
+        return *this;
+    }
     KelRmCString& operator=(const wchar_t* psz);
 
     // --- Extraction (this is unchanged) ----------------------------------

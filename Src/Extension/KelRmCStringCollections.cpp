@@ -21,7 +21,8 @@ template <typename Container>
 BOOL ContainsIn(const Container& items, const CString& str, bool bCaseSensitive)
 {
     for (const KelRmCString& element : items) {
-        if (IsEqual(element, str, bCaseSensitive)) return TRUE;
+        if (IsEqual(element, str, bCaseSensitive))
+            return TRUE;
     }
     return FALSE;
 }
@@ -29,7 +30,8 @@ BOOL ContainsIn(const Container& items, const CString& str, bool bCaseSensitive)
 template <typename Container>
 BOOL AddUniqueTo(Container& items, const CString& str, bool bCaseSensitive)
 {
-    if (ContainsIn(items, str, bCaseSensitive)) return FALSE;
+    if (ContainsIn(items, str, bCaseSensitive))
+        return FALSE;
     items.push_back(KelRmCString(str));
     return TRUE;
 }
@@ -58,10 +60,12 @@ BOOL KelRmCString::AddUnique(KelRmCStringList& list, const CString& str, bool bC
 
 int KelRmCString::Split(const CString& strDelimiter, KelRmCStringVector& vec) const
 {
-    if (IsEmpty()) return 0;
+    if (IsEmpty())
+        return 0;
     const wchar_t* pszDelimiter = strDelimiter.GetString();
     const int nDelimiter = static_cast<int>(wcslen(pszDelimiter));
-    if (nDelimiter == 0) return -1;
+    if (nDelimiter == 0)
+        return -1;
 
     // One pass over the text instead of deleting each field from the front of
     // a working copy, with the same fields as that would give: the search
@@ -83,10 +87,12 @@ int KelRmCString::Split(const CString& strDelimiter, KelRmCStringVector& vec) co
             break;
         }
         const int nPos = static_cast<int>(pFound - (pText + nRest));
-        if (nPos > 0) vec.push_back(KelRmCString(CString(pText + nRest, nPos)));
+        if (nPos > 0)
+            vec.push_back(KelRmCString(CString(pText + nRest, nPos)));
         const int nCut = nPos + nDelimiter;
         bCut = true;
-        if (nCut >= nCharLength - nRest) break;
+        if (nCut >= nCharLength - nRest)
+            break;
         nRest += nCut;
     }
     return static_cast<int>(vec.size());

@@ -14,7 +14,8 @@ const wchar_t kCheckSource[] = L"Src\\Extension\\KelRmCString";
 
 BOOL KelRmCString::ExtractField(const wchar_t* pszSource, UINT nField, wchar_t chSeparator)
 {
-    if (pszSource == nullptr) return FALSE;
+    if (pszSource == nullptr)
+        return FALSE;
 
     // A NUL separator is never found inside the text: wcschr would answer the
     // terminator, and stepping past it would leave the source.
@@ -32,7 +33,8 @@ BOOL KelRmCString::ExtractField(const wchar_t* pszSource, UINT nField, wchar_t c
 
     const int nLen = nFieldLength > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(nFieldLength);
     if (!(nLen >= 0)) {
-        if (KelAssertReport(kCheckSource, __LINE__, L"nLen >= 0", nullptr, 0)) DebugBreak();
+        if (KelAssertReport(kCheckSource, __LINE__, L"nLen >= 0", nullptr, 0))
+            DebugBreak();
         // No string can hold such a field.
         Empty();
         return FALSE;
@@ -113,8 +115,10 @@ void KelRmCString::Join(const KelRmCStringVector& items, const wchar_t* pszSepar
     if (!items.empty()) {
         const int nSeparator = pszSeparator != nullptr ? static_cast<int>(wcslen(pszSeparator)) : 0;
         long long nTotal = static_cast<long long>(nSeparator) * static_cast<long long>(items.size() - 1);
-        for (const KelRmCString& item : items) nTotal += item.GetLength();
-        if (nTotal > 0 && nTotal < INT_MAX) joined.Preallocate(static_cast<int>(nTotal));
+        for (const KelRmCString& item : items)
+            nTotal += item.GetLength();
+        if (nTotal > 0 && nTotal < INT_MAX)
+            joined.Preallocate(static_cast<int>(nTotal));
         joined.Append(items.front());
         for (auto it = items.begin() + 1; it != items.end(); ++it) {
             joined.Append(pszSeparator, nSeparator);
@@ -127,14 +131,16 @@ void KelRmCString::Join(const KelRmCStringVector& items, const wchar_t* pszSepar
 void KelRmCString::AddTrailingBackslash()
 {
     const int nLast = ReverseFind(L'\\');
-    if (nLast >= 0 && nLast == GetCharLength() - 1) return;
+    if (nLast >= 0 && nLast == GetCharLength() - 1)
+        return;
     AppendChar(L'\\');
 }
 
 void KelRmCString::RemoveTrailingBackslash()
 {
     const int nLast = ReverseFind(L'\\');
-    if (nLast < 0 || nLast != GetCharLength() - 1) return;
+    if (nLast < 0 || nLast != GetCharLength() - 1)
+        return;
     wchar_t* p = GetBuffer();
     p[nLast] = 0;
     ReleaseBuffer(-1);
@@ -150,7 +156,8 @@ int KelRmCString::CompareChars(const wchar_t* psz1, const wchar_t* psz2) const
 
 BOOL KelRmCString::IsCharAt(int nPos, const wchar_t* pch) const
 {
-    if (nPos < 0 || nPos > GetCharLength()) return FALSE;
+    if (nPos < 0 || nPos > GetCharLength())
+        return FALSE;
     // A null text counts as an empty one; at the C length the terminator is
     // compared.
     const wchar_t ch = pch != nullptr ? *pch : 0;

@@ -34,7 +34,6 @@ private:
     bool& m_flag;
 };
 
-
 // Frees a FormatMessageW buffer on every path.
 class LocalBuffer
 {

@@ -41,8 +41,10 @@ void ReadAnnounced(CArchive& ar, Scratch& scratch, UINT nBytes)
 UINT GrownRoom(UINT nRoom, UINT nNeeded, UINT nAll)
 {
     unsigned long long n = nRoom != 0 ? 2ull * nRoom : kReadStep;
-    if (n < nNeeded) n = nNeeded;
-    if (n > nAll) n = nAll;
+    if (n < nNeeded)
+        n = nNeeded;
+    if (n > nAll)
+        n = nAll;
     return static_cast<UINT>(n);
 }
 
@@ -55,8 +57,10 @@ public:
         if (nNeeded > m_nRoom) {
             const UINT nRoom = GrownRoom(m_nRoom, nNeeded, nAll);
             std::unique_ptr<char[]> grown(new (std::nothrow) char[nRoom]);
-            if (!grown) AfxThrowMemoryException();
-            if (m_nRoom != 0) memcpy(grown.get(), m_p.get(), m_nRoom);
+            if (!grown)
+                AfxThrowMemoryException();
+            if (m_nRoom != 0)
+                memcpy(grown.get(), m_p.get(), m_nRoom);
             m_p = std::move(grown);
             m_nRoom = nRoom;
         }
@@ -97,7 +101,8 @@ void ReadString(CArchive& ar, KelRmCString& str)
     const UINT_PTR nLength = AfxReadStringLength(ar, nCharSize);
     // No string holds more than INT_MAX characters, and a larger count could
     // not be read with one byte count either.
-    if (nLength > static_cast<UINT_PTR>(INT_MAX)) AfxThrowMemoryException();
+    if (nLength > static_cast<UINT_PTR>(INT_MAX))
+        AfxThrowMemoryException();
     const int n = static_cast<int>(nLength);
 
     // Until every byte has arrived the element keeps its text.
@@ -117,12 +122,16 @@ void ReadString(CArchive& ar, KelRmCString& str)
 template <>
 void SerializeElements<KelRmCString>(CArchive& ar, KelRmCString* pElements, INT_PTR nCount)
 {
-    if (nCount == 0) return;
-    if (pElements == nullptr || nCount < 0) AfxThrowInvalidArgException();
+    if (nCount == 0)
+        return;
+    if (pElements == nullptr || nCount < 0)
+        AfxThrowInvalidArgException();
     if (ar.IsStoring()) {
-        for (INT_PTR i = 0; i < nCount; ++i) WriteString(ar, pElements[i]);
+        for (INT_PTR i = 0; i < nCount; ++i)
+            WriteString(ar, pElements[i]);
     } else {
-        for (INT_PTR i = 0; i < nCount; ++i) ReadString(ar, pElements[i]);
+        for (INT_PTR i = 0; i < nCount; ++i)
+            ReadString(ar, pElements[i]);
     }
 }
 

@@ -25,7 +25,8 @@ public:
             return m_frame;
         }
         void* pNew = std::calloc(static_cast<size_t>(nBytes), 1);
-        if (pNew == nullptr) AfxThrowMemoryException();
+        if (pNew == nullptr)
+            AfxThrowMemoryException();
         std::free(m_pHeap);
         m_pHeap = static_cast<char*>(pNew);
         m_nSize = nBytes;
@@ -42,7 +43,8 @@ private:
 [[noreturn]] void ThrowLastError()
 {
     const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
-    if (hr == E_OUTOFMEMORY) AfxThrowMemoryException();
+    if (hr == E_OUTOFMEMORY)
+        AfxThrowMemoryException();
     AfxThrowOleException(hr);
 }
 
@@ -50,7 +52,8 @@ private:
 
 FARPROC KelGetProcAddress(HMODULE hModule, const wchar_t* pszProcName)
 {
-    if (pszProcName == nullptr) return GetProcAddress(hModule, nullptr);
+    if (pszProcName == nullptr)
+        return GetProcAddress(hModule, nullptr);
 
     // lstrlenW is at most INT_MAX, so the unit count cannot overflow in 64 bits;
     // the byte count is capped at what WideCharToMultiByte can be offered.
@@ -58,14 +61,18 @@ FARPROC KelGetProcAddress(HMODULE hModule, const wchar_t* pszProcName)
     const long long nOffer = nUnits * 4;
     NarrowName name;
     char* pszName = name.Reserve(nOffer > INT_MAX ? INT_MAX : static_cast<int>(nOffer));
-    int nWritten = WideCharToMultiByte(CP_ACP, 0, pszProcName, static_cast<int>(nUnits), pszName, name.Size(), nullptr, nullptr);
+    int nWritten =
+        WideCharToMultiByte(CP_ACP, 0, pszProcName, static_cast<int>(nUnits), pszName, name.Size(), nullptr, nullptr);
     if (nWritten == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-        const int nNeeded = WideCharToMultiByte(CP_ACP, 0, pszProcName, static_cast<int>(nUnits), nullptr, 0, nullptr, nullptr);
+        const int nNeeded =
+            WideCharToMultiByte(CP_ACP, 0, pszProcName, static_cast<int>(nUnits), nullptr, 0, nullptr, nullptr);
         if (nNeeded > 0) {
             pszName = name.Reserve(nNeeded);
-            nWritten = WideCharToMultiByte(CP_ACP, 0, pszProcName, static_cast<int>(nUnits), pszName, name.Size(), nullptr, nullptr);
+            nWritten = WideCharToMultiByte(CP_ACP, 0, pszProcName, static_cast<int>(nUnits), pszName, name.Size(),
+                                           nullptr, nullptr);
         }
     }
-    if (nWritten == 0) ThrowLastError();
+    if (nWritten == 0)
+        ThrowLastError();
     return GetProcAddress(hModule, pszName);
 }

@@ -21,7 +21,8 @@ public:
     {
         VariantInit(&m_var);
         const HRESULT hr = VariantClear(&m_var);
-        if (FAILED(hr)) _com_issue_error(hr);
+        if (FAILED(hr))
+            _com_issue_error(hr);
     }
     ~TempVariant() { VariantClear(&m_var); }
     TempVariant(const TempVariant&) = delete;
@@ -65,7 +66,8 @@ HRESULT KelStringToVariant(const CString& str, VARIANT* pvarResult)
 HRESULT KelStringToVariant(const wchar_t* psz, VARIANT* pvarResult)
 {
     AFX_MAINTAIN_STATE2 state(AfxGetAppModuleState());
-    if (psz == nullptr) return E_POINTER;
+    if (psz == nullptr)
+        return E_POINTER;
     pvarResult->vt = VT_BSTR;
     pvarResult->bstrVal = nullptr;
     return KelStringToVariant(KelRmCString(psz), pvarResult);

@@ -23,15 +23,9 @@ bool IsAsciiDigit(wchar_t ch)
 }  // namespace
 
 KelIncrementingString::KelIncrementingString(const KelIncrementingString& other)
-    : KelRmCString(other),
-      m_strBase(other.m_strBase),
-      m_nStart(other.m_nStart),
-      m_nMax(other.m_nMax),
-      m_nCurrent(other.m_nCurrent),
-      m_eStyle(other.m_eStyle),
-      m_bBaseOnly(other.m_bBaseOnly)
-{
-}
+    : KelRmCString(other), m_strBase(other.m_strBase), m_nStart(other.m_nStart), m_nMax(other.m_nMax),
+      m_nCurrent(other.m_nCurrent), m_eStyle(other.m_eStyle), m_bBaseOnly(other.m_bBaseOnly)
+{}
 
 KelIncrementingString::KelIncrementingString(const CString& strBase, SuffixStyle eStyle, UINT nStart, UINT nMax)
     : KelRmCString(strBase), m_strBase(strBase)
@@ -39,7 +33,8 @@ KelIncrementingString::KelIncrementingString(const CString& strBase, SuffixStyle
     Init(eStyle, nStart, nMax);
 }
 
-KelIncrementingString::KelIncrementingString(LPCWSTR lpszModuleKey, UINT nID, BOOL bReport, SuffixStyle eStyle, UINT nStart, UINT nMax)
+KelIncrementingString::KelIncrementingString(LPCWSTR lpszModuleKey, UINT nID, BOOL bReport, SuffixStyle eStyle,
+                                             UINT nStart, UINT nMax)
     : KelRmCString(lpszModuleKey, nID, bReport)
 {
     m_strBase = *this;
@@ -130,29 +125,36 @@ int KelIncrementingString::ExtractNumber(CString& strName, SuffixStyle eStyle)
     const int nSpace = strName.ReverseFind(L' ');
     const int nUnderscore = strName.ReverseFind(L'_');
 
-    int nFirst = 0;   // first character of the digits
-    int nEnd = 0;     // one past the last
-    int nBase = 0;    // length of the base that remains
+    int nFirst = 0;  // first character of the digits
+    int nEnd = 0;    // one past the last
+    int nBase = 0;   // length of the base that remains
     if (bHasParentheses) {
         // A name that does not end in "(digits)" has no suffix of this style.
-        if (nOpen < 0 || nClose != nLength - 1) return -1;
-        if (bHasSpace && nSpace != nOpen - 1) return -1;
-        if (bHasUnderscore && nUnderscore != nOpen - 1) return -1;
+        if (nOpen < 0 || nClose != nLength - 1)
+            return -1;
+        if (bHasSpace && nSpace != nOpen - 1)
+            return -1;
+        if (bHasUnderscore && nUnderscore != nOpen - 1)
+            return -1;
         nFirst = nOpen + 1;
         nEnd = nClose;
         nBase = nOpen - (bHasSeparator ? 1 : 0);
     } else {
         if (bHasSpace) {
-            if (nSpace < 0) return -1;
+            if (nSpace < 0)
+                return -1;
             nFirst = nSpace + 1;
         } else if (bHasUnderscore) {
-            if (nUnderscore < 0) return -1;
+            if (nUnderscore < 0)
+                return -1;
             nFirst = nUnderscore + 1;
         } else {
             const wchar_t* psz = strName.GetString();
             nFirst = 0;
-            while (nFirst < nLength && !IsAsciiDigit(psz[nFirst])) ++nFirst;
-            if (nFirst == nLength) return -1;
+            while (nFirst < nLength && !IsAsciiDigit(psz[nFirst]))
+                ++nFirst;
+            if (nFirst == nLength)
+                return -1;
         }
         nEnd = nLength;
         nBase = nFirst - (bHasSeparator ? 1 : 0);
@@ -161,12 +163,15 @@ int KelIncrementingString::ExtractNumber(CString& strName, SuffixStyle eStyle)
     // Only numbers this class writes: no leading zero (so never 0 itself),
     // nothing but digits, and a value that an int can return.
     const wchar_t* psz = strName.GetString();
-    if (nFirst >= nEnd || psz[nFirst] == L'0') return -1;
+    if (nFirst >= nEnd || psz[nFirst] == L'0')
+        return -1;
     long long nValue = 0;
     for (int i = nFirst; i < nEnd; ++i) {
-        if (!IsAsciiDigit(psz[i])) return -1;
+        if (!IsAsciiDigit(psz[i]))
+            return -1;
         nValue = nValue * 10 + (psz[i] - L'0');
-        if (nValue > INT_MAX) return -1;
+        if (nValue > INT_MAX)
+            return -1;
     }
 
     strName = strName.Left(nBase);
@@ -195,7 +200,8 @@ void KelIncrementingString::UpdateText()
 {
     if (m_bBaseOnly) {
         // Leave an equal value alone: no write, no new buffer.
-        if (Compare(m_strBase) != 0) Format(L"%s", m_strBase.GetString());
+        if (Compare(m_strBase) != 0)
+            Format(L"%s", m_strBase.GetString());
         return;
     }
     const wchar_t* pszFormat;

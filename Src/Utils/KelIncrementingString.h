@@ -72,13 +72,14 @@ private:
 
     KelRmCString m_strBase;
     UINT m_nStart;
-    UINT m_nMax;        // never below m_nStart
-    UINT m_nCurrent;    // while m_bBaseOnly: the number the next increment shows
+    UINT m_nMax;      // never below m_nStart
+    UINT m_nCurrent;  // while m_bBaseOnly: the number the next increment shows
     SuffixStyle m_eStyle;
-    bool m_bBaseOnly;   // the name is the bare base
+    bool m_bBaseOnly;  // the name is the bare base
 };
 
-inline KelIncrementingString::SuffixStyle operator|(KelIncrementingString::SuffixStyle a, KelIncrementingString::SuffixStyle b)
+inline KelIncrementingString::SuffixStyle operator|(KelIncrementingString::SuffixStyle a,
+                                                    KelIncrementingString::SuffixStyle b)
 {
     return static_cast<KelIncrementingString::SuffixStyle>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }

@@ -35,8 +35,11 @@ F Ordinal(int nOrdinal)
 
 // KEL_ORDINAL(var, n, type): var, of the function type, for ordinal n; the
 // test stops when the ordinal is not exported.
-#define KEL_ORDINAL(var, n, ...)                       \
-    auto var = Ordinal<__VA_ARGS__>(n);                \
+// clang-format cannot tell the function types in its arguments from calls
+// (it would write "BOOL(*)" and "KIS & (*)"), so the lists of ordinals below
+// keep their spelling with formatting turned off.
+#define KEL_ORDINAL(var, n, ...)                                                                                       \
+    auto var = Ordinal<__VA_ARGS__>(n);                                                                                \
     ASSERT_NE(nullptr, reinterpret_cast<void*>(var)) << "no ordinal " << (n)
 
 std::wstring Str(const CString& s)
@@ -72,7 +75,8 @@ TEST(KelExportSurface, ExactlyTheOrdinals100To274AndNoNames)
     std::set<int> ordinals;
     const DWORD* pFunctions = reinterpret_cast<const DWORD*>(pBase + pExports->AddressOfFunctions);
     for (DWORD i = 0; i < pExports->NumberOfFunctions; ++i) {
-        if (pFunctions[i] == 0) continue;
+        if (pFunctions[i] == 0)
+            continue;
         const int nOrdinal = static_cast<int>(pExports->Base + i);
         ordinals.insert(nOrdinal);
         // Code in the DLL itself, not a forwarder into another one.
@@ -80,13 +84,16 @@ TEST(KelExportSurface, ExactlyTheOrdinals100To274AndNoNames)
             << "ordinal " << nOrdinal << " forwards";
     }
     std::set<int> expected;
-    for (int n = 100; n <= 274; ++n) expected.insert(n);
+    for (int n = 100; n <= 274; ++n)
+        expected.insert(n);
 
     std::string missing, extra;
     for (int n : expected)
-        if (!ordinals.count(n)) missing += " " + std::to_string(n);
+        if (!ordinals.count(n))
+            missing += " " + std::to_string(n);
     for (int n : ordinals)
-        if (!expected.count(n)) extra += " " + std::to_string(n);
+        if (!expected.count(n))
+            extra += " " + std::to_string(n);
     EXPECT_EQ("", missing) << "ordinals not exported";
     EXPECT_EQ("", extra) << "ordinals exported beyond 100-274";
     EXPECT_EQ(175u, ordinals.size());
@@ -109,6 +116,7 @@ TEST(KelExportSurface, ResourceManager)
     const std::wstring folder = KelTestExeFolder();
     const CString key(L"SurfaceClient");
 
+    // clang-format off
     KEL_ORDINAL(pfnRegisterW, 270, bool (*)(const wchar_t*, const wchar_t*, const wchar_t*));
     KEL_ORDINAL(pfnUnregisterW, 274, void (*)(const wchar_t*));
     KEL_ORDINAL(pfnRegister104, 104, int (*)(const CString&, const CString&, const CString&));
@@ -123,6 +131,7 @@ TEST(KelExportSurface, ResourceManager)
     KEL_ORDINAL(pfnLoadByKey, 133, int (*)(KelRmCString*, const CString&, UINT, int));
     KEL_ORDINAL(pfnLoadByHandle, 135, int (*)(KelRmCString*, HINSTANCE, UINT, int));
     KEL_ORDINAL(pfnLoadCtor, 115, void (*)(void*, const wchar_t*, UINT, int));
+    // clang-format on
 
     EXPECT_EQ(GetModuleHandleW(L"KelResMgr.dll"), pfnModuleHandle());
     EXPECT_EQ(KelRmGetModuleHandle(), pfnModuleHandle());
@@ -181,6 +190,7 @@ TEST(KelExportSurface, ResourceManager)
 
 TEST(KelExportSurface, StringCore)
 {
+    // clang-format off
     KEL_ORDINAL(pfnDefault, 116, void (*)(void*));
     KEL_ORDINAL(pfnFromText, 114, void (*)(void*, const wchar_t*));
     KEL_ORDINAL(pfnRepeat, 117, void (*)(void*, wchar_t, int));
@@ -195,6 +205,7 @@ TEST(KelExportSurface, StringCore)
     KEL_ORDINAL(pfnNext, 149, int (*)(const KelRmCString*, int));
     KEL_ORDINAL(pfnPrev, 150, int (*)(const KelRmCString*, int));
     KEL_ORDINAL(pfnFormat, 126, void (*)(KelRmCString*, const wchar_t*, ...));
+    // clang-format on
 
     Storage<KelRmCString> a, b, c, d, e, f;
     pfnDefault(a.bytes);
@@ -230,7 +241,8 @@ TEST(KelExportSurface, StringCore)
     pfnFormat(c.get(), L"%s (%lu)", L"Name", 2ul);
     EXPECT_EQ(L"Name (2)", Str(*c.get()));
 
-    for (auto* p : {a.get(), b.get(), c.get(), d.get(), e.get(), f.get()}) p->~KelRmCString();
+    for (auto* p : {a.get(), b.get(), c.get(), d.get(), e.get(), f.get()})
+        p->~KelRmCString();
 }
 
 TEST(KelExportSurface, StringEditing)
@@ -251,9 +263,9 @@ TEST(KelExportSurface, StringEditing)
     EXPECT_EQ(s.Find(L'b', 2), pfnFind(&s, L'b', 2));
     EXPECT_EQ(2, pfnDelete2(&s, 1, 2));  // 'aabc'
     EXPECT_EQ(L"aabc", Str(s));
-    EXPECT_EQ(1, pfnDelete1(&s, 99));    // always 1
-    pfnInsertChar(&s, 0, L'X');          // 'Xaabc'
-    pfnInsertText(&s, 5, L"yz");         // appended at the length
+    EXPECT_EQ(1, pfnDelete1(&s, 99));  // always 1
+    pfnInsertChar(&s, 0, L'X');        // 'Xaabc'
+    pfnInsertText(&s, 5, L"yz");       // appended at the length
     EXPECT_EQ(L"Xaabcyz", Str(s));
     EXPECT_EQ(2, pfnReplaceChar(&s, L'a', L'-', -1));
     EXPECT_EQ(L"X--bcyz", Str(s));
@@ -261,7 +273,7 @@ TEST(KelExportSurface, StringEditing)
     EXPECT_EQ(L"Xbcyz", Str(s));
     EXPECT_EQ(255, pfnCompareAtChar(&s, 99, L'a'));
     EXPECT_EQ(0, pfnCompareAtChar(&s, 1, L'b'));
-    pfnCharInsertChar(&s, 99, L'!');     // beyond the end appends
+    pfnCharInsertChar(&s, 99, L'!');  // beyond the end appends
     EXPECT_EQ(L"Xbcyz!", Str(s));
     KelRmCString tabs(L"a\tb\tc");
     EXPECT_EQ(2, pfnExpandTabs(&tabs, 2));
@@ -270,11 +282,13 @@ TEST(KelExportSurface, StringEditing)
 
 TEST(KelExportSurface, StringFieldsAndSeparators)
 {
+    // clang-format off
     KEL_ORDINAL(pfnExtractField, 211, BOOL (*)(KelRmCString*, const wchar_t*, UINT, wchar_t));
     KEL_ORDINAL(pfnAlwaysTrue, 214, BOOL (*)(const KelRmCString*));
     KEL_ORDINAL(pfnAddBackslash, 140, void (*)(KelRmCString*));
     KEL_ORDINAL(pfnRemoveBackslash, 215, void (*)(KelRmCString*));
     KEL_ORDINAL(pfnCompareChars, 205, int (*)(const KelRmCString*, const wchar_t*, const wchar_t*));
+    // clang-format on
 
     KelRmCString field, direct;
     EXPECT_EQ(direct.ExtractField(L"one;two;three", 1, L';'), pfnExtractField(&field, L"one;two;three", 1, L';'));
@@ -292,10 +306,12 @@ TEST(KelExportSurface, StringFieldsAndSeparators)
 
 TEST(KelExportSurface, StringClassification)
 {
+    // clang-format off
     KEL_ORDINAL(pfnIsDigit, 157, BOOL (*)(const KelRmCString*, int));
     KEL_ORDINAL(pfnCharIsDigit, 188, BOOL (*)(const KelRmCString*, int));
     KEL_ORDINAL(pfnIsTab, 163, BOOL (*)(const KelRmCString*, int));
     KEL_ORDINAL(pfnIsUpper, 165, BOOL (*)(const KelRmCString*, int));
+    // clang-format on
 
     const KelRmCString s(L"A7\tb");
     EXPECT_EQ(0x0004, pfnIsDigit(&s, 1));
@@ -306,13 +322,16 @@ TEST(KelExportSurface, StringClassification)
     EXPECT_EQ(0, pfnIsUpper(&s, 3));
     // Three ordinals of one body that reads nothing.
     for (int n : {158, 159, 164}) {
+        // clang-format off
         KEL_ORDINAL(pfnAlwaysFalse, n, BOOL (*)(const KelRmCString*, int));
+        // clang-format on
         EXPECT_EQ(0, pfnAlwaysFalse(&s, 1)) << "ordinal " << n;
     }
 }
 
 TEST(KelExportSurface, StringCollections)
 {
+    // clang-format off
     KEL_ORDINAL(pfnVector, 118, void (*)(void*));
     KEL_ORDINAL(pfnList, 119, void (*)(void*));
     KEL_ORDINAL(pfnAddUniqueVec, 141, BOOL (*)(KelRmCStringVector&, const CString&, bool));
@@ -320,6 +339,7 @@ TEST(KelExportSurface, StringCollections)
     KEL_ORDINAL(pfnContainsVec, 207, BOOL (*)(const KelRmCStringVector&, const CString&, bool));
     KEL_ORDINAL(pfnContainsList, 208, BOOL (*)(const KelRmCStringList&, const CString&, bool));
     KEL_ORDINAL(pfnSplit, 216, int (*)(const KelRmCString*, const CString&, KelRmCStringVector&));
+    // clang-format on
 
     Storage<KelRmCStringVector> vec;
     Storage<KelRmCStringList> list;
@@ -346,10 +366,12 @@ TEST(KelExportSurface, StringCollections)
 
 TEST(KelExportSurface, StringSerializationAndHashing)
 {
+    // clang-format off
     KEL_ORDINAL(pfnHash, 233, UINT (*)(const KelRmCString&));
     KEL_ORDINAL(pfnCompare, 232, BOOL (*)(const KelRmCString*, const KelRmCString*));
     KEL_ORDINAL(pfnEmpty, 212, const CString& (*)());
     KEL_ORDINAL(pfnSerialize, 231, void (*)(CArchive&, KelRmCString*, INT_PTR));
+    // clang-format on
 
     const KelRmCString a(L"Key"), b(L"Key"), c(L"key");
     EXPECT_EQ(HashKey<const KelRmCString&>(a), pfnHash(a));
@@ -382,6 +404,7 @@ TEST(KelExportSurface, StringSerializationAndHashing)
 TEST(KelExportSurface, IncrementingNames)
 {
     typedef KelIncrementingString KIS;
+    // clang-format off
     KEL_ORDINAL(pfnFromText, 220, void (*)(void*, const wchar_t*, KIS::SuffixStyle, UINT, UINT));
     KEL_ORDINAL(pfnEmptyBase, 221, void (*)(void*, KIS::SuffixStyle, UINT, UINT));
     KEL_ORDINAL(pfnCopy, 217, void (*)(void*, const KIS&));
@@ -393,6 +416,7 @@ TEST(KelExportSurface, IncrementingNames)
     KEL_ORDINAL(pfnSuffix, 225, KelRmCString (*)(int));
     KEL_ORDINAL(pfnSuffixOut, 226, void (*)(int, KelRmCString&));
     KEL_ORDINAL(pfnExtract, 227, int (*)(CString&, KIS::SuffixStyle));
+    // clang-format on
 
     Storage<KIS> name, empty, copy;
     pfnFromText(name.bytes, L"Item", static_cast<KIS::SuffixStyle>(0), 2, 3);
@@ -426,18 +450,19 @@ TEST(KelExportSurface, IncrementingNames)
     EXPECT_EQ(12, pfnExtract(text, static_cast<KIS::SuffixStyle>(0)));
     EXPECT_EQ(L"Item", Str(text));
 
-    for (auto* p : {name.get(), empty.get(), copy.get()}) p->~KIS();
+    for (auto* p : {name.get(), empty.get(), copy.get()})
+        p->~KIS();
 }
 
 // --- Registry classes -----------------------------------------------------------
 
 // Each test gets a fresh key of its own.
 class KelExportSurfaceRegistry : public KelRegistryKeyTest
-{
-};
+{};
 
 TEST_F(KelExportSurfaceRegistry, RegistryClasses)
 {
+    // clang-format off
     KEL_ORDINAL(pfnReadDefault, 235, void (*)(void*));
     KEL_ORDINAL(pfnRead, 234, void (*)(void*, HKEY, const CString&));
     KEL_ORDINAL(pfnReadDtor, 240, void (*)(KelRegistryAccess*));
@@ -452,6 +477,7 @@ TEST_F(KelExportSurfaceRegistry, RegistryClasses)
     KEL_ORDINAL(pfnDeleteDtor, 241, void (*)(KelRegistryDeleteAccess*));
     KEL_ORDINAL(pfnDeleteValue, 251, BOOL (*)(KelRegistryDeleteAccess*, const CString&));
     KEL_ORDINAL(pfnDeleteTree, 250, BOOL (*)(KelRegistryDeleteAccess*, const CString&));
+    // clang-format on
 
     const CString path(KeyPath().c_str());
 
@@ -492,9 +518,11 @@ TEST_F(KelExportSurfaceRegistry, RegistryClasses)
 
 TEST(KelExportSurface, PlatformHelpers)
 {
+    // clang-format off
     KEL_ORDINAL(pfnProc, 267, FARPROC (*)(HMODULE, const wchar_t*));
     KEL_ORDINAL(pfnVariantString, 268, HRESULT (*)(const CString&, VARIANT*));
     KEL_ORDINAL(pfnVariantText, 269, HRESULT (*)(const wchar_t*, VARIANT*));
+    // clang-format on
 
     HMODULE hKernel = GetModuleHandleW(L"kernel32.dll");
     EXPECT_EQ(GetProcAddress(hKernel, "GetTickCount"), pfnProc(hKernel, L"GetTickCount"));

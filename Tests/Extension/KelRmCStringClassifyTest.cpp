@@ -11,7 +11,8 @@ namespace {
 
 typedef BOOL (KelRmCString::*Classifier)(int) const;
 
-struct Member {
+struct Member
+{
     const char* name;
     Classifier buffer;
     Classifier chars;
@@ -36,13 +37,15 @@ const Member kMembers[] = {
 };
 constexpr size_t kColumns = sizeof(kMembers) / sizeof(kMembers[0]);
 
-struct Row {
+struct Row
+{
     const wchar_t* text;
     int nPos;
     BOOL expected[kColumns];
 };
 
 // ASCII classes are the same in every locale.
+// clang-format off
 //                      Alnum Alpha  Blank Cntrl Digit Lower Print Punct Tab Upper Space XDigit
 const Row kRows[] = {
     {L"a1 ", 0,        {1, 0x100, 0,    0,    0,    2,    1,    0,    0,  0,    0,    0x80}},
@@ -58,6 +61,7 @@ const Row kRows[] = {
     {L"", -1,          {0, 0,     0,    0,    0,    0,    0,    0,    0,  0,    0,    0}},
     {L"", 5,           {0, 0,     0,    0,    0,    0,    0,    0,    0,  0,    0,    0}},
 };
+// clang-format on
 
 TEST(KelRmCStringClassifyTest, BothFamiliesAnswerTheClassBitOrOne)
 {
@@ -81,7 +85,8 @@ TEST(KelRmCStringClassifyTest, FollowsThePlatformForTheUsersLocale)
         ASSERT_NE(0, GetStringTypeExW(GetUserDefaultLCID(), CT_CTYPE1, &ch, 1, &type));
         const KelRmCString str(std::wstring(1, ch).c_str());
         for (const Member& m : kMembers) {
-            if (m.bit == 0) continue;
+            if (m.bit == 0)
+                continue;
             SCOPED_TRACE(::testing::Message() << m.name << " of U+" << std::hex << static_cast<unsigned>(ch));
             BOOL expected;
             if (m.buffer == &KelRmCString::IsPrint) {
@@ -116,7 +121,8 @@ TEST(KelRmCStringClassifyTest, CharFamilyStopsAtTheFirstNul)
 
 // The library's type queries, answered by a plan: each query fails or not
 // by its turn, and every query and locale request is counted.
-struct QueryPlan {
+struct QueryPlan
+{
     int nFailFirst = 0;  // this many queries fail before the rest succeed
     int nQueries = 0;
     int nLocales = 0;
@@ -130,7 +136,8 @@ BOOL WINAPI PlannedGetStringTypeExW(LCID lcid, DWORD dwInfoType, LPCWSTR psz, in
 {
     ++g_pPlan->nQueries;
     g_pPlan->lcidSeen = lcid;
-    if (g_pPlan->nQueries <= g_pPlan->nFailFirst) return FALSE;
+    if (g_pPlan->nQueries <= g_pPlan->nFailFirst)
+        return FALSE;
     return g_pfnGetStringTypeExW(lcid, dwInfoType, psz, cch, pType);
 }
 
@@ -159,7 +166,8 @@ TEST(KelRmCStringClassifyTest, PlatformQueriesAndTheirFailure)
     g_pfnGetUserDefaultLCID = FunctionAt<decltype(g_pfnGetUserDefaultLCID)>(locale.Original());
 
     const KelRmCString str(L"a1\t");
-    struct {
+    struct
+    {
         const char* name;
         Classifier member;
         int nPos;
@@ -210,7 +218,8 @@ TEST(KelRmCStringClassifyTest, AlwaysFalseReadsNothing)
 {
     for (const wchar_t* text : {L"", L"a", L"1\t"}) {
         const KelRmCString str(text);
-        for (int nPos : {-1, 0, 1, 100}) EXPECT_EQ(0, str.AlwaysFalse(nPos));
+        for (int nPos : {-1, 0, 1, 100})
+            EXPECT_EQ(0, str.AlwaysFalse(nPos));
     }
     // Its three ordinals are one body.
     HMODULE hDll = GetModuleHandleW(L"KelResMgr.dll");

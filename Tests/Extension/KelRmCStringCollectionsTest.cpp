@@ -20,7 +20,8 @@ std::vector<CString> Texts(const KelRmCStringList& list)
 // The vector and the list must behave alike: every membership test runs on
 // both.
 template <typename Container>
-class KelRmCStringCollectionsTest : public ::testing::Test {};
+class KelRmCStringCollectionsTest : public ::testing::Test
+{};
 
 using ContainerTypes = ::testing::Types<KelRmCStringVector, KelRmCStringList>;
 TYPED_TEST_SUITE(KelRmCStringCollectionsTest, ContainerTypes);
@@ -72,7 +73,8 @@ TYPED_TEST(KelRmCStringCollectionsTest, AddUniqueLeavesExistingDuplicatesAlone)
     EXPECT_EQ(2u, items.size());
 }
 
-struct SplitCase {
+struct SplitCase
+{
     const wchar_t* text;
     const wchar_t* delimiter;
     std::vector<CString> fields;
@@ -131,10 +133,12 @@ TEST(KelRmCStringCollectionsSplitTest, ADelimiterIsMatchedUpToItsFirstNul)
 // front of what is left, append what precedes it, delete through it.
 int SplitByDeletion(const KelRmCString& text, const CString& strDelimiter, KelRmCStringVector& vec)
 {
-    if (text.IsEmpty()) return 0;
+    if (text.IsEmpty())
+        return 0;
     const KelRmCString delimiter(strDelimiter);
     const int d = delimiter.GetCharLength();
-    if (d == 0) return -1;
+    if (d == 0)
+        return -1;
     KelRmCString rest(text);
     while (!rest.IsEmpty()) {
         const int p = rest.CharFind(delimiter.GetString(), 0);
@@ -153,10 +157,13 @@ int SplitByDeletion(const KelRmCString& text, const CString& strDelimiter, KelRm
 
 bool SameElements(const KelRmCStringVector& a, const KelRmCStringVector& b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].GetLength() != b[i].GetLength()) return false;
-        if (memcmp(a[i].GetString(), b[i].GetString(), a[i].GetByteLength()) != 0) return false;
+        if (a[i].GetLength() != b[i].GetLength())
+            return false;
+        if (memcmp(a[i].GetString(), b[i].GetString(), a[i].GetByteLength()) != 0)
+            return false;
     }
     return true;
 }
@@ -165,14 +172,15 @@ bool SameElements(const KelRmCStringVector& a, const KelRmCStringVector& b)
 // part ways: what follows the first NUL survives only until the first cut.
 TEST(KelRmCStringCollectionsSplitTest, MatchesTheWorkingCopyAlgorithmOnRandomTexts)
 {
-    const CString delimiters[] = {CString(L","), CString(L"::"), CString(L":,"), CString(L"a"),
-                                  CString(L",,"), CString(L",\0:", 3)};
+    const CString delimiters[] = {CString(L","), CString(L"::"), CString(L":,"),
+                                  CString(L"a"), CString(L",,"), CString(L",\0:", 3)};
     const wchar_t alphabet[] = {L'a', L'b', L',', L':', L'\0'};
     std::mt19937 rng(2024u);
     for (int i = 0; i < 3000; ++i) {
         wchar_t buf[12];
         const int n = static_cast<int>(rng() % 12);
-        for (int k = 0; k < n; ++k) buf[k] = alphabet[rng() % 5];
+        for (int k = 0; k < n; ++k)
+            buf[k] = alphabet[rng() % 5];
         const KelRmCString text(CString(buf, n));
         for (const CString& delimiter : delimiters) {
             KelRmCStringVector expected(1, KelRmCString(L"held"));

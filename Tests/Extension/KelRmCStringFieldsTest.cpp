@@ -11,7 +11,8 @@ CString WithNul(const wchar_t* pch, int nLength)
     return CString(pch, nLength);
 }
 
-struct FieldCase {
+struct FieldCase
+{
     const wchar_t* source;
     UINT nField;
     wchar_t chSeparator;
@@ -93,7 +94,8 @@ TEST(KelRmCStringFieldsTest, TargetMayBeTheSourceItself)
     EXPECT_EQ(CString(L"def"), text);
 }
 
-struct TokenCase {
+struct TokenCase
+{
     const wchar_t* text;
     int nField;
     const wchar_t* separator;
@@ -186,7 +188,8 @@ TEST(KelRmCStringFieldsTest, GetTokenMatchesTheWorkingCopyAlgorithmOnRandomTexts
     for (int i = 0; i < 3000; ++i) {
         wchar_t buf[12];
         const int n = static_cast<int>(rng() % 12);
-        for (int k = 0; k < n; ++k) buf[k] = alphabet[rng() % 5];
+        for (int k = 0; k < n; ++k)
+            buf[k] = alphabet[rng() % 5];
         const KelRmCString text(CString(buf, n));
         for (const wchar_t* separator : separators) {
             for (int nField = 0; nField < 5; ++nField) {
@@ -226,7 +229,8 @@ TEST(KelRmCStringFieldsTest, Join)
 
 TEST(KelRmCStringFieldsTest, TrailingBackslash)
 {
-    struct {
+    struct
+    {
         const wchar_t* text;
         const wchar_t* added;
         const wchar_t* removed;

@@ -43,7 +43,8 @@ TEST(KelRmCStringSerializeTest, RoundTripOfSeveralStrings)
     const std::vector<BYTE> bytes = Stored([&](CArchive& ar) { SerializeElements(ar, stored, nCount); });
 
     KelRmCString loaded[nCount];
-    for (KelRmCString& s : loaded) s = L"previous";
+    for (KelRmCString& s : loaded)
+        s = L"previous";
     Loaded(bytes, [&](CArchive& ar) { SerializeElements(ar, loaded, nCount); });
     for (INT_PTR i = 0; i < nCount; ++i) {
         SCOPED_TRACE(i);
@@ -57,7 +58,8 @@ TEST(KelRmCStringSerializeTest, WritesWhatTheFrameworkWritesForACString)
     KelRmCString stored[] = {KelRmCString(L"ab"), KelRmCString(), KelRmCString(CString(L'L', 300))};
     const std::vector<BYTE> ours = Stored([&](CArchive& ar) { SerializeElements(ar, stored, 3); });
     const std::vector<BYTE> framework = Stored([&](CArchive& ar) {
-        for (const KelRmCString& s : stored) ar << static_cast<const CString&>(s);
+        for (const KelRmCString& s : stored)
+            ar << static_cast<const CString&>(s);
     });
     EXPECT_EQ(framework, ours);
 
@@ -89,7 +91,8 @@ TEST(KelRmCStringSerializeTest, ReadsNarrowStrings)
 
 TEST(KelRmCStringSerializeTest, ShortReadRaisesEndOfFileAndKeepsTheElement)
 {
-    struct {
+    struct
+    {
         BOOL bWide;
         const char* what;
     } const forms[] = {{TRUE, "wide"}, {FALSE, "narrow"}};
@@ -100,8 +103,10 @@ TEST(KelRmCStringSerializeTest, ShortReadRaisesEndOfFileAndKeepsTheElement)
             AfxWriteStringLength(ar, 1, TRUE);
             ar.Write(L"x", 2);
             AfxWriteStringLength(ar, 5, form.bWide);
-            if (form.bWide) ar.Write(L"abc", 6);
-            else ar.Write("abc", 3);
+            if (form.bWide)
+                ar.Write(L"abc", 6);
+            else
+                ar.Write("abc", 3);
         });
         KelRmCString loaded[3] = {KelRmCString(L"p"), KelRmCString(L"q"), KelRmCString(L"r")};
         int nCause = -1;
@@ -149,7 +154,8 @@ SIZE_T PeakWorkingSet()
 {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return 0;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+        return 0;
     return counters.PeakWorkingSetSize;
 }
 
@@ -158,7 +164,8 @@ SIZE_T PeakWorkingSet()
 // clearing) a block of the announced size.
 TEST(KelRmCStringSerializeTest, HugeAnnouncedCountEndsAtTheEndOfTheData)
 {
-    struct {
+    struct
+    {
         BOOL bWide;
         const char* what;
     } const forms[] = {{TRUE, "wide"}, {FALSE, "narrow"}};

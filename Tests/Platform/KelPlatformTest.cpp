@@ -55,7 +55,8 @@ void* __cdecl LoggingMalloc(size_t size)
 }
 void __cdecl LoggingFree(void* p)
 {
-    if (p != nullptr) g_pHeapLog->frees.push_back(p);
+    if (p != nullptr)
+        g_pHeapLog->frees.push_back(p);
     g_pfnFree(p);
 }
 
@@ -87,7 +88,7 @@ private:
 
 // --- Steering the name conversion ------------------------------------------
 
-int (WINAPI* g_pfnWideCharToMultiByte)(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL) = nullptr;
+int(WINAPI* g_pfnWideCharToMultiByte)(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL) = nullptr;
 struct ConversionPlan
 {
     DWORD dwFailFirstWith = 0;  // error of the first call; 0: none
@@ -96,11 +97,13 @@ struct ConversionPlan
 };
 ConversionPlan* g_pPlan = nullptr;
 
-int WINAPI PlannedWideCharToMultiByte(UINT cp, DWORD flags, LPCWCH psz, int n, LPSTR pOut, int cb, LPCCH pDef, LPBOOL pUsed)
+int WINAPI PlannedWideCharToMultiByte(UINT cp, DWORD flags, LPCWCH psz, int n, LPSTR pOut, int cb, LPCCH pDef,
+                                      LPBOOL pUsed)
 {
     g_pPlan->offered.push_back(cb);
     DWORD dwError = g_pPlan->dwFailAllWith;
-    if (g_pPlan->offered.size() == 1 && g_pPlan->dwFailFirstWith != 0) dwError = g_pPlan->dwFailFirstWith;
+    if (g_pPlan->offered.size() == 1 && g_pPlan->dwFailFirstWith != 0)
+        dwError = g_pPlan->dwFailFirstWith;
     if (dwError != 0) {
         SetLastError(dwError);
         return 0;
@@ -241,7 +244,7 @@ TEST(KelGetProcAddress, RaisesTheFrameworkExceptionOfAFailedConversion)
     const struct
     {
         DWORD error;
-        bool memory;    // CMemoryException, else COleException
+        bool memory;  // CMemoryException, else COleException
         SCODE sc;
     } cases[] = {
         {ERROR_INVALID_PARAMETER, false, static_cast<SCODE>(0x80070057)},
@@ -341,7 +344,8 @@ TEST(KelStringToVariant, OverwritesWithoutReleasingWhatTheVariantHeld)
         VariantInit(&var);
         var.vt = VT_UNKNOWN;
         var.punkVal = &unknown;
-        const HRESULT hr = nOverload == 0 ? KelStringToVariant(CString(L"Name"), &var) : KelStringToVariant(L"Name", &var);
+        const HRESULT hr =
+            nOverload == 0 ? KelStringToVariant(CString(L"Name"), &var) : KelStringToVariant(L"Name", &var);
         ASSERT_EQ(S_OK, hr);
         EXPECT_EQ(0, unknown.releases());
         ASSERT_EQ(VT_BSTR, var.vt);
@@ -364,7 +368,7 @@ HRESULT WINAPI FailingVariantClear(VARIANTARG*)
 TEST(KelStringToVariant, BstrOutOfMemoryGivesEOutOfMemoryAndAnEmptyVariant)
 {
     KelIatPatch hook(GetModuleHandleW(L"KelFramework.dll"), "SysAllocStringLen",
-                       reinterpret_cast<const void*>(&FailingSysAllocStringLen));
+                     reinterpret_cast<const void*>(&FailingSysAllocStringLen));
     ASSERT_TRUE(hook.Installed());
     for (int nOverload = 0; nOverload < 2; ++nOverload) {
         SCOPED_TRACE(nOverload);
@@ -373,7 +377,8 @@ TEST(KelStringToVariant, BstrOutOfMemoryGivesEOutOfMemoryAndAnEmptyVariant)
         VariantInit(&var);
         var.vt = VT_UNKNOWN;
         var.punkVal = &unknown;
-        const HRESULT hr = nOverload == 0 ? KelStringToVariant(CString(L"Name"), &var) : KelStringToVariant(L"Name", &var);
+        const HRESULT hr =
+            nOverload == 0 ? KelStringToVariant(CString(L"Name"), &var) : KelStringToVariant(L"Name", &var);
         EXPECT_EQ(E_OUTOFMEMORY, hr);
         EXPECT_EQ(VT_EMPTY, var.vt);
         EXPECT_EQ(0, unknown.releases());
@@ -419,7 +424,7 @@ TEST(KelStringToVariant, RunsInTheApplicationsModuleStateAndSwitchesBack)
     const struct
     {
         const char* name;
-        bool text;         // the text overload
+        bool text;  // the text overload
         const wchar_t* psz;
         bool failAlloc;
         HRESULT hr;

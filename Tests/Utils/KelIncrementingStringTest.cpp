@@ -54,10 +54,12 @@ public:
 private:
     static LONG CALLBACK OnException(EXCEPTION_POINTERS* p)
     {
-        if (p->ExceptionRecord->ExceptionCode != EXCEPTION_BREAKPOINT) return EXCEPTION_CONTINUE_SEARCH;
+        if (p->ExceptionRecord->ExceptionCode != EXCEPTION_BREAKPOINT)
+            return EXCEPTION_CONTINUE_SEARCH;
         ++s_count;
         // Resume after the int3, wherever the system left the instruction pointer.
-        if (*reinterpret_cast<const unsigned char*>(p->ContextRecord->Rip) == 0xCC) ++p->ContextRecord->Rip;
+        if (*reinterpret_cast<const unsigned char*>(p->ContextRecord->Rip) == 0xCC)
+            ++p->ContextRecord->Rip;
         return EXCEPTION_CONTINUE_EXECUTION;
     }
 
@@ -82,6 +84,7 @@ TEST(KelIncrementingString, SequencesOverEveryForm)
         // name is checked again after one more increment.
         std::vector<const wchar_t*> names;
     };
+    // clang-format off
     const Case cases[] = {
         // Bare base first, then the numbers up to the maximum, then it stays.
         {L"Item", 0, 2, 4, {L"Item", L"Item (2)", L"Item (3)", L"Item (4)"}},
@@ -111,6 +114,7 @@ TEST(KelIncrementingString, SequencesOverEveryForm)
         {L"", KIS::NumberFirst, 1, 2, {L" (1)", L" (2)"}},
         {L"", 0, 1, 1, {L"", L" (1)"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "base '" << c.base << "' style " << c.style << " start " << c.start);
         KIS name(c.base, static_cast<KIS::SuffixStyle>(c.style), c.start, c.max);
@@ -239,7 +243,8 @@ TEST(KelIncrementingString, BuildSuffixIsSigned)
     {
         int number;
         const wchar_t* text;
-    } cases[] = {{12, L"(12)"}, {0, L"(0)"}, {-3, L"(-3)"}, {2147483647, L"(2147483647)"}, {-2147483647 - 1, L"(-2147483648)"}};
+    } cases[] = {
+        {12, L"(12)"}, {0, L"(0)"}, {-3, L"(-3)"}, {2147483647, L"(2147483647)"}, {-2147483647 - 1, L"(-2147483648)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(c.text, Str(KIS::BuildSuffix(c.number)));
@@ -290,8 +295,12 @@ TEST(KelIncrementingString, ExtractNumberSplitsEveryForm)
 
 TEST(KelIncrementingString, ExtractNumberRefusesWhatIsNoSuffix)
 {
-    const unsigned kAll[] = {0, KIS::NoSpace, KIS::NoParentheses, KIS::NoParentheses | KIS::NoSpace,
-                             KIS::Underscore | KIS::NoSpace, KIS::Underscore | KIS::NoSpace | KIS::NoParentheses};
+    const unsigned kAll[] = {0,
+                             KIS::NoSpace,
+                             KIS::NoParentheses,
+                             KIS::NoParentheses | KIS::NoSpace,
+                             KIS::Underscore | KIS::NoSpace,
+                             KIS::Underscore | KIS::NoSpace | KIS::NoParentheses};
     const struct
     {
         const wchar_t* name;
@@ -368,7 +377,8 @@ TEST(KelIncrementingString, ExtractNumberReadsBackWhatTheSequenceWrites)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buildStyle);
         KIS name(L"Layer", static_cast<KIS::SuffixStyle>(c.buildStyle | KIS::NumberFirst), 1, 100);
-        for (int i = 0; i < 11; ++i) ++name;
+        for (int i = 0; i < 11; ++i)
+            ++name;
         CString text(name);
         EXPECT_EQ(12, KIS::ExtractNumber(text, static_cast<KIS::SuffixStyle>(c.splitStyle)));
         EXPECT_EQ(L"Layer", Str(text));
@@ -401,8 +411,12 @@ TEST(KelIncrementingString, ExtractNumberReportsSpaceWithUnderscoreAndIgnoresThe
 TEST(KelIncrementingString, ExtractNumberReportsNothingForOtherStyles)
 {
     KelCheckRecorder recorder;
-    const unsigned styles[] = {0, KIS::NoSpace, KIS::NoParentheses, KIS::Underscore | KIS::NoSpace,
-                               KIS::Underscore | KIS::NoSpace | KIS::NoParentheses, KIS::NumberFirst};
+    const unsigned styles[] = {0,
+                               KIS::NoSpace,
+                               KIS::NoParentheses,
+                               KIS::Underscore | KIS::NoSpace,
+                               KIS::Underscore | KIS::NoSpace | KIS::NoParentheses,
+                               KIS::NumberFirst};
     for (unsigned style : styles) {
         CString name(L"Item (x)");
         KIS::ExtractNumber(name, static_cast<KIS::SuffixStyle>(style));
