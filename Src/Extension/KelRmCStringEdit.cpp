@@ -154,6 +154,22 @@ inline void MoveDown(wchar_t* dst, const wchar_t* src, int n)
     }
 }
 
+// Moves src[r, nTo) down behind the text written so far, p[0, w); returns
+// the new end of the written text. src is p itself when compacting in place.
+inline int KeepRun(wchar_t* p, int w, const wchar_t* src, int r, int nTo)
+{
+    MoveDown(p + w, src + r, nTo - r);
+    return w + nTo - r;
+}
+
+// Ends an in-place compaction: the unexamined rest p[r, nEnd) follows the
+// kept text p[0, w), and the string ends behind it.
+void EndCompaction(CString& str, wchar_t* p, int w, int r, int nEnd)
+{
+    p[KeepRun(p, w, p, r, nEnd)] = L'\0';
+    str.ReleaseBuffer(-1);
+}
+
 // First position >= nFrom of the m-character pattern in p[0, nEnd), or -1.
 int FindIn(const wchar_t* p, int nFrom, int nEnd, const wchar_t* pszPat, int m)
 {
@@ -441,15 +457,11 @@ int KelRmCString::Remove(const wchar_t* pszText, int nMaxCount)
         if (nFound < 0) {
             break;
         }
-        MoveDown(p + w, p + r, nFound - r);
-        w += nFound - r;
+        w = KeepRun(p, w, p, r, nFound);
         r = nFound + m;
         ++nRemoved;
     }
-    MoveDown(p + w, p + r, nEnd - r);
-    w += nEnd - r;
-    p[w] = L'\0';
-    ReleaseBuffer(-1);
+    EndCompaction(*this, p, w, r, nEnd);
     return nRemoved;
 }
 
@@ -482,15 +494,11 @@ int KelRmCString::Remove(wchar_t ch, int nMaxCount)
         if (nFound == nEnd) {
             break;
         }
-        MoveDown(p + w, p + r, nFound - r);
-        w += nFound - r;
+        w = KeepRun(p, w, p, r, nFound);
         r = nFound + 1;
         ++nRemoved;
     }
-    MoveDown(p + w, p + r, nEnd - r);
-    w += nEnd - r;
-    p[w] = L'\0';
-    ReleaseBuffer(-1);
+    EndCompaction(*this, p, w, r, nEnd);
     return nRemoved;
 }
 
@@ -533,17 +541,9 @@ int KelRmCString::Replace(const wchar_t* pszOld, const wchar_t* pszNew, int nMax
             if (nFound < 0) {
                 break;
             }
-            if (w != r) {
-                MoveDown(p + w, p + r, nFound - r);
-            }
-            w += nFound - r;
+            w = KeepRun(p, w, p, r, nFound);
         }
-        if (w != r) {
-            MoveDown(p + w, p + r, nEnd - r);
-        }
-        w += nEnd - r;
-        p[w] = L'\0';
-        ReleaseBuffer(-1);
+        EndCompaction(*this, p, w, r, nEnd);
         return nReplaced;
     }
 
@@ -605,11 +605,9 @@ int KelRmCString::Replace(const wchar_t* pszOld, const wchar_t* pszNew, int nMax
         }
         const size_t nNext = static_cast<size_t>(nReplaced);
         nFound = nNext < found.size() ? found[nNext] + (src == p ? nShift : 0) : FindIn(src, r, nSrcEnd, pat, lo);
-        MoveDown(p + w, src + r, nFound - r);
-        w += nFound - r;
+        w = KeepRun(p, w, src, r, nFound);
     }
-    MoveDown(p + w, src + r, nSrcEnd - r);
-    w += nSrcEnd - r;
+    w = KeepRun(p, w, src, r, nSrcEnd);
     p[w] = L'\0';
     if (src == p) {
         ReleaseBuffer(-1);

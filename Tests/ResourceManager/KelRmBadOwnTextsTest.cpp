@@ -5,34 +5,16 @@
 
 namespace {
 
-class BadOwnTexts : public ::testing::Test
+class BadOwnTexts : public KelRmCoreClientTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(ui.Applied());
-        ASSERT_TRUE(boxes.Installed());
-        ASSERT_TRUE(KelFileExists(KelTestExeFolder() + L"\\en-US\\KelResMgrRes.dll"));
-        ASSERT_NE(0, KelRmRegisterResourceDll(key, CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
-        hCore = KelRmTestInstance(L"Core");
-        ASSERT_NE(nullptr, hCore);
+        ASSERT_TRUE(KelFileExists(KelRmOwnResourceDll()));
+        ASSERT_NO_FATAL_FAILURE(RegisterCore());
         ASSERT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
     }
-
-    std::vector<std::wstring> TakeTexts()
-    {
-        std::vector<std::wstring> texts;
-        for (const KelCapturedBox& box : boxes.Boxes()) {
-            texts.push_back(box.text);
-        }
-        boxes.Clear();
-        return texts;
-    }
-
-    KelUiCultureOverride ui{L"en-US"};
-    KelMessageBoxCapture boxes;
-    const CString key{L"Core"};
-    HINSTANCE hCore = nullptr;
 };
 
 TEST_F(BadOwnTexts, LoadersFallBackToTheBuiltInFormatEveryTime)

@@ -50,3 +50,26 @@ std::string KelRmDescribeBoxes(const KelMessageBoxCapture& boxes)
     }
     return text;
 }
+
+std::wstring KelRmOwnResourceDll()
+{
+    return KelTestExeFolder() + L"\\en-US\\KelResMgrRes.dll";
+}
+
+void KelRmCoreClientTest::RegisterCore()
+{
+    ASSERT_TRUE(boxes.Installed());
+    ASSERT_NE(0, KelRmRegisterResourceDll(key, CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
+    hCore = KelRmTestInstance(L"Core");
+    ASSERT_NE(nullptr, hCore);
+}
+
+std::vector<std::wstring> KelRmCoreClientTest::TakeTexts()
+{
+    std::vector<std::wstring> texts;
+    for (const KelCapturedBox& box : boxes.Boxes()) {
+        texts.push_back(box.text);
+    }
+    boxes.Clear();
+    return texts;
+}

@@ -8,6 +8,7 @@
 #include "KelRmFixtureStrings.h"
 
 #include <string>
+#include <vector>
 
 // The folder holding the fixture culture folders (en-US\CoreRes.dll,
 // de-DE\CoreRes.dll), without a trailing backslash.
@@ -28,3 +29,25 @@ extern const wchar_t kCaption[];
 
 // "<texts of every box>" for failure messages.
 std::string KelRmDescribeBoxes(const KelMessageBoxCapture& boxes);
+
+// Where the library looks for its own en-US resource DLL: the culture folder
+// beside the test exe.
+std::wstring KelRmOwnResourceDll();
+
+// A suite's client "Core" from the fixture folder, under the en-US UI culture,
+// with every message box captured.
+class KelRmCoreClientTest : public ::testing::Test
+{
+protected:
+    // Registers "Core" and takes its instance; the suite checks its own
+    // preconditions first and calls this under ASSERT_NO_FATAL_FAILURE.
+    void RegisterCore();
+
+    // The texts of the boxes shown since the last call, in order.
+    std::vector<std::wstring> TakeTexts();
+
+    KelUiCultureOverride ui{L"en-US"};
+    KelMessageBoxCapture boxes;
+    const CString key{L"Core"};
+    HINSTANCE hCore = nullptr;
+};
