@@ -20,5 +20,9 @@ if(NOT KEL_WINE64)
   find_program(KEL_WINE64 NAMES wine64 wine)
 endif()
 if(KEL_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KEL_WINE64})
+  # Through scripts/wine, which turns off address-space randomisation: with it
+  # Wine fails to start now and then, and a suite of a few hundred processes
+  # fails at random.
+  get_filename_component(KEL_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine ABSOLUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KEL_WINE_RUN})
 endif()

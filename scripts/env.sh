@@ -19,6 +19,9 @@ kel_wine_find() {
     echo "$(basename "$0"): Wine not found (scripts/setup installs it)" >&2
     return 1
   fi
+  # Programs start through scripts/wine (see there why); it runs this binary.
+  export KEL_WINE64_BIN=$KEL_WINE64
+  KEL_WINE64=$KEL_ROOT/scripts/wine
 }
 
 # The prefix belongs to the build folder, never to the user's own Wine: the
