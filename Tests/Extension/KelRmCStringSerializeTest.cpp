@@ -89,14 +89,19 @@ TEST(KelRmCStringSerializeTest, ReadsNarrowStrings)
     EXPECT_EQ(CString(L"w"), loaded[2]);
 }
 
+namespace {
+// The two forms a length prefix can announce.
+struct StringForm
+{
+    BOOL bWide;
+    const char* what;
+};
+const StringForm kForms[] = {{TRUE, "wide"}, {FALSE, "narrow"}};
+}  // namespace
+
 TEST(KelRmCStringSerializeTest, ShortReadRaisesEndOfFileAndKeepsTheElement)
 {
-    struct
-    {
-        BOOL bWide;
-        const char* what;
-    } const forms[] = {{TRUE, "wide"}, {FALSE, "narrow"}};
-    for (const auto& form : forms) {
+    for (const auto& form : kForms) {
         SCOPED_TRACE(form.what);
         // 'x' complete, then a string announcing 5 characters with only 3.
         const std::vector<BYTE> bytes = Stored([&](CArchive& ar) {
@@ -164,12 +169,7 @@ SIZE_T PeakWorkingSet()
 // clearing) a block of the announced size.
 TEST(KelRmCStringSerializeTest, HugeAnnouncedCountEndsAtTheEndOfTheData)
 {
-    struct
-    {
-        BOOL bWide;
-        const char* what;
-    } const forms[] = {{TRUE, "wide"}, {FALSE, "narrow"}};
-    for (const auto& form : forms) {
+    for (const auto& form : kForms) {
         SCOPED_TRACE(form.what);
         const std::vector<BYTE> bytes = Stored([&](CArchive& ar) {
             AfxWriteStringLength(ar, 0x7FFFFFFFu, form.bWide);

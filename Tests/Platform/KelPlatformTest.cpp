@@ -335,17 +335,25 @@ TEST(KelStringToVariant, NullTextLeavesTheVariantAlone)
     EXPECT_EQ(0, std::memcmp(&before, &var, sizeof(var)));
 }
 
+namespace {
+// Converts 'Name' with overload 0 (CString) or 1 (wide text) into a variant
+// that held an interface before, so a test can see it was not released.
+HRESULT ConvertOverUnknown(int nOverload, CountingUnknown& unknown, VARIANT& var)
+{
+    VariantInit(&var);
+    var.vt = VT_UNKNOWN;
+    var.punkVal = &unknown;
+    return nOverload == 0 ? KelStringToVariant(CString(L"Name"), &var) : KelStringToVariant(L"Name", &var);
+}
+}  // namespace
+
 TEST(KelStringToVariant, OverwritesWithoutReleasingWhatTheVariantHeld)
 {
     for (int nOverload = 0; nOverload < 2; ++nOverload) {
         SCOPED_TRACE(nOverload);
         CountingUnknown unknown;
         VARIANT var;
-        VariantInit(&var);
-        var.vt = VT_UNKNOWN;
-        var.punkVal = &unknown;
-        const HRESULT hr =
-            nOverload == 0 ? KelStringToVariant(CString(L"Name"), &var) : KelStringToVariant(L"Name", &var);
+        const HRESULT hr = ConvertOverUnknown(nOverload, unknown, var);
         ASSERT_EQ(S_OK, hr);
         EXPECT_EQ(0, unknown.releases());
         ASSERT_EQ(VT_BSTR, var.vt);
@@ -374,11 +382,7 @@ TEST(KelStringToVariant, BstrOutOfMemoryGivesEOutOfMemoryAndAnEmptyVariant)
         SCOPED_TRACE(nOverload);
         CountingUnknown unknown;
         VARIANT var;
-        VariantInit(&var);
-        var.vt = VT_UNKNOWN;
-        var.punkVal = &unknown;
-        const HRESULT hr =
-            nOverload == 0 ? KelStringToVariant(CString(L"Name"), &var) : KelStringToVariant(L"Name", &var);
+        const HRESULT hr = ConvertOverUnknown(nOverload, unknown, var);
         EXPECT_EQ(E_OUTOFMEMORY, hr);
         EXPECT_EQ(VT_EMPTY, var.vt);
         EXPECT_EQ(0, unknown.releases());
