@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace KelBench {
@@ -53,6 +54,15 @@ inline double Median(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Prints one figure that has an aim: the label, the ratio and the aim, in the
+// form scripts/bench reads back ("<label>  1.23x (aim <= 1.40)") to say at the
+// end whether every aim was met. True when the ratio meets the aim.
+inline bool PrintAim(const char* label, double ratio, double aim)
+{
+    std::printf("%-64s %6.2fx (aim <= %.2f)\n", label, ratio, aim);
+    return ratio <= aim;
 }
 
 }  // namespace KelBench
