@@ -11,7 +11,8 @@
 //
 // The current culture context: no requested culture, the user-interface
 // culture of the user (GetUserDefaultUILanguage) unless an override is set,
-// and the fallback culture "en-US".
+// the user's ordered list of UI languages (GetUserPreferredUILanguages) unless
+// a list is set, and the fallback culture "en-US".
 #pragma once
 
 #include "KelSupportLib.h"
@@ -51,5 +52,54 @@ KELST_API BOOL KelSetUiCulture(const wchar_t* pszName);
 KELST_API void KelClearUiCulture();
 // The name of the override in effect, null when none is set.
 KELST_API const wchar_t* KelGetUiCultureOverride();
+
+// Sets the current context's list of preferred UI languages, most preferred
+// first, in place of the user's: what an application sets when its user picks
+// languages. Without a UI-culture override the first entry is also the UI
+// culture. An empty list (nCount 0) leaves only the UI culture. FALSE, and no
+// change, when a name is not a culture name or nCount is negative.
+KELST_API BOOL KelSetPreferredUiCultures(const wchar_t* const* ppszNames, int nCount);
+// Back to the user's list.
+KELST_API void KelClearPreferredUiCultures();
+// The list in effect (the set one, else the user's, read when asked): writes up
+// to nCapacity values and returns the length of the whole list.
+KELST_API int KelGetPreferredUiCultures(KelCultureValue* pCultures, int nCapacity);
+
+// Why a culture is in a search order.
+enum KelCultureRule
+{
+    KEL_CULTURE_REQUESTED = 0,  // the object's requested culture
+    KEL_CULTURE_PARENT,         // the parent of the culture before it in its chain
+    KEL_CULTURE_DEFAULT,        // the specific culture the platform resolves the one before it to (de -> de-DE)
+    KEL_CULTURE_UI,             // the current context's UI culture
+    KEL_CULTURE_PREFERRED,      // one of the preferred UI languages after the UI culture
+    KEL_CULTURE_FALLBACK        // the object's fallback culture
+};
+// "requested", "parent", "default", "ui", "preferred", "fallback"; "" for any
+// other value.
+KELST_API const wchar_t* KelGetCultureRuleName(int nRule);
+
+struct KelCultureStep
+{
+    KelCultureValue culture;
+    int rule;  // a KelCultureRule
+};
+// A search order never has more steps than this.
+#define KEL_MAX_CULTURE_STEPS 64
+
+// The cultures whose folders a resource search tries, in order: the requested
+// culture, then the UI culture, each preferred UI language and the fallback
+// culture, each followed by its chain before the next one. A culture's chain
+// is its parents as the platform gives them (de-AT -> de; zh-Hant-TW ->
+// zh-Hant -> zh), each culture of it followed by the specific culture the
+// platform resolves it to when that is another one (de -> de-DE). For a name
+// the platform does not know, the parent is the name without its last
+// '-'-subtag. No culture appears twice (names compare without regard to case);
+// null requested and fallback cultures are left out. The UI culture and the
+// list are the current context's at the time of the call. Writes up to
+// nCapacity steps and returns the number of steps in the whole order (at most
+// KEL_MAX_CULTURE_STEPS).
+KELST_API int KelGetCultureSearchOrder(KelCultureValue requested, KelCultureValue fallback, KelCultureStep* pSteps,
+                                       int nCapacity);
 
 }  // extern "C"

@@ -33,6 +33,9 @@ struct CultureState
     std::vector<CultureData*> cultures;
     std::set<const ContextData*> contexts;
     KelCultureValue uiOverride = nullptr;
+    // The list an application set; the user's list is read when asked.
+    bool preferredSet = false;
+    std::vector<KelCultureValue> preferred;
     ContextData current = {nullptr, nullptr, nullptr};
 };
 
@@ -132,9 +135,114 @@ KelCultureValue CurrentUiCulture(CultureState& state)
         std::lock_guard<std::mutex> guard(state.lock);
         if (state.uiOverride != nullptr)
             return state.uiOverride;
+        // A list the application set speaks for its user, first entry first.
+        if (state.preferredSet && !state.preferred.empty())
+            return state.preferred.front();
     }
     return UserUiCulture();
 }
+
+std::vector<KelCultureValue> UserPreferredCultures()
+{
+    std::vector<KelCultureValue> list;
+    ULONG nCount = 0;
+    ULONG nLength = 0;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &nCount, nullptr, &nLength) || nLength == 0)
+        return list;
+    std::vector<wchar_t> names(nLength + 1, 0);
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &nCount, names.data(), &nLength))
+        return list;
+    // A double-NUL-terminated list; the extra terminator above ends it even
+    // when the platform left it open.
+    for (const wchar_t* psz = names.data(); *psz != 0; psz += std::wcslen(psz) + 1) {
+        if (KelCultureValue culture = Intern(psz))
+            list.push_back(culture);
+    }
+    return list;
+}
+
+std::vector<KelCultureValue> PreferredCultures(CultureState& state)
+{
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (state.preferredSet)
+            return state.preferred;
+    }
+    return UserPreferredCultures();
+}
+
+// The parent the platform gives a culture; null at the end of the chain (the
+// invariant culture). For a name the platform does not know, the name without
+// its last subtag: qps-ploc -> qps.
+KelCultureValue ParentOf(KelCultureValue culture)
+{
+    // Interned names live as long as the process and never change.
+    const wchar_t* pszName = static_cast<const CultureData*>(culture)->name.c_str();
+    wchar_t parent[LOCALE_NAME_MAX_LENGTH] = {};
+    if (GetLocaleInfoEx(pszName, LOCALE_SPARENT, parent, LOCALE_NAME_MAX_LENGTH) > 0)
+        return parent[0] != 0 ? Intern(parent) : nullptr;
+    const wchar_t* pszDash = std::wcsrchr(pszName, L'-');
+    if (pszDash == nullptr || pszDash == pszName)
+        return nullptr;
+    // A culture name is shorter than LOCALE_NAME_MAX_LENGTH (IsCultureName).
+    const size_t nLength = static_cast<size_t>(pszDash - pszName);
+    std::wmemcpy(parent, pszName, nLength);
+    parent[nLength] = 0;
+    return Intern(parent);
+}
+
+// The specific culture the platform resolves a culture to (de -> de-DE,
+// zh-Hant-TW -> zh-TW); null when that is the culture itself or nothing.
+KelCultureValue DefaultOf(KelCultureValue culture)
+{
+    const wchar_t* pszName = static_cast<const CultureData*>(culture)->name.c_str();
+    wchar_t resolved[LOCALE_NAME_MAX_LENGTH] = {};
+    if (ResolveLocaleName(pszName, resolved, LOCALE_NAME_MAX_LENGTH) <= 1)
+        return nullptr;
+    const KelCultureValue value = Intern(resolved);
+    return value != culture ? value : nullptr;
+}
+
+// A search order being built: each culture once (values are interned, so
+// equal names are equal pointers), at most KEL_MAX_CULTURE_STEPS of them.
+class SearchOrder
+{
+public:
+    void Add(KelCultureValue culture, int nRule)
+    {
+        if (culture == nullptr || m_nCount == KEL_MAX_CULTURE_STEPS)
+            return;
+        for (int i = 0; i < m_nCount; ++i) {
+            if (m_steps[i].culture == culture)
+                return;
+        }
+        m_steps[m_nCount++] = KelCultureStep{culture, nRule};
+    }
+
+    // The culture, then its chain: each culture of it followed by its default
+    // specific culture, then its parent. Cultures already in the order are
+    // passed over but their chains still followed, since a culture that came
+    // in as another one's default has not had its own parents added.
+    void AddWithChain(KelCultureValue culture, int nRule)
+    {
+        // Platform chains are a few links long; the bound only guards against
+        // a cycle in locale data.
+        const int kMaxChain = 8;
+        Add(culture, nRule);
+        for (int i = 0; culture != nullptr && i < kMaxChain; ++i) {
+            Add(DefaultOf(culture), KEL_CULTURE_DEFAULT);
+            culture = ParentOf(culture);
+            Add(culture, KEL_CULTURE_PARENT);
+        }
+    }
+
+    int Count() const { return m_nCount; }
+    const KelCultureStep* Steps() const { return m_steps; }
+
+private:
+    KelCultureStep m_steps[KEL_MAX_CULTURE_STEPS] = {};
+    int m_nCount = 0;
+};
 
 }  // namespace
 
@@ -249,6 +357,74 @@ const wchar_t* KelGetUiCultureOverride()
     CultureState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     return state.uiOverride != nullptr ? KelGetCultureName(state.uiOverride) : nullptr;
+}
+
+BOOL KelSetPreferredUiCultures(const wchar_t* const* ppszNames, int nCount)
+{
+    if (nCount < 0 || (nCount > 0 && ppszNames == nullptr))
+        return FALSE;
+    try {
+        std::vector<KelCultureValue> list;
+        for (int i = 0; i < nCount; ++i) {
+            KelCultureValue culture = Intern(ppszNames[i]);
+            if (culture == nullptr)
+                return FALSE;
+            list.push_back(culture);
+        }
+        CultureState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.preferred.swap(list);
+        state.preferredSet = true;
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void KelClearPreferredUiCultures()
+{
+    CultureState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.preferredSet = false;
+    state.preferred.clear();
+}
+
+int KelGetPreferredUiCultures(KelCultureValue* pCultures, int nCapacity)
+{
+    try {
+        const std::vector<KelCultureValue> list = PreferredCultures(State());
+        for (int i = 0; pCultures != nullptr && i < nCapacity && i < static_cast<int>(list.size()); ++i)
+            pCultures[i] = list[static_cast<size_t>(i)];
+        return static_cast<int>(list.size());
+    } catch (...) {
+        return 0;
+    }
+}
+
+const wchar_t* KelGetCultureRuleName(int nRule)
+{
+    static const wchar_t* const s_names[] = {L"requested", L"parent", L"default", L"ui", L"preferred", L"fallback"};
+    if (nRule < 0 || nRule >= static_cast<int>(sizeof(s_names) / sizeof(s_names[0])))
+        return L"";
+    return s_names[nRule];
+}
+
+int KelGetCultureSearchOrder(KelCultureValue requested, KelCultureValue fallback, KelCultureStep* pSteps, int nCapacity)
+{
+    SearchOrder order;
+    try {
+        order.AddWithChain(requested, KEL_CULTURE_REQUESTED);
+        order.AddWithChain(KelGetUiCulture(KelGetCurrentCultureContext()), KEL_CULTURE_UI);
+        for (KelCultureValue culture : PreferredCultures(State()))
+            order.AddWithChain(culture, KEL_CULTURE_PREFERRED);
+    } catch (...) {
+        // Out of memory for the list of languages: the fallback culture still
+        // gets its turn.
+    }
+    order.AddWithChain(fallback, KEL_CULTURE_FALLBACK);
+    for (int i = 0; pSteps != nullptr && i < nCapacity && i < order.Count(); ++i)
+        pSteps[i] = order.Steps()[i];
+    return order.Count();
 }
 
 }  // extern "C"

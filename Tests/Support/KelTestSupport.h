@@ -233,6 +233,23 @@ private:
     bool m_applied = false;
 };
 
+// Sets the support library's list of preferred UI languages, so that a
+// search does not depend on the languages of the machine; the user's list is
+// back on destruction.
+class KelPreferredUiCulturesOverride
+{
+public:
+    explicit KelPreferredUiCulturesOverride(std::initializer_list<const wchar_t*> cultures);
+    ~KelPreferredUiCulturesOverride();
+    KelPreferredUiCulturesOverride(const KelPreferredUiCulturesOverride&) = delete;
+    KelPreferredUiCulturesOverride& operator=(const KelPreferredUiCulturesOverride&) = delete;
+
+    bool Applied() const { return m_applied; }
+
+private:
+    bool m_applied = false;
+};
+
 // A fresh folder under the temp folder, with culture subfolders, removed with
 // everything in it on destruction. Files are created and removed through
 // "\\?\" paths, so folders past MAX_PATH work too.

@@ -16,3 +16,14 @@ KelUiCultureOverride::~KelUiCultureOverride()
     else
         KelClearUiCulture();
 }
+
+KelPreferredUiCulturesOverride::KelPreferredUiCulturesOverride(std::initializer_list<const wchar_t*> cultures)
+{
+    const std::vector<const wchar_t*> names(cultures);
+    m_applied = KelSetPreferredUiCultures(names.data(), static_cast<int>(names.size())) != FALSE;
+}
+
+KelPreferredUiCulturesOverride::~KelPreferredUiCulturesOverride()
+{
+    KelClearPreferredUiCultures();
+}

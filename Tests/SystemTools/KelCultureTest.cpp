@@ -2,6 +2,7 @@
 // derived search object sees its base part.
 #include <KelTestSupport.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -144,4 +145,105 @@ TEST(KelCulture, RecordKeepsItsCultureAndGoesWithTheBasePart)
     culture.Use(de);  // released by the base part's destructor
     ASSERT_NE(nullptr, culture.Record());
     EXPECT_EQ(de, culture.Record()->GetCulture());
+}
+
+TEST(KelCulture, PreferredListIsTheUsersUntilSetAndLeadsTheUiCulture)
+{
+    KelCultureValue values[4] = {};
+    ASSERT_GE(KelGetPreferredUiCultures(values, 4), 1) << "the platform gives at least the UI language";
+    const KelCultureValue user = KelGetUiCulture(nullptr);
+    {
+        KelPreferredUiCulturesOverride list({L"it-IT", L"de-AT"});
+        ASSERT_TRUE(list.Applied());
+        ASSERT_EQ(2, KelGetPreferredUiCultures(values, 1));  // the whole length, one written
+        EXPECT_EQ(L"it-IT", Name(values[0]));
+        EXPECT_EQ(L"it-IT", Name(KelGetUiCulture(nullptr)));
+        {
+            KelUiCultureOverride fr(L"fr-FR");
+            EXPECT_EQ(L"fr-FR", Name(KelGetUiCulture(nullptr)));  // the override wins
+        }
+        // A bad name leaves the list alone.
+        const wchar_t* bad[] = {L"en-US", L"..\\x"};
+        EXPECT_EQ(FALSE, KelSetPreferredUiCultures(bad, 2));
+        EXPECT_EQ(FALSE, KelSetPreferredUiCultures(bad, -1));
+        EXPECT_EQ(2, KelGetPreferredUiCultures(nullptr, 0));
+        // An empty list: only the user's UI culture.
+        EXPECT_EQ(TRUE, KelSetPreferredUiCultures(nullptr, 0));
+        EXPECT_EQ(0, KelGetPreferredUiCultures(values, 4));
+        EXPECT_EQ(user, KelGetUiCulture(nullptr));
+    }
+    EXPECT_GE(KelGetPreferredUiCultures(values, 4), 1);
+    EXPECT_EQ(user, KelGetUiCulture(nullptr));
+}
+
+namespace {
+
+// The search order as "rule:culture" words.
+std::wstring OrderText(const wchar_t* requested, const wchar_t* fallback)
+{
+    KelCultureStep steps[KEL_MAX_CULTURE_STEPS] = {};
+    const int n =
+        KelGetCultureSearchOrder(KelGetCulture(requested), KelGetCulture(fallback), steps, KEL_MAX_CULTURE_STEPS);
+    std::wstring text;
+    for (int i = 0; i < n && i < KEL_MAX_CULTURE_STEPS; ++i)
+        text += (text.empty() ? L"" : L" ") + std::wstring(KelGetCultureRuleName(steps[i].rule)) + L":" +
+                Name(steps[i].culture);
+    return text;
+}
+
+}  // namespace
+
+TEST(KelCulture, SearchOrderFollowsEachCulturesChainAndTriesNoCultureTwice)
+{
+    // The parents and default cultures are Wine's (GetLocaleInfoEx with
+    // LOCALE_SPARENT, ResolveLocaleName).
+    struct Case
+    {
+        const wchar_t* requested;
+        const wchar_t* ui;  // null: no override, the list's first entry
+        std::initializer_list<const wchar_t*> preferred;
+        const wchar_t* fallback;
+        const wchar_t* order;
+    };
+    const Case cases[] = {
+        // A specific culture, its neutral parent, the parent's default.
+        {nullptr, L"de-AT", {}, L"en-US", L"ui:de-AT parent:de default:de-DE fallback:en-US parent:en"},
+        {L"fr-CA", L"fr-CA", {}, nullptr, L"requested:fr-CA parent:fr default:fr-FR"},
+        {L"pt-PT", L"pt-PT", {}, nullptr, L"requested:pt-PT parent:pt default:pt-BR"},
+        // Script cultures: a two-link chain; the specific name resolves to
+        // its short form first.
+        {L"zh-Hant-TW",
+         L"zh-Hant-TW",
+         {},
+         nullptr,
+         L"requested:zh-Hant-TW default:zh-TW parent:zh-Hant default:zh-HK parent:zh default:zh-CN"},
+        {L"zh-HK", L"zh-HK", {}, nullptr, L"requested:zh-HK parent:zh-Hant parent:zh default:zh-CN"},
+        // Chains that meet: nothing twice, whatever the letter case.
+        {L"de-CH", L"DE-at", {L"de-DE"}, L"de-de", L"requested:de-CH parent:de default:de-DE ui:de-AT"},
+        {L"en-US", L"en-GB", {}, L"en-US", L"requested:en-US parent:en ui:en-GB"},
+        // The preferred list in its order, the first entry being the UI culture.
+        {nullptr,
+         nullptr,
+         {L"it-IT", L"de-AT", L"en-US"},
+         L"en-US",
+         L"ui:it-IT parent:it preferred:de-AT parent:de default:de-DE preferred:en-US parent:en"},
+        // Names the platform does not know lose their last subtag.
+        {L"qps-ploc", L"x_custom", {}, L"de", L"requested:qps-ploc parent:qps ui:x_custom fallback:de default:de-DE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KelNarrow(c.order));
+        std::unique_ptr<KelUiCultureOverride> ui(c.ui != nullptr ? new KelUiCultureOverride(c.ui) : nullptr);
+        KelPreferredUiCulturesOverride preferred(c.preferred);
+        ASSERT_TRUE(preferred.Applied());
+        EXPECT_EQ(c.order, OrderText(c.requested, c.fallback));
+    }
+
+    // A short buffer gets the first steps and the length of the whole order.
+    KelUiCultureOverride ui(L"de-AT");
+    KelPreferredUiCulturesOverride preferred({});
+    KelCultureStep steps[2] = {};
+    EXPECT_EQ(5, KelGetCultureSearchOrder(nullptr, KelGetCulture(L"en-US"), steps, 2));
+    EXPECT_EQ(L"de", Name(steps[1].culture));
+    EXPECT_EQ(KEL_CULTURE_PARENT, steps[1].rule);
+    EXPECT_EQ(std::wstring(), KelGetCultureRuleName(KEL_CULTURE_FALLBACK + 1));
 }
