@@ -2,12 +2,41 @@
 
 #include "KelRmCheck.h"
 
+#include <KelSystemToolsExtras.h>
+
 #include <new>
 
 namespace {
 
 const wchar_t kSource[] = L"Src\\ResourceObjects\\KelRmCulture";
 const int kCategory = 12;
+
+// The cultures to try, in order. The support library knows the cultures'
+// parents and the user's list of languages and gives the whole order. The
+// library imports only the support library's twelve ordinals, so that it runs
+// beside an application's support DLL that has none of the named extras; such
+// a DLL gets the requested, the UI and the fallback culture, repeats
+// included.
+int CultureSearchOrder(KelCultureValue requested, KelCultureValue fallback, KelCultureStep* pSteps)
+{
+    // Looked up on every search rather than kept: nothing here is shared
+    // between threads, and the cost is small beside the loads that follow.
+    typedef decltype(&KelGetCultureSearchOrder) SearchOrderFn;
+    const HMODULE hSupport = GetModuleHandleW(L"KelSystemTools.dll");
+    const FARPROC pfn = hSupport != nullptr ? GetProcAddress(hSupport, "KelGetCultureSearchOrder") : nullptr;
+    if (pfn != nullptr) {
+        const int nCount = reinterpret_cast<SearchOrderFn>(reinterpret_cast<void (*)()>(pfn))(
+            requested, fallback, pSteps, KEL_MAX_CULTURE_STEPS);
+        return nCount < KEL_MAX_CULTURE_STEPS ? nCount : KEL_MAX_CULTURE_STEPS;
+    }
+    int nCount = 0;
+    if (requested != nullptr)
+        pSteps[nCount++] = KelCultureStep{requested, KEL_CULTURE_REQUESTED};
+    pSteps[nCount++] = KelCultureStep{KelGetUiCulture(KelGetCurrentCultureContext()), KEL_CULTURE_UI};
+    if (fallback != nullptr)
+        pSteps[nCount++] = KelCultureStep{fallback, KEL_CULTURE_FALLBACK};
+    return nCount;
+}
 
 }  // namespace
 
@@ -41,14 +70,12 @@ HMODULE KelRmCulture::LoadResourceDll()
     KelRmCheck(m_module == nullptr, kSource, __LINE__, L"m_module == NULL", kCategory);
     KelRmCheck(m_uiCurrent == nullptr, kSource, __LINE__, L"m_uiCurrent == nullptr", kCategory);
 
-    if (m_requested != nullptr && LoadCultureDll(m_requested)) {
-        return m_module;
-    }
-    if (LoadCultureDll(KelGetUiCulture(KelGetCurrentCultureContext()))) {
-        return m_module;
-    }
-    if (m_fallback != nullptr && LoadCultureDll(m_fallback)) {
-        return m_module;
+    KelCultureStep steps[KEL_MAX_CULTURE_STEPS];
+    const int nSteps = CultureSearchOrder(m_requested, m_fallback, steps);
+    for (int i = 0; i < nSteps; ++i) {
+        if (LoadCultureDll(steps[i].culture)) {
+            return m_module;
+        }
     }
     if (LoadDllByName(m_fileName)) {
         KelRmReportCheck(

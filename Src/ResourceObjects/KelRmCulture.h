@@ -1,9 +1,11 @@
 // KelRmCulture: finds and loads the resource DLL of one registered module.
 //
 // The file is <base name>Res.dll. It is looked for in <folder>\<culture>\ for
-// the requested culture, the user-interface culture and the fallback culture,
-// in that order, then under its plain name and under a trimmed name through
-// the system's DLL search. DLLs are mapped as image-resource data files when
+// the requested culture, the user-interface culture, the user's other
+// preferred UI languages and the fallback culture, each followed by its parent
+// cultures (de-AT, de, de-DE), every culture once, in the order the support
+// library gives (KelGetCultureSearchOrder); then under its plain name and
+// under a trimmed name through the system's DLL search. DLLs are mapped as image-resource data files when
 // the loader can do that. The culture object never frees the handle it
 // found: the resource object that takes it over does.
 #pragma once

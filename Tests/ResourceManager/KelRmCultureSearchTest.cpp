@@ -3,6 +3,7 @@
 // that finds nothing.
 #include "KelRmTestSupport.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -10,7 +11,8 @@ namespace {
 const wchar_t kSearchSource[] = L"Src\\ResourceObjects\\KelRmCulture";
 
 // Registers the own DLL under a first key, so that a later registration's
-// loads are the client's alone.
+// loads are the client's alone. The user's languages are de-DE alone, not the
+// machine's.
 class CultureSearch : public ::testing::Test
 {
 protected:
@@ -26,12 +28,13 @@ protected:
     }
 
     KelUiCultureOverride ui{L"de-DE"};
+    KelPreferredUiCulturesOverride preferred{L"de-DE"};
     KelCheckRecorder checks;
     KelMessageBoxCapture boxes;
     KelLoaderRecorder loads;
 };
 
-TEST_F(CultureSearch, TriesRequestedUiFallbackPlainAndTrimmedNamesInOrder)
+TEST_F(CultureSearch, TriesEachCultureWithItsParentsThenPlainAndTrimmedNames)
 {
     KelTempModuleFolder folder;
     KelCultureContext context = KelCreateCultureContext(L"fr-FR", nullptr, L"it-IT");
@@ -41,10 +44,13 @@ TEST_F(CultureSearch, TriesRequestedUiFallbackPlainAndTrimmedNamesInOrder)
 
     const std::vector<std::wstring> expected = {
         folder.Path() + L"\\fr-FR\\CoreRes.dll",  // requested
+        folder.Path() + L"\\fr\\CoreRes.dll",     // its parent; fr's default fr-FR was tried
         folder.Path() + L"\\de-DE\\CoreRes.dll",  // user interface
+        folder.Path() + L"\\de\\CoreRes.dll",
         folder.Path() + L"\\it-IT\\CoreRes.dll",  // fallback
-        L"CoreRes.dll",                           // plain name, system search
-        L"Cor",                                   // "Res.dll" trimmed as a set of characters
+        folder.Path() + L"\\it\\CoreRes.dll",
+        L"CoreRes.dll",  // plain name, system search
+        L"Cor",          // "Res.dll" trimmed as a set of characters
     };
     EXPECT_EQ(expected, loads.Paths());
     const DWORD expectedFlags = KelPlatformTest(1) ? (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE) : 0;
@@ -94,14 +100,73 @@ TEST_F(CultureSearch, CultureWithoutFolderFallsBack)
     KelTempModuleFolder folder({L"en-US"});
     ASSERT_FALSE(folder.CopyFixture(KelRmFixtureFolder() + L"\\en-US\\CoreRes.dll", L"en-US", L"CoreRes.dll").empty());
     KelUiCultureOverride italian(L"it-IT");
+    KelPreferredUiCulturesOverride list({L"it-IT"});
 
     EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"Core"), CString(L"Core"), CString(folder.Path().c_str())));
 
     const std::vector<std::wstring> expected = {folder.Path() + L"\\it-IT\\CoreRes.dll",
+                                                folder.Path() + L"\\it\\CoreRes.dll",
                                                 folder.Path() + L"\\en-US\\CoreRes.dll"};
     EXPECT_EQ(expected, loads.Paths());
-    EXPECT_EQ(expected[1], KelRmTestDllPath(L"Core"));
+    EXPECT_EQ(expected.back(), KelRmTestDllPath(L"Core"));
     EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+}
+
+TEST_F(CultureSearch, NearestRelativeServesACultureWithoutAFolder)
+{
+    // The parents and default cultures are Wine's (LOCALE_SPARENT,
+    // ResolveLocaleName); "en-US" is the fallback culture of every case.
+    struct Case
+    {
+        const wchar_t* requested;                         // null: none
+        std::initializer_list<const wchar_t*> languages;  // the first is the UI culture
+        std::initializer_list<const wchar_t*> folders;    // each holds CoreRes.dll
+        std::initializer_list<const wchar_t*> tried;      // culture folders, in order; the last one loads
+    };
+    const Case cases[] = {
+        {nullptr, {L"de-AT"}, {L"de"}, {L"de-AT", L"de"}},
+        {nullptr, {L"de-AT"}, {L"de-DE", L"en-US"}, {L"de-AT", L"de", L"de-DE"}},
+        {nullptr, {L"de-AT"}, {L"de", L"de-DE"}, {L"de-AT", L"de"}},
+        {nullptr, {L"de-CH"}, {L"de-DE"}, {L"de-CH", L"de", L"de-DE"}},
+        {nullptr, {L"zh-Hant-TW"}, {L"zh-Hant"}, {L"zh-Hant-TW", L"zh-TW", L"zh-Hant"}},
+        {nullptr, {L"zh-HK"}, {L"zh-Hant", L"zh-CN"}, {L"zh-HK", L"zh-Hant"}},
+        {nullptr, {L"fr-CA"}, {L"fr"}, {L"fr-CA", L"fr"}},
+        {nullptr, {L"pt-PT"}, {L"pt", L"pt-BR"}, {L"pt-PT", L"pt"}},
+        // The user's languages in their order, each with its parents.
+        {nullptr, {L"it-IT", L"de-AT", L"en-US"}, {L"de"}, {L"it-IT", L"it", L"de-AT", L"de"}},
+        // A requested culture whose chain meets the UI culture's: de and
+        // de-DE once, then the fallback.
+        {L"de-CH", {L"de-AT"}, {L"en-US"}, {L"de-CH", L"de", L"de-DE", L"de-AT", L"en-US"}},
+        // A culture's own folder is found where it always was.
+        {nullptr, {L"de-AT"}, {L"de-AT", L"de"}, {L"de-AT"}},
+        {L"fr-FR", {L"de-DE"}, {L"de-DE"}, {L"fr-FR", L"fr", L"de-DE"}},
+    };
+    int nCase = 0;
+    for (const Case& c : cases) {
+        const std::wstring key = L"Layout" + std::to_wstring(++nCase);
+        SCOPED_TRACE(KelNarrow(key + L" " + *c.languages.begin()));
+        KelTempModuleFolder folder;
+        for (const wchar_t* culture : c.folders)
+            ASSERT_FALSE(
+                folder.CopyFixture(KelRmFixtureFolder() + L"\\en-US\\CoreRes.dll", culture, L"CoreRes.dll").empty());
+        KelUiCultureOverride ui(*c.languages.begin());
+        KelPreferredUiCulturesOverride list(c.languages);
+        KelCultureContext context = KelCreateCultureContext(c.requested, nullptr, L"en-US");
+        ASSERT_NE(nullptr, context);
+        loads.Clear();
+
+        EXPECT_TRUE(KelRmRegisterCultureResourceDllW(key.c_str(), folder.Path().c_str(), L"Core", context));
+
+        std::vector<std::wstring> expected;
+        for (const wchar_t* culture : c.tried)
+            expected.push_back(folder.Path() + L"\\" + culture + L"\\CoreRes.dll");
+        EXPECT_EQ(expected, loads.Paths());
+        EXPECT_EQ(expected.back(), KelRmTestDllPath(key.c_str()));
+        KelRmUnregisterResourceDllW(key.c_str());
+        KelDestroyCultureContext(context);
+    }
+    EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+    EXPECT_EQ(0, loads.Outstanding());
 }
 
 TEST_F(CultureSearch, SystemSearchNamesAreReportedAndKeptAsThePath)
@@ -146,6 +211,39 @@ TEST_F(CultureSearch, FolderTooLongForAPathEndsInTheNotFoundBox)
     ASSERT_EQ(1u, boxes.Count()) << KelRmDescribeBoxes(boxes);
     EXPECT_EQ(L"LongCoreRes.dll not found.", boxes.Boxes()[0].text);
     EXPECT_TRUE(KelRmTestIsRegistered(L"Long"));
+}
+
+}  // namespace
+
+namespace {
+
+// The library's own messages take the same road: a de-AT user reads them in
+// German from de-DE beside the library.
+TEST(CultureSearchOwnTexts, AustrianUserGetsTheGermanOwnMessages)
+{
+    KelUiCultureOverride ui(L"de-AT");
+    KelPreferredUiCulturesOverride list({L"de-AT"});
+    KelMessageBoxCapture boxes;
+    KelLoaderRecorder loads;
+    ASSERT_TRUE(boxes.Installed());
+    ASSERT_TRUE(loads.Installed());
+
+    EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"Core"), CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
+
+    const std::wstring own = KelTestExeFolder();
+    const std::wstring fixtures = KelRmFixtureFolder();
+    const std::vector<std::wstring> expected = {
+        own + L"\\de-AT\\KelResMgrRes.dll", own + L"\\de\\KelResMgrRes.dll", own + L"\\de-DE\\KelResMgrRes.dll",
+        fixtures + L"\\de-AT\\CoreRes.dll", fixtures + L"\\de\\CoreRes.dll", fixtures + L"\\de-DE\\CoreRes.dll",
+    };
+    EXPECT_EQ(expected, loads.Paths());
+    EXPECT_EQ(own + L"\\de-DE\\KelResMgrRes.dll", KelRmTestDllPath(L"KelResMgr70"));
+
+    KelRmCString text;
+    EXPECT_EQ(0, text.LoadStringW(CString(L"Core"), 99));
+    ASSERT_EQ(1u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+    EXPECT_EQ(L"Die Ressourcenzeichenfolge\r\nNummer 99 des Moduls Core wurde nicht gefunden.", boxes.Boxes()[0].text);
+    KelRmUnregisterResourceDll(CString(L"Core"));
 }
 
 }  // namespace

@@ -437,8 +437,10 @@ TEST(KelRmTool, PseudoFailureLeavesTheTargetUntouched)
 std::wstring RegisteredPath(const std::wstring& folder, const std::wstring& base, const wchar_t* culture,
                             const wchar_t* ui, const wchar_t* fallback)
 {
-    if (ui != nullptr)
+    if (ui != nullptr) {
         KelSetUiCulture(ui);
+        KelSetPreferredUiCultures(&ui, 1);
+    }
     KelCultureContext context = nullptr;
     if (culture != nullptr || fallback != nullptr)
         context = KelCreateCultureContext(culture, nullptr, fallback != nullptr ? fallback : L"en-US");
@@ -452,6 +454,7 @@ std::wstring RegisteredPath(const std::wstring& folder, const std::wstring& base
         manager->GetDllPath(CString(key), path, false);
     KelRmUnregisterResourceDllW(key);
     KelDestroyCultureContext(context);
+    KelClearPreferredUiCultures();
     KelClearUiCulture();
     return path.GetString();
 }
@@ -467,15 +470,23 @@ TEST(KelRmTool, ResolveListsTheSearchAndMatchesWhatRegistrationLoads)
         const wchar_t* steps;   // step:culture:found|missing, in order
         const wchar_t* loaded;  // culture folder of the loaded file, "" for none
     } cases[] = {
-        {nullptr, L"de-DE", nullptr, L"ui:de-DE:found fallback:en-US:found plain::missing trimmed::missing", L"de-DE"},
+        {nullptr, L"de-DE", nullptr,
+         L"ui:de-DE:found parent:de:missing fallback:en-US:found parent:en:missing plain::missing trimmed::missing",
+         L"de-DE"},
         {L"fr-FR", L"de-DE", nullptr,
-         L"requested:fr-FR:missing ui:de-DE:found fallback:en-US:found plain::missing trimmed::missing", L"de-DE"},
-        {nullptr, L"ja-JP", L"de-DE", L"ui:ja-JP:missing fallback:de-DE:found plain::missing trimmed::missing",
+         L"requested:fr-FR:missing parent:fr:missing ui:de-DE:found parent:de:missing fallback:en-US:found "
+         L"parent:en:missing plain::missing trimmed::missing",
+         L"de-DE"},
+        {nullptr, L"ja-JP", L"de-DE",
+         L"ui:ja-JP:missing parent:ja:missing fallback:de-DE:found parent:de:missing plain::missing trimmed::missing",
          L"de-DE"},
         {L"en-US", L"ja-JP", nullptr,
-         L"requested:en-US:found ui:ja-JP:missing fallback:en-US:found plain::missing trimmed::missing", L"en-US"},
+         L"requested:en-US:found parent:en:missing ui:ja-JP:missing parent:ja:missing plain::missing trimmed::missing",
+         L"en-US"},
         {L"fr-FR", L"ja-JP", L"it-IT",
-         L"requested:fr-FR:missing ui:ja-JP:missing fallback:it-IT:missing plain::missing trimmed::missing", L""},
+         L"requested:fr-FR:missing parent:fr:missing ui:ja-JP:missing parent:ja:missing fallback:it-IT:missing "
+         L"parent:it:missing plain::missing trimmed::missing",
+         L""},
     };
     for (const Case& c : cases) {
         std::vector<std::wstring> args = {L"resolve", L"--folder", folder, L"--base", L"ToolDemo", L"--json"};

@@ -1,7 +1,8 @@
 // kelrm resolve: the culture search as the resource manager runs it.
 //
-// The candidate list shows the order of the search with each file probed the
-// way the library loads it; the answer itself comes from a real registration
+// The candidate list is the search order the library itself takes from the
+// support library (KelGetCultureSearchOrder), with each file probed the way
+// the library loads it; the answer comes from a real registration
 // (KelRmRegisterResourceDllW / KelRmRegisterCultureResourceDllW) and the
 // manager's GetDllPath, so it is the library's, not a re-implementation.
 #include "KelRmCommands.h"
@@ -18,19 +19,25 @@
 namespace {
 
 const wchar_t kHelp[] =
-    L"usage: kelrm resolve --folder F --base B [--culture C] [--ui C] [--fallback C] [--id N] [--json]\n"
+    L"usage: kelrm resolve --folder F --base B [--culture C] [--ui C[,C...]] [--fallback C] [--id N] [--json]\n"
     L"\n"
     L"Registers module B with folder F through the resource manager and reports\n"
-    L"the candidates in the order the manager tries them, each found or missing:\n"
-    L"  requested   F\\<C>\\<B>Res.dll for the requested culture (--culture)\n"
-    L"  ui          F\\<C>\\<B>Res.dll for the user-interface culture\n"
-    L"  fallback    F\\<C>\\<B>Res.dll for the fallback culture\n"
+    L"the candidates in the order the manager tries them, each found or missing,\n"
+    L"each culture C as F\\<C>\\<B>Res.dll, with the rule that put it there:\n"
+    L"  requested   the requested culture (--culture)\n"
+    L"  ui          the user-interface culture\n"
+    L"  preferred   one of the user's other UI languages, in their order\n"
+    L"  fallback    the fallback culture\n"
+    L"  parent      the parent of the culture before it (de-AT -> de)\n"
+    L"  default     the specific culture the one before it stands for (de -> de-DE)\n"
     L"  plain       <B>Res.dll through the system's DLL search\n"
     L"  trimmed     <B>Res.dll with the characters of \"Res.dll\" trimmed from its end\n"
-    L"and then the file the manager actually loaded (its GetDllPath).\n"
+    L"No culture is tried twice. Then the file the manager actually loaded (its\n"
+    L"GetDllPath).\n"
     L"\n"
     L"  --culture C    the requested culture (a culture context is created for it)\n"
-    L"  --ui C         the user-interface culture (default: the user's)\n"
+    L"  --ui C,C...    the user's UI languages, most preferred first: the first is the\n"
+    L"                 user-interface culture (default: the user's languages)\n"
     L"  --fallback C   the fallback culture (default: the current context's)\n"
     L"  --id N         also load string N through the manager (KelRmCString::LoadStringW)\n"
     L"  --json         one JSON object instead of the table\n"
@@ -68,21 +75,29 @@ private:
     KelCultureContext m_context;
 };
 
-// Clears the process's UI-culture override on every path.
+// Sets the process's UI culture and list of UI languages, and clears both on
+// every path.
 class UiOverride
 {
 public:
     UiOverride() : m_set(false) {}
     ~UiOverride()
     {
-        if (m_set)
+        if (m_set) {
+            KelClearPreferredUiCultures();
             KelClearUiCulture();
+        }
     }
     UiOverride(const UiOverride&) = delete;
     UiOverride& operator=(const UiOverride&) = delete;
-    bool Set(const std::wstring& name)
+    bool Set(const std::vector<std::wstring>& names)
     {
-        m_set = KelSetUiCulture(name.c_str()) != FALSE;
+        std::vector<const wchar_t*> list;
+        for (const std::wstring& name : names)
+            list.push_back(name.c_str());
+        m_set = !list.empty() && KelSetUiCulture(list[0]) != FALSE;
+        if (m_set && !KelSetPreferredUiCultures(list.data(), static_cast<int>(list.size())))
+            return false;
         return m_set;
     }
 
@@ -130,13 +145,27 @@ bool Loads(const std::wstring& path)
     return true;
 }
 
-// The set-of-characters trim the search applies for its last candidate:
-// "CoreRes.dll" becomes "Cor", not "Core".
-std::wstring TrimResDll(std::wstring name)
+// The set-of-characters trim the search applies for its last candidate,
+// through the same string class: "CoreRes.dll" becomes "Cor", not "Core".
+std::wstring TrimResDll(const std::wstring& name)
 {
-    while (!name.empty() && std::wstring(L"Res.dll").find(name.back()) != std::wstring::npos)
-        name.pop_back();
-    return name;
+    CString trimmed(name.c_str());
+    trimmed.TrimRight(L"Res.dll");
+    return trimmed.GetString();
+}
+
+// "de-CH,fr-FR" as its names; an empty entry is not a culture name.
+std::vector<std::wstring> SplitList(const std::wstring& text)
+{
+    std::vector<std::wstring> names;
+    size_t nStart = 0;
+    for (;;) {
+        const size_t nComma = text.find(L',', nStart);
+        names.push_back(text.substr(nStart, nComma == std::wstring::npos ? std::wstring::npos : nComma - nStart));
+        if (nComma == std::wstring::npos)
+            return names;
+        nStart = nComma + 1;
+    }
 }
 
 std::wstring OrDash(const std::wstring& text)
@@ -164,16 +193,21 @@ int KelRmResolveCommand(const KelRmArgs& args)
     const std::wstring fileName = base + L"Res.dll";
     const bool withId = cmd.Has(L"id");
     const int id = cmd.Number(L"id", 0, 0, 65535);
-    for (const wchar_t* option : {L"culture", L"ui", L"fallback"}) {
+    for (const wchar_t* option : {L"culture", L"fallback"}) {
         if (cmd.Has(option))
             CheckCultureName(option, cmd.Value(option));
+    }
+    const std::vector<std::wstring> languages = SplitList(cmd.Value(L"ui"));
+    if (cmd.Has(L"ui")) {
+        for (const std::wstring& name : languages)
+            CheckCultureName(L"ui", name);
     }
     DWORD folderAttributes = GetFileAttributesW(folder.c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw KelRmToolError{folder, L"folder not found"};
 
     UiOverride ui;
-    if (cmd.Has(L"ui") && !ui.Set(cmd.Value(L"ui")))
+    if (cmd.Has(L"ui") && !ui.Set(languages))
         throw KelRmToolError{L"",
                              L"option --ui: the user-interface culture cannot be set to '" + cmd.Value(L"ui") + L"'"};
 
@@ -196,11 +230,11 @@ int KelRmResolveCommand(const KelRmArgs& args)
     std::vector<Candidate> candidates;
     {
         ContextProbe probe(context.Get() != nullptr ? context.Get() : KelGetCurrentCultureContext());
-        if (probe.Requested() != nullptr)
-            candidates.push_back(Candidate{L"requested", CultureName(probe.Requested()), L"", false});
-        candidates.push_back(Candidate{L"ui", CultureName(KelGetUiCulture(KelGetCurrentCultureContext())), L"", false});
-        if (probe.Fallback() != nullptr)
-            candidates.push_back(Candidate{L"fallback", CultureName(probe.Fallback()), L"", false});
+        KelCultureStep steps[KEL_MAX_CULTURE_STEPS] = {};
+        const int nSteps = KelGetCultureSearchOrder(probe.Requested(), probe.Fallback(), steps, KEL_MAX_CULTURE_STEPS);
+        for (int i = 0; i < nSteps && i < KEL_MAX_CULTURE_STEPS; ++i)
+            candidates.push_back(
+                Candidate{KelGetCultureRuleName(steps[i].rule), CultureName(steps[i].culture), L"", false});
     }
     for (Candidate& c : candidates)
         c.path = CulturePath(folder, c.culture, fileName);
