@@ -19,15 +19,15 @@ const int kCategory = 12;
 // included.
 int CultureSearchOrder(KelCultureValue requested, KelCultureValue fallback, KelCultureStep* pSteps)
 {
-    // Looked up on every search rather than kept: nothing here is shared
-    // between threads, and the cost is small beside the loads that follow.
+    // Looked up on every search rather than kept, so that the search holds no
+    // state between calls; the cost is small beside the loads that follow.
     typedef decltype(&KelGetCultureSearchOrder) SearchOrderFn;
     const HMODULE hSupport = GetModuleHandleW(L"KelSystemTools.dll");
     const FARPROC pfn = hSupport != nullptr ? GetProcAddress(hSupport, "KelGetCultureSearchOrder") : nullptr;
     if (pfn != nullptr) {
         const int nCount = reinterpret_cast<SearchOrderFn>(reinterpret_cast<void (*)()>(pfn))(
             requested, fallback, pSteps, KEL_MAX_CULTURE_STEPS);
-        return nCount < KEL_MAX_CULTURE_STEPS ? nCount : KEL_MAX_CULTURE_STEPS;
+        return nCount < 0 ? 0 : (nCount < KEL_MAX_CULTURE_STEPS ? nCount : KEL_MAX_CULTURE_STEPS);
     }
     int nCount = 0;
     if (requested != nullptr)

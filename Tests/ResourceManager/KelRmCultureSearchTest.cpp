@@ -169,6 +169,37 @@ TEST_F(CultureSearch, NearestRelativeServesACultureWithoutAFolder)
     EXPECT_EQ(0, loads.Outstanding());
 }
 
+// A support DLL that offers only the twelve ordinals, as the library sees it
+// when its lookup of the search order by name finds nothing.
+FARPROC(WINAPI* g_realGetProcAddress)(HMODULE, LPCSTR) = nullptr;
+
+FARPROC WINAPI GetProcAddressWithoutSearchOrder(HMODULE hModule, LPCSTR pszName)
+{
+    if (HIWORD(reinterpret_cast<ULONG_PTR>(pszName)) != 0 && lstrcmpA(pszName, "KelGetCultureSearchOrder") == 0)
+        return nullptr;
+    return g_realGetProcAddress(hModule, pszName);
+}
+
+TEST_F(CultureSearch, SupportLibraryWithoutTheOrderGivesTheThreeCulturesRepeatsIncluded)
+{
+    KelIatPatch patch(KelFindLoadedModule(L"KelResMgr.dll"), "GetProcAddress",
+                      reinterpret_cast<const void*>(&GetProcAddressWithoutSearchOrder));
+    ASSERT_TRUE(patch.Installed());
+    g_realGetProcAddress = reinterpret_cast<FARPROC(WINAPI*)(HMODULE, LPCSTR)>(const_cast<void*>(patch.Original()));
+    KelTempModuleFolder folder;
+    KelCultureContext context = KelCreateCultureContext(L"de-AT", nullptr, L"de-DE");
+    ASSERT_NE(nullptr, context);
+
+    EXPECT_TRUE(KelRmRegisterCultureResourceDllW(L"Core", folder.Path().c_str(), L"Core", context));
+
+    const std::vector<std::wstring> expected = {folder.Path() + L"\\de-AT\\CoreRes.dll",
+                                                folder.Path() + L"\\de-DE\\CoreRes.dll",
+                                                folder.Path() + L"\\de-DE\\CoreRes.dll", L"CoreRes.dll", L"Cor"};
+    EXPECT_EQ(expected, loads.Paths());
+    EXPECT_EQ(1u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+    KelDestroyCultureContext(context);
+}
+
 TEST_F(CultureSearch, SystemSearchNamesAreReportedAndKeptAsThePath)
 {
     struct Case
