@@ -203,6 +203,17 @@ KelCultureValue DefaultOf(KelCultureValue culture)
     return value != culture ? value : nullptr;
 }
 
+// The scripts the platform says a culture is written in ("Hant;", "Latn;"),
+// empty when it does not know the culture.
+std::wstring ScriptsOf(KelCultureValue culture)
+{
+    const wchar_t* pszName = static_cast<const CultureData*>(culture)->name.c_str();
+    wchar_t scripts[64] = {};
+    if (GetLocaleInfoEx(pszName, LOCALE_SSCRIPTS, scripts, 64) <= 0)
+        return std::wstring();
+    return scripts;
+}
+
 // A search order being built: each culture once (values are interned, so
 // equal names are equal pointers), at most KEL_MAX_CULTURE_STEPS of them.
 class SearchOrder
@@ -222,15 +233,24 @@ public:
     // The culture, then its chain: each culture of it followed by its default
     // specific culture, then its parent. Cultures already in the order are
     // passed over but their chains still followed, since a culture that came
-    // in as another one's default has not had its own parents added.
+    // in as another one's default has not had its own parents added. A default
+    // written in another script than the culture the chain starts from is
+    // left out: zh's default is zh-CN, which a reader of zh-Hant-TW cannot
+    // read any better than the fallback.
     void AddWithChain(KelCultureValue culture, int nRule)
     {
         // Platform chains are a few links long; the bound only guards against
         // a cycle in locale data.
         const int kMaxChain = 8;
         Add(culture, nRule);
+        const std::wstring scripts = culture != nullptr ? ScriptsOf(culture) : std::wstring();
         for (int i = 0; culture != nullptr && i < kMaxChain; ++i) {
-            Add(DefaultOf(culture), KEL_CULTURE_DEFAULT);
+            const KelCultureValue specific = DefaultOf(culture);
+            if (specific != nullptr) {
+                const std::wstring specificScripts = ScriptsOf(specific);
+                if (scripts.empty() || specificScripts.empty() || specificScripts == scripts)
+                    Add(specific, KEL_CULTURE_DEFAULT);
+            }
             culture = ParentOf(culture);
             Add(culture, KEL_CULTURE_PARENT);
         }

@@ -130,6 +130,9 @@ TEST_F(CultureSearch, NearestRelativeServesACultureWithoutAFolder)
         {nullptr, {L"de-CH"}, {L"de-DE"}, {L"de-CH", L"de", L"de-DE"}},
         {nullptr, {L"zh-Hant-TW"}, {L"zh-Hant"}, {L"zh-Hant-TW", L"zh-TW", L"zh-Hant"}},
         {nullptr, {L"zh-HK"}, {L"zh-Hant", L"zh-CN"}, {L"zh-HK", L"zh-Hant"}},
+        // zh's default, zh-CN, is written in another script than zh-Hant-TW:
+        // the fallback serves before it.
+        {nullptr, {L"zh-Hant-TW"}, {L"zh-CN", L"en-US"}, {L"zh-Hant-TW", L"zh-TW", L"zh-Hant", L"zh-HK", L"zh", L"en-US"}},
         {nullptr, {L"fr-CA"}, {L"fr"}, {L"fr-CA", L"fr"}},
         {nullptr, {L"pt-PT"}, {L"pt", L"pt-BR"}, {L"pt-PT", L"pt"}},
         // The user's languages in their order, each with its parents.

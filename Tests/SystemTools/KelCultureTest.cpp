@@ -216,8 +216,8 @@ TEST(KelCulture, SearchOrderFollowsEachCulturesChainAndTriesNoCultureTwice)
          L"zh-Hant-TW",
          {},
          nullptr,
-         L"requested:zh-Hant-TW default:zh-TW parent:zh-Hant default:zh-HK parent:zh default:zh-CN"},
-        {L"zh-HK", L"zh-HK", {}, nullptr, L"requested:zh-HK parent:zh-Hant parent:zh default:zh-CN"},
+         L"requested:zh-Hant-TW default:zh-TW parent:zh-Hant default:zh-HK parent:zh"},
+        {L"zh-HK", L"zh-HK", {}, nullptr, L"requested:zh-HK parent:zh-Hant parent:zh"},
         // Chains that meet: nothing twice, whatever the letter case.
         {L"de-CH", L"DE-at", {L"de-DE"}, L"de-de", L"requested:de-CH parent:de default:de-DE ui:de-AT"},
         {L"en-US", L"en-GB", {}, L"en-US", L"requested:en-US parent:en ui:en-GB"},

@@ -185,7 +185,7 @@ TEST(KelRmResolve, ListedStepsAreTheLoadsTheLibraryMakes)
         {{L"zh-Hant"},
          {L"--ui", L"zh-Hant-TW", L"--fallback", L"ja-JP"},
          L"ui:zh-Hant-TW:missing default:zh-TW:missing parent:zh-Hant:found default:zh-HK:missing parent:zh:missing "
-         L"default:zh-CN:missing fallback:ja-JP:missing parent:ja:missing plain::missing trimmed::missing"},
+         L"fallback:ja-JP:missing parent:ja:missing plain::missing trimmed::missing"},
         // The requested culture's chain meets the UI culture's.
         {{L"en-US"},
          {L"--culture", L"de-CH", L"--ui", L"de-AT"},
