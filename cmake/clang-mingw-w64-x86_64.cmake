@@ -25,7 +25,6 @@ set(KEL_STDLIB_FLAGS "-stdlib++-isystem ${KEL_MINGW_GCC_DIR}/include/c++"
 list(JOIN KEL_STDLIB_FLAGS " " KEL_STDLIB_FLAGS)
 # -pthread: libstdc++ of the posix thread model calls winpthread.
 set(CMAKE_CXX_FLAGS_INIT "${KEL_STDLIB_FLAGS} -pthread")
-set(CMAKE_C_FLAGS_INIT "-pthread")
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${KEL_MINGW_GCC_DIR}")
 endforeach()
