@@ -1,0 +1,6 @@
+#include <KelResMgr.h>
+
+int main()
+{
+    return KelRmRegisterResourceDllW(L"CoverageClient", L".", L"CoverageClient") ? 0 : 1;
+}
