@@ -2,12 +2,15 @@
 #       -DKEL_BUILD_TYPE=<t> -DKEL_EMULATOR=<wine> -DKEL_CLIENT_BUILD=<dir>
 #       (-DKEL_CLIENT_SOURCE=<dir> | -DKEL_README=<README.md>) [-DKEL_CLIENT_ARGS=<a;b>]
 #       [-DKEL_RUN=<exe> [-DKEL_EXPECT=<text>]] [-DKEL_EXPECT_BUILD_FAILURE=<regex>]
+#       [-DKEL_INSTALL_RUN=<exe below the client's install prefix>]
 #       -P KelPackageClient.cmake
 #
 # Configures and builds a client of the installed package in a fresh folder,
 # then runs KEL_RUN from its build folder and compares what it prints with
 # KEL_EXPECT (for the README's client: the output block of the README).
 # With KEL_EXPECT_BUILD_FAILURE the build must fail with output matching it.
+# With KEL_INSTALL_RUN the client is installed (cmake --install) and that exe
+# is run from the installation instead.
 # Output goes through files: Wine's server must not inherit a pipe of ours.
 file(REMOVE_RECURSE "${KEL_CLIENT_BUILD}")
 file(MAKE_DIRECTORY "${KEL_CLIENT_BUILD}")
@@ -64,12 +67,20 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "build failed:\n${output}")
 endif()
 
-if(KEL_RUN)
+if(KEL_INSTALL_RUN)
+  run(install ${CMAKE_COMMAND} --install "${KEL_CLIENT_BUILD}/build" --prefix "${KEL_CLIENT_BUILD}/installed client")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "install failed:\n${output}")
+  endif()
+  set(exe "${KEL_CLIENT_BUILD}/installed client/${KEL_INSTALL_RUN}")
+elseif(KEL_RUN)
   # Where the client's CMakeLists.txt puts it: the build folder or its bin/.
   set(exe "${KEL_CLIENT_BUILD}/build/${KEL_RUN}")
   if(NOT EXISTS "${exe}")
     set(exe "${KEL_CLIENT_BUILD}/build/bin/${KEL_RUN}")
   endif()
+endif()
+if(exe)
   get_filename_component(exeDir "${exe}" DIRECTORY)
   execute_process(COMMAND ${KEL_EMULATOR} "${exe}" WORKING_DIRECTORY "${exeDir}" INPUT_FILE /dev/null
     OUTPUT_FILE "${KEL_CLIENT_BUILD}/run.log" ERROR_FILE "${KEL_CLIENT_BUILD}/run.err" RESULT_VARIABLE status)
@@ -77,11 +88,11 @@ if(KEL_RUN)
   string(REPLACE "\r\n" "\n" out "${out}")
   if(NOT status EQUAL 0)
     file(READ "${KEL_CLIENT_BUILD}/run.err" err)
-    message(FATAL_ERROR "${KEL_RUN} exited with ${status}:\n${out}${err}")
+    message(FATAL_ERROR "${exe} exited with ${status}:\n${out}${err}")
   endif()
   string(STRIP "${out}" out)
   string(STRIP "${KEL_EXPECT}" expect)
   if(NOT out STREQUAL expect)
-    message(FATAL_ERROR "${KEL_RUN} printed\n${out}\ninstead of\n${expect}")
+    message(FATAL_ERROR "${exe} printed\n${out}\ninstead of\n${expect}")
   endif()
 endif()
