@@ -6,7 +6,6 @@
 // a folder falling back, asks for a string that does not exist (printing the
 // library's message box instead of showing it), and unregisters.
 #include <KelResMgr.h>
-#include <KelSystemToolsExtras.h>
 
 #include "KelDemoBoxCapture.h"
 #include "KelDemoOutput.h"

@@ -1,11 +1,16 @@
 # cmake --install: the three DLLs with the culture folders of KelResMgrRes.dll
-# in bin/, the headers in include/, the import libraries in lib/, and the
-# package (find_package(KelResMgr CONFIG)) in lib/cmake/KelResMgr/.
+# and kelrm.exe in bin/, the public headers in include/, the import libraries
+# in lib/, and the package (find_package(KelResMgr CONFIG)) with its helpers
+# in lib/cmake/KelResMgr/.
 include(CMakePackageConfigHelpers)
 
 set(KEL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KelResMgr)
 
-install(TARGETS KelFramework KelSystemTools KelResMgr EXPORT KelResMgrTargets
+set(kel_install_targets KelFramework KelSystemTools KelResMgr)
+if(TARGET kelrm)
+  list(APPEND kel_install_targets kelrm)
+endif()
+install(TARGETS ${kel_install_targets} EXPORT KelResMgrTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -15,15 +20,41 @@ foreach(culture IN LISTS KEL_OWN_RESOURCE_CULTURES)
   install(FILES $<TARGET_FILE:KelResMgrRes_${culture}> DESTINATION ${CMAKE_INSTALL_BINDIR}/${culture})
 endforeach()
 
+# The public headers, named one by one: what a client may include, and only
+# that (a new header stays internal until it is listed here). Every
+# declaration in them is exported; Tests/Package proves it.
+set(KEL_PUBLIC_HEADERS_KelResMgr
+  Src/KelResMgr.h
+  Src/Extension/KelRmCString.h
+  Src/Extension/KelRmCStringCollections.h
+  Src/Extension/KelRmCStringSerialize.h
+  Src/Extension/KelRmOwnErrors.h
+  Src/Main/KelResMgrMain.h
+  Src/Main/KelRmResourceManager.h
+  Src/Utils/KelIncrementingString.h
+  Src/Utils/KelRegistryAccess.h
+  Src/Utils/KelRegistryWriteAccess.h
+  Src/Utils/KelRegistryDeleteAccess.h
+  Src/Platform/KelPlatform.h)
+set(KEL_PUBLIC_HEADERS_KelSystemTools
+  SystemTools/include/KelSupportLib.h
+  SystemTools/include/KelSystemToolsExtras.h)
+set(KEL_PUBLIC_HEADERS_KelFramework
+  Framework/include/KelFramework.h
+  Framework/include/KelFrameworkArchive.h
+  Framework/include/KelFrameworkConfig.h
+  Framework/include/KelFrameworkElements.h
+  Framework/include/KelFrameworkException.h
+  Framework/include/KelFrameworkFile.h
+  Framework/include/KelFrameworkMap.h
+  Framework/include/KelFrameworkMemFile.h
+  Framework/include/KelFrameworkModuleState.h
+  Framework/include/KelFrameworkString.h)
 # Headers, one flat folder per module (the targets' install include folders).
-file(GLOB_RECURSE KEL_INSTALL_SRC_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Src/*.h)
-list(FILTER KEL_INSTALL_SRC_HEADERS EXCLUDE REGEX "(Internal|KelRmCheck)\\.h$")
-install(FILES ${KEL_INSTALL_SRC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/KelResMgr)
-file(GLOB KEL_INSTALL_FW_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Framework/include/*.h)
-install(FILES ${KEL_INSTALL_FW_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/KelFramework)
-file(GLOB KEL_INSTALL_ST_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/SystemTools/include/*.h)
-install(FILES ${KEL_INSTALL_ST_HEADERS} ${CMAKE_SOURCE_DIR}/Src/SupportLib/KelSupportLib.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/KelSystemTools)
+foreach(module KelResMgr KelSystemTools KelFramework)
+  list(TRANSFORM KEL_PUBLIC_HEADERS_${module} PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  install(FILES ${files} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${module})
+endforeach()
 
 install(EXPORT KelResMgrTargets NAMESPACE KelResMgr:: FILE KelResMgrTargets.cmake DESTINATION ${KEL_INSTALL_CMAKEDIR})
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KelResMgrConfig.cmake.in
@@ -33,4 +64,6 @@ configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KelResMgrConfig.cmake.in
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelResMgrConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/KelResMgrConfig.cmake ${CMAKE_BINARY_DIR}/KelResMgrConfigVersion.cmake
+  ${CMAKE_SOURCE_DIR}/cmake/KelResMgrResourceDll.cmake ${CMAKE_SOURCE_DIR}/cmake/KelResMgrHelpers.cmake
+  ${CMAKE_SOURCE_DIR}/cmake/KelResMgrRunTool.cmake
   DESTINATION ${KEL_INSTALL_CMAKEDIR})

@@ -1,12 +1,20 @@
 # Shared by the scripts: where the build lives and how Wine runs for it.
 # Sourced, not executed.
 KEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-KEL_BUILD=${KEL_BUILD:-$KEL_ROOT/build}
+# The preset: mingw (g++), ci (g++, warnings are errors; the default when
+# CI=true) or clang (clang and lld, warnings are errors), each with its own
+# build folder unless KEL_BUILD names one.
+if [ -z "${KEL_PRESET:-}" ]; then
+  KEL_PRESET=mingw
+  if [ "${CI:-}" = "true" ]; then KEL_PRESET=ci; fi
+fi
+case $KEL_PRESET in
+  clang) KEL_BUILD=${KEL_BUILD:-$KEL_ROOT/build-clang} ;;
+  *) KEL_BUILD=${KEL_BUILD:-$KEL_ROOT/build} ;;
+esac
 # Absolute: the scripts change folders, and Wine wants an absolute prefix.
 case $KEL_BUILD in /*) ;; *) KEL_BUILD=$PWD/$KEL_BUILD ;; esac
-export KEL_BUILD
-KEL_PRESET=${KEL_PRESET:-mingw}
-if [ "${CI:-}" = "true" ]; then KEL_PRESET=ci; fi
+export KEL_BUILD KEL_PRESET
 
 # Wine is looked up when it is started, not here: on a fresh machine the
 # scripts source this file before setup has installed it.

@@ -11,6 +11,12 @@
 //
 // Blocks come from the framework DLL's string manager (the C runtime heap), so
 // a string built in one module may be changed or freed in another.
+//
+// Errors: a string that cannot get its block (out of memory, or a length past
+// INT_MAX) raises CMemoryException* (KelFrameworkException.h; the catcher
+// calls Delete()); SetAt outside the length raises CInvalidArgException*.
+// Positions and counts of the extraction and search members are clamped:
+// out of range gives a shorter or empty result, or -1 for "not found".
 #pragma once
 
 #include "KelFrameworkConfig.h"
@@ -47,6 +53,7 @@ extern "C" {
 KELFW_API CStringData* KelFwAllocStringData(int nAllocLength);
 KELFW_API CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLength);
 KELFW_API void KelFwFreeStringData(CStringData* pData);
+// The shared, locked block of the empty string; never freed.
 KELFW_API CStringData* KelFwGetNilStringData();
 // String-table lookup of one string: *ppText points into the resource (not
 // NUL-terminated), *pnLength is its length. FALSE when the string is absent
@@ -57,6 +64,8 @@ KELFW_API BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t*
 KELFW_API int KelFwAnsiToWide(const char* psz, int nLength, wchar_t* pszDest, int nDestLength);
 }
 
+// Throw a new CMemoryException* / CInvalidArgException*; the catcher calls
+// Delete() on it.
 [[noreturn]] KELFW_API void AfxThrowMemoryException();
 [[noreturn]] KELFW_API void AfxThrowInvalidArgException();
 

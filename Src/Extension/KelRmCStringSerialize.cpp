@@ -1,4 +1,5 @@
 #include "KelRmCStringSerialize.h"
+#include "KelRmCStringSerializeInternal.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,5 @@
 // The framework's element functions for KelRmCString, so that the framework's
-// collections can hold, compare, hash and archive strings of this type, and
-// the library-wide empty string that GetEmptyString hands out.
+// collections can hold, compare, hash and archive strings of this type.
 //
 // In an archive a string is the framework's length prefix (wide form)
 // followed by its UTF-16 code units, NULs inside the length included, with
@@ -11,10 +10,6 @@
 #include "KelRmCString.h"
 
 #include <KelFrameworkElements.h>
-
-// Constructed empty during start-up (with the library's other process-wide
-// objects, in their fixed order) and never changed afterwards.
-extern CString g_EmptyString;
 
 // Writes or reads nCount strings in array order. A null array with a non-zero
 // count raises CInvalidArgException* before the archive is touched. A stream

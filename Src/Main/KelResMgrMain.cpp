@@ -1,6 +1,6 @@
 #include "KelResMgrMain.h"
 
-#include "KelRmCStringSerialize.h"
+#include "KelRmCStringSerializeInternal.h"
 #include "KelRmOwnErrorsInternal.h"
 #include "KelRmResourceManager.h"
 #include "KelRmResourceObjectResourceDll.h"

@@ -11,12 +11,14 @@
 // Nothing here is locked: call from one thread at a time.
 #pragma once
 
-#include "KelRmResourceObject.h"
+#include "KelRmCString.h"
 #include "KelSupportLib.h"
 
 #include <list>
 #include <unordered_map>
 #include <vector>
+
+class KelRmResourceObject;
 
 class KelRmResourceManager
 {

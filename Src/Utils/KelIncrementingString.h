@@ -34,22 +34,31 @@ public:
         Underscore = 0x8
     };
 
+    // Every constructor starts at the first name of the sequence; a maximum
+    // below nStart becomes nStart. A copy has the other's base, range, style
+    // and current number.
     KelIncrementingString(const KelIncrementingString& other);
+    // The base is strBase up to its first NUL.
     KelIncrementingString(const CString& strBase, SuffixStyle eStyle, UINT nStart, UINT nMax);
     // The base is string nID of the module registered under lpszModuleKey;
-    // empty when it cannot be loaded (bReport: tell the user).
+    // empty when it cannot be loaded (bReport: after the library's not-found
+    // box, as KelRmCString::LoadStringW shows it).
     KelIncrementingString(LPCWSTR lpszModuleKey, UINT nID, BOOL bReport, SuffixStyle eStyle, UINT nStart, UINT nMax);
+    // The base is lpszBase (null: empty).
     KelIncrementingString(LPCWSTR lpszBase, SuffixStyle eStyle, UINT nStart, UINT nMax);
+    // An empty base: the names are the suffixes alone.
     KelIncrementingString(SuffixStyle eStyle, UINT nStart, UINT nMax);
     // The base is nRepeat copies of ch (empty when nRepeat < 1).
     KelIncrementingString(wchar_t ch, int nRepeat, SuffixStyle eStyle, UINT nStart, UINT nMax);
 
+    // Takes the other's base, range, style, current number and name.
     KelIncrementingString& operator=(const KelIncrementingString& other);
 
     // Next name of the sequence; at the maximum the name no longer changes.
     KelIncrementingString& operator++();
 
-    // "(n)", signed.
+    // "(n)" in decimal, signed: "(12)", "(-3)". The second form writes it
+    // into strOut.
     static KelRmCString BuildSuffix(int nNumber);
     static void BuildSuffix(int nNumber, KelRmCString& strOut);
 
@@ -59,6 +68,7 @@ public:
     // reported as a failed check, and the underscore is then ignored.
     static int ExtractNumber(CString& strName, SuffixStyle eStyle);
 
+    // The start number and the maximum (never below the start).
     void GetRange(UINT& nStart, UINT& nMax) const;
     // Back to the first name of the sequence.
     void Reset();

@@ -25,9 +25,11 @@ class KelRmCStringVector;
 class KelRegistryAccess
 {
 public:
+    // Closed: no key.
     KelRegistryAccess();
     // Opens hParent\strSubKey for reading; see IsOpen for the outcome.
     KelRegistryAccess(HKEY hParent, const CString& strSubKey);
+    // Closes the key unless it was detached.
     virtual ~KelRegistryAccess();
 
     KelRegistryAccess(const KelRegistryAccess&) = delete;
@@ -35,11 +37,15 @@ public:
 
     // Closes whatever is open, then opens hParent\strSubKey (several levels
     // allowed; empty: hParent itself once more) with read rights. Never
-    // creates a key.
+    // creates a key. 1 when the key is open, 0 when it does not exist or
+    // cannot be opened.
     virtual BOOL Open(HKEY hParent, const CString& strSubKey);
+    // Closes the key (nothing when closed or detached).
     virtual void Close();
 
+    // 1 while a key is open.
     BOOL IsOpen() const;
+    // The open key's handle, owned by this object; null when closed.
     HKEY GetHandle() const;
     // Gives the handle up without closing it: whoever took it with GetHandle
     // must close it.
@@ -58,7 +64,8 @@ public:
     // or unreadable.
     DWORD GetDwordValue(const CString& strName) const;
     // RegQueryValueExW with the caller's pointers as they are: the operation
-    // for values of any type.
+    // for values of any type. 1 on success; 0 on any failure, a buffer too
+    // small for the data included (*pdwSize then holds the size needed).
     BOOL QueryValue(const CString& strName, DWORD* pdwType, BYTE* pData, DWORD* pdwSize) const;
 
     // The name of subkey / value number dwIndex (from 0). 0 at the end of the

@@ -8,11 +8,14 @@
 class KelRegistryDeleteAccess : public KelRegistryWriteAccess
 {
 public:
+    // Closed: no key.
     KelRegistryDeleteAccess();
     // Creates or opens hParent\strSubKey; see IsOpen for the outcome.
     KelRegistryDeleteAccess(HKEY hParent, const CString& strSubKey);
     ~KelRegistryDeleteAccess() override;
 
+    // 1 when the value was deleted; 0 when it does not exist or the registry
+    // refuses (a closed object reports "IsOpen()" first).
     BOOL DeleteValue(const CString& strName);
     // Deletes a subkey with its values; the registry refuses (0) while the
     // subkey has subkeys of its own.

@@ -11,14 +11,20 @@ class KelRmCStringVector;
 class KelRegistryWriteAccess : public KelRegistryAccess
 {
 public:
+    // Closed: no key.
     KelRegistryWriteAccess();
     // Creates or opens hParent\strSubKey; see IsOpen for the outcome.
     KelRegistryWriteAccess(HKEY hParent, const CString& strSubKey);
     ~KelRegistryWriteAccess() override;
 
     // Closes whatever is open, then creates or opens hParent\strSubKey with
-    // read and write rights.
+    // read and write rights. 1 when the key is open; 0 when it can be
+    // neither created nor opened (no rights, a parent that is not open).
     BOOL Open(HKEY hParent, const CString& strSubKey) override;
+
+    // The setters answer 1 when the value was stored, 0 when the registry
+    // refused; SetStringValue and SetDwordValue report "IsOpen()" first on
+    // a closed object.
 
     // Stores strText with its terminating NUL. A value that already has type
     // REG_EXPAND_SZ keeps it; anything else becomes REG_SZ.

@@ -1,5 +1,6 @@
 // What KelResMgr imports from the application's support DLL KelSystemTools,
-// by ordinal (the import library maps each name to its ordinal).
+// by ordinal (the import library maps each name to its ordinal). Included by
+// KelSystemToolsExtras.h and KelResMgr.h; clients need not include it.
 //
 // Texts are wide. A path buffer holds KEL_MAX_PATH wide characters; no size is
 // passed with it, and the support library never writes past it.
@@ -28,6 +29,7 @@ class KELST_API KelCultureRecord
 {
 public:
     explicit KelCultureRecord(KelCultureValue culture);  // ordinal 206
+    // The culture given to the constructor.
     KelCultureValue GetCulture() const { return m_culture; }
 
 private:
@@ -41,8 +43,11 @@ static_assert(sizeof(KelCultureRecord) == 8, "a culture record is 8 bytes");
 class KELST_API KelCulture
 {
 public:
+    // Takes the requested and the fallback culture of context (null: the
+    // current one); no record yet.
     explicit KelCulture(KelCultureContext context);  // ordinal 203
-    ~KelCulture();                                   // ordinal 208
+    // Deletes the record.
+    ~KelCulture();  // ordinal 208
 
     KelCulture(const KelCulture&) = delete;
     KelCulture& operator=(const KelCulture&) = delete;
@@ -61,7 +66,12 @@ extern "C" {
 KELST_API BOOL KelAssertReport(const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, void* pReserved,
                                int nCategory);  // 110
 
-KELST_API KelCultureContext KelGetCurrentCultureContext();             // 210
+// The current culture context (see KelSystemToolsExtras.h); owned by the
+// support library, never null, never to be destroyed.
+KELST_API KelCultureContext KelGetCurrentCultureContext();  // 210
+// The UI culture of a context: its own when it names one, otherwise the
+// current one (the KelSetUiCulture override, else the user's UI language),
+// read when asked. Null and unknown contexts count as the current context.
 KELST_API KelCultureValue KelGetUiCulture(KelCultureContext context);  // 209
 // A text naming the culture, usable as a folder name ("en-US"); "" for null.
 KELST_API const wchar_t* KelGetCultureName(KelCultureValue culture);  // 213

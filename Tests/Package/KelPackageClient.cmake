@@ -1,0 +1,98 @@
+# cmake -DKEL_PREFIX=<package> -DKEL_TOOLCHAIN=<file> -DKEL_GENERATOR=<g> -DKEL_MAKE_PROGRAM=<p>
+#       -DKEL_BUILD_TYPE=<t> -DKEL_EMULATOR=<wine> -DKEL_CLIENT_BUILD=<dir>
+#       (-DKEL_CLIENT_SOURCE=<dir> | -DKEL_README=<README.md>) [-DKEL_CLIENT_ARGS=<a;b>]
+#       [-DKEL_RUN=<exe> [-DKEL_EXPECT=<text>]] [-DKEL_EXPECT_BUILD_FAILURE=<regex>]
+#       [-DKEL_INSTALL_RUN=<exe below the client's install prefix>]
+#       -P KelPackageClient.cmake
+#
+# Configures and builds a client of the installed package in a fresh folder,
+# then runs KEL_RUN from its build folder and compares what it prints with
+# KEL_EXPECT (for the README's client: the output block of the README).
+# With KEL_EXPECT_BUILD_FAILURE the build must fail with output matching it.
+# With KEL_INSTALL_RUN the client is installed (cmake --install) and that exe
+# is run from the installation instead.
+# Output goes through files: Wine's server must not inherit a pipe of ours.
+file(REMOVE_RECURSE "${KEL_CLIENT_BUILD}")
+file(MAKE_DIRECTORY "${KEL_CLIENT_BUILD}")
+
+# The README's client: the section's first cmake block is CMakeLists.txt, its
+# first cpp block main.cpp, and the text block after "It prints" the output.
+if(KEL_README)
+  file(READ "${KEL_README}" readme)
+  string(FIND "${readme}" "## Client of the installed package" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README.md has no section 'Client of the installed package'")
+  endif()
+  string(SUBSTRING "${readme}" ${at} -1 section)
+  set(KEL_CLIENT_SOURCE "${KEL_CLIENT_BUILD}/source")
+  foreach(kind cmake cpp text)
+    string(REGEX MATCH "```${kind}\n([^`]*)```" block "${section}")
+    if(NOT block)
+      message(FATAL_ERROR "README.md: no ${kind} block in 'Client of the installed package'")
+    endif()
+    set(${kind} "${CMAKE_MATCH_1}")
+  endforeach()
+  file(WRITE "${KEL_CLIENT_SOURCE}/CMakeLists.txt" "${cmake}")
+  file(WRITE "${KEL_CLIENT_SOURCE}/main.cpp" "${cpp}")
+  set(KEL_EXPECT "${text}")
+endif()
+
+function(run what)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${KEL_CLIENT_BUILD}" INPUT_FILE /dev/null
+    OUTPUT_FILE "${KEL_CLIENT_BUILD}/${what}.log" ERROR_FILE "${KEL_CLIENT_BUILD}/${what}.err"
+    RESULT_VARIABLE status)
+  file(READ "${KEL_CLIENT_BUILD}/${what}.log" out)
+  file(READ "${KEL_CLIENT_BUILD}/${what}.err" err)
+  set(status "${status}" PARENT_SCOPE)
+  set(output "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+run(configure ${CMAKE_COMMAND} -S "${KEL_CLIENT_SOURCE}" -B "${KEL_CLIENT_BUILD}/build" -G "${KEL_GENERATOR}"
+    "-DCMAKE_MAKE_PROGRAM=${KEL_MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${KEL_TOOLCHAIN}"
+    "-DCMAKE_PREFIX_PATH=${KEL_PREFIX}" "-DCMAKE_BUILD_TYPE=${KEL_BUILD_TYPE}" ${KEL_CLIENT_ARGS})
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "configure failed:\n${output}")
+endif()
+run(build ${CMAKE_COMMAND} --build "${KEL_CLIENT_BUILD}/build")
+if(KEL_EXPECT_BUILD_FAILURE)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "the build succeeded; it should have failed with '${KEL_EXPECT_BUILD_FAILURE}':\n${output}")
+  endif()
+  if(NOT output MATCHES "${KEL_EXPECT_BUILD_FAILURE}")
+    message(FATAL_ERROR "the build failed without '${KEL_EXPECT_BUILD_FAILURE}':\n${output}")
+  endif()
+  return()
+endif()
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "build failed:\n${output}")
+endif()
+
+if(KEL_INSTALL_RUN)
+  run(install ${CMAKE_COMMAND} --install "${KEL_CLIENT_BUILD}/build" --prefix "${KEL_CLIENT_BUILD}/installed client")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "install failed:\n${output}")
+  endif()
+  set(exe "${KEL_CLIENT_BUILD}/installed client/${KEL_INSTALL_RUN}")
+elseif(KEL_RUN)
+  # Where the client's CMakeLists.txt puts it: the build folder or its bin/.
+  set(exe "${KEL_CLIENT_BUILD}/build/${KEL_RUN}")
+  if(NOT EXISTS "${exe}")
+    set(exe "${KEL_CLIENT_BUILD}/build/bin/${KEL_RUN}")
+  endif()
+endif()
+if(exe)
+  get_filename_component(exeDir "${exe}" DIRECTORY)
+  execute_process(COMMAND ${KEL_EMULATOR} "${exe}" WORKING_DIRECTORY "${exeDir}" INPUT_FILE /dev/null
+    OUTPUT_FILE "${KEL_CLIENT_BUILD}/run.log" ERROR_FILE "${KEL_CLIENT_BUILD}/run.err" RESULT_VARIABLE status)
+  file(READ "${KEL_CLIENT_BUILD}/run.log" out)
+  string(REPLACE "\r\n" "\n" out "${out}")
+  if(NOT status EQUAL 0)
+    file(READ "${KEL_CLIENT_BUILD}/run.err" err)
+    message(FATAL_ERROR "${exe} exited with ${status}:\n${out}${err}")
+  endif()
+  string(STRIP "${out}" out)
+  string(STRIP "${KEL_EXPECT}" expect)
+  if(NOT out STREQUAL expect)
+    message(FATAL_ERROR "${exe} printed\n${out}\ninstead of\n${expect}")
+  endif()
+endif()
