@@ -30,7 +30,8 @@ const wchar_t kHelp[] =
     L"  --source-language C   the reference's culture (default en-US)\n"
     L"\n"
     L"With --folder, every culture folder F\\<C>\\<B>Res.dll other than the reference\n"
-    L"is exported against F\\<reference>\\<B>Res.dll, to D\\<C>.po or D\\<C>.xlf.\n"
+    L"is exported against F\\<reference>\\<B>Res.dll, to D\\<C>.po or D\\<C>.xlf; a culture\n"
+    L"DLL that cannot be read is reported and the others are written (exit 1).\n"
     L"A translation whose inserts differ from the reference's is marked for review.\n"
     L"Files are written to a temporary name and renamed when complete.\n";
 
@@ -159,6 +160,7 @@ int KelRmExportCommand(const KelRmArgs& args)
     folders.erase(refIt);
 
     size_t done = 0;
+    size_t failed = 0;
     for (size_t i = 0; i < folders.size(); ++i) {
         const KelRmCultureFolder& f = folders[i];
         if (f.kind != KelRmCultureFolder::Kind::Culture) {
@@ -175,11 +177,19 @@ int KelRmExportCommand(const KelRmArgs& args)
         }
         std::wstring out =
             KelRmJoinPath(outDir, f.name + (format == KelRmTranslationFormat::Po ? L".po" : L".xlf"));
-        Counts counts = Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
-        Report(f.name, counts, out);
-        ++done;
+        try {
+            Counts counts = Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
+            Report(f.name, counts, out);
+            ++done;
+        } catch (const KelRmToolError& error) {
+            // One unreadable culture does not hold up the others' files.
+            if (error.file != f.file)
+                throw;
+            KelRmErr() << L"kelrm export: " << error.file << L": " << error.reason << L"\n";
+            ++failed;
+        }
     }
-    if (done == 0)
+    if (done == 0 && failed == 0)
         throw KelRmToolError{folder, L"holds no culture besides the reference " + referenceFolder.name};
-    return 0;
+    return failed == 0 ? 0 : 1;
 }

@@ -69,6 +69,54 @@ void Check(HRESULT hr, const std::wstring& path, const wchar_t* what)
 
 // ---- writing ----
 
+std::string StreamBytes(IStream* stream)
+{
+    LARGE_INTEGER zero = {};
+    ULARGE_INTEGER size = {};
+    stream->Seek(zero, STREAM_SEEK_CUR, &size);
+    HGLOBAL memory = nullptr;
+    if (FAILED(GetHGlobalFromStream(stream, &memory)))
+        throw KelRmToolError{L"", L"out of memory"};
+    const char* bytes = static_cast<const char*>(GlobalLock(memory));
+    std::string out(bytes, bytes + size.QuadPart);
+    GlobalUnlock(memory);
+    return out;
+}
+
+// Not every XmlLite escapes attribute values (Wine's writes '&' as it is,
+// and its reader then rejects the file). Measured once: the writer's own
+// output for a value that needs escaping.
+bool WriterEscapesAttributes()
+{
+    static const bool s_escapes = [] {
+        Com<IStream> stream;
+        Com<IXmlWriter> writer;
+        if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) ||
+            FAILED(Factory("CreateXmlWriter")(__uuidof(IXmlWriter), writer.OutVoid(), nullptr)) ||
+            FAILED(writer->SetOutput(stream.Get())) || FAILED(writer->WriteStartElement(nullptr, L"a", nullptr)) ||
+            FAILED(writer->WriteAttributeString(nullptr, L"b", nullptr, L"&")) ||
+            FAILED(writer->WriteEndElement()) || FAILED(writer->Flush()))
+            return true;
+        return StreamBytes(stream.Get()).find("&amp;") != std::string::npos;
+    }();
+    return s_escapes;
+}
+
+std::wstring EscapeAttribute(const std::wstring& value)
+{
+    std::wstring out;
+    for (wchar_t ch : value) {
+        switch (ch) {
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'"': out += L"&quot;"; break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
 class Writer
 {
 public:
@@ -78,7 +126,8 @@ public:
     void End() { Check(m_w->WriteEndElement(), L"", L"XLIFF not written"); }
     void Attribute(const wchar_t* name, const std::wstring& value)
     {
-        Check(m_w->WriteAttributeString(nullptr, name, nullptr, value.c_str()), L"", L"XLIFF not written");
+        std::wstring text = WriterEscapesAttributes() ? value : EscapeAttribute(value);
+        Check(m_w->WriteAttributeString(nullptr, name, nullptr, text.c_str()), L"", L"XLIFF not written");
     }
     // Character data through WriteString, which escapes '&', '<' and '>'
     // (WriteElementString does not, in every implementation). A carriage
@@ -118,6 +167,46 @@ private:
 
 // ---- reading ----
 
+// A carriage return can only travel in XML as a character reference, and
+// Wine's XmlLite reads "&#xD;" as a space. The references are swapped for a
+// noncharacter before the reader sees them and turned back afterwards; a file
+// that holds that noncharacter itself is read as it is.
+const char kReturnMark[] = "\xEF\xB7\x90";  // U+FDD0
+const wchar_t kReturnMarkWide = 0xFDD0;
+
+std::string MarkReturns(const std::string& bytes)
+{
+    if (bytes.find(kReturnMark) != std::string::npos)
+        return bytes;
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '&' && bytes[i + 1] == '#') {
+            size_t semi = bytes.find(';', i);
+            if (semi != std::string::npos && semi - i <= 8) {
+                std::string ref = bytes.substr(i + 2, semi - i - 2);
+                for (char& c : ref)
+                    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+                if (ref == "xd" || ref == "x0d" || ref == "x000d" || ref == "13" || ref == "013") {
+                    out += kReturnMark;
+                    i = semi;
+                    continue;
+                }
+            }
+        }
+        out += bytes[i];
+    }
+    return out;
+}
+
+void RestoreReturns(std::wstring& text)
+{
+    for (wchar_t& ch : text) {
+        if (ch == kReturnMarkWide)
+            ch = L'\r';
+    }
+}
+
 std::wstring Lower(std::wstring text)
 {
     for (wchar_t& ch : text) {
@@ -156,7 +245,10 @@ struct Unit
 class Reader
 {
 public:
-    Reader(IXmlReader* reader, const std::wstring& path) : m_r(reader), m_path(path) {}
+    Reader(IXmlReader* reader, const std::wstring& path, bool restoreReturns)
+        : m_r(reader), m_path(path), m_restoreReturns(restoreReturns)
+    {
+    }
 
     KelRmTranslation Read()
     {
@@ -171,6 +263,8 @@ public:
             if (type == XmlNodeType_Element) {
                 std::wstring name = LocalName();
                 bool empty = m_r->IsEmptyElement() != FALSE;
+                if (!empty)
+                    m_open.push_back(name);
                 if (!sawRoot && name != L"xliff")
                     Fail(L"the root element is <" + name + L">, not <xliff>", S_OK);
                 sawRoot = true;
@@ -178,7 +272,11 @@ public:
                 if (empty)
                     Close(name);
             } else if (type == XmlNodeType_EndElement) {
-                Close(LocalName());
+                std::wstring name = LocalName();
+                if (m_open.empty() || m_open.back() != name)
+                    Fail(L"</" + name + L"> closes no open element", S_OK);
+                m_open.pop_back();
+                Close(name);
             } else if (type == XmlNodeType_Text || type == XmlNodeType_CDATA || type == XmlNodeType_Whitespace) {
                 if (m_text != nullptr)
                     *m_text += Value();
@@ -186,6 +284,15 @@ public:
         }
         if (!sawRoot)
             Fail(L"no <xliff> element", S_OK);
+        // A file cut short (where the reader does not close its elements by itself).
+        if (!m_open.empty())
+            Fail(L"the file ends inside <" + m_open.back() + L">", S_OK);
+        for (KelRmTranslationUnit& unit : m_result.units) {
+            if (m_restoreReturns) {
+                RestoreReturns(unit.source);
+                RestoreReturns(unit.target);
+            }
+        }
         return m_result;
     }
 
@@ -323,6 +430,7 @@ private:
 
     IXmlReader* m_r;
     const std::wstring& m_path;
+    bool m_restoreReturns;
     KelRmTranslation m_result;
     std::set<UINT> m_ids;
     int m_files = 0;
@@ -332,6 +440,7 @@ private:
     Unit m_unit;
     std::wstring* m_text = nullptr;
     std::wstring m_textElement;
+    std::vector<std::wstring> m_open;
 };
 
 }  // namespace
@@ -386,15 +495,7 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
     Check(writer->WriteEndDocument(), L"", L"XLIFF not written");
     Check(writer->Flush(), L"", L"XLIFF not written");
 
-    LARGE_INTEGER zero = {};
-    ULARGE_INTEGER size = {};
-    stream->Seek(zero, STREAM_SEEK_CUR, &size);
-    HGLOBAL memory = nullptr;
-    if (FAILED(GetHGlobalFromStream(stream.Get(), &memory)))
-        throw KelRmToolError{L"", L"out of memory"};
-    const char* bytes = static_cast<const char*>(GlobalLock(memory));
-    std::string out(bytes, bytes + size.QuadPart);
-    GlobalUnlock(memory);
+    std::string out = StreamBytes(stream.Get());
     // Some writers start with a byte-order mark; the file's declaration says UTF-8 already.
     if (out.compare(0, 3, "\xEF\xBB\xBF") == 0)
         out.erase(0, 3);
@@ -403,8 +504,10 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
     return out;
 }
 
-KelRmTranslation KelRmParseXliff(const std::string& bytes, const std::wstring& path)
+KelRmTranslation KelRmParseXliff(const std::string& original, const std::wstring& path)
 {
+    const bool restore = original.find(kReturnMark) == std::string::npos;
+    const std::string bytes = MarkReturns(original);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
     if (memory == nullptr)
         throw KelRmToolError{path, L"out of memory"};
@@ -426,5 +529,5 @@ KelRmTranslation KelRmParseXliff(const std::string& bytes, const std::wstring& p
     // No document type definitions: a translation file has no business with entities of its own.
     Check(reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit), path, L"XLIFF not read");
     Check(reader->SetInput(stream.Get()), path, L"XLIFF not read");
-    return Reader(reader.Get(), path).Read();
+    return Reader(reader.Get(), path, restore).Read();
 }
