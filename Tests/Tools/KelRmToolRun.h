@@ -29,6 +29,9 @@ std::wstring Quote(const std::wstring& arg);
 // Runs kelrm.exe with args; ends it after timeoutMs (timedOut is then set).
 ToolRun RunKelrm(const std::vector<std::wstring>& args, DWORD timeoutMs = INFINITE);
 bool Contains(const std::wstring& text, const std::wstring& part);
+// A file's bytes (empty when it cannot be read), and a file written whole.
+std::string ReadBytes(const std::wstring& path);
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
 
 // A fresh folder under the temp folder, removed with everything in it (the
 // harness's module folder, with the shorthands these tests use).

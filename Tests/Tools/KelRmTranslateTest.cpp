@@ -13,20 +13,6 @@
 
 namespace {
 
-std::string ReadBytes(const std::wstring& path)
-{
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
-}
-
 // The same file by another spelling: other case, forward slashes, a "." step.
 std::wstring OtherSpelling(const std::wstring& path)
 {
@@ -136,10 +122,7 @@ TEST(KelRmImport, RefusesWhatCannotBeBuilt)
     TempFolder temp;
     auto write = [&](const wchar_t* name, const std::string& text) {
         std::wstring path = temp / name;
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(file);
+        EXPECT_TRUE(WriteBytes(path, text));
         return path;
     };
     const std::wstring ref = Fixture(kReference);

@@ -237,15 +237,9 @@ int KelRmCoverageCommand(const KelRmArgs& args)
     std::wstring fileName = base + L"Res.dll";
 
     std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, fileName);
-    auto refIt = std::find_if(folders.begin(), folders.end(), [&](const KelRmCultureFolder& c) {
-        return c.kind == KelRmCultureFolder::Kind::Culture && KelRmEqualNoCase(c.name, referenceCulture);
-    });
-    std::wstring referenceFile = KelRmJoinPath(KelRmJoinPath(folder, referenceCulture), fileName);
-    if (refIt == folders.end())
-        throw KelRmToolError{referenceFile, L"file not found (the reference culture's DLL)"};
-    referenceCulture = refIt->name;
-    referenceFile = refIt->file;
-    folders.erase(refIt);
+    KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, fileName, referenceCulture);
+    referenceCulture = referenceFolder.name;
+    const std::wstring referenceFile = referenceFolder.file;
 
     KelRmStringMap reference = KelRmResourceImage(referenceFile).ReadStrings();
 

@@ -76,3 +76,17 @@ std::vector<KelRmCultureFolder> KelRmListCultureFolders(const std::wstring& fold
               [](const KelRmCultureFolder& a, const KelRmCultureFolder& b) { return KelRmLessNoCase(a.name, b.name); });
     return result;
 }
+
+KelRmCultureFolder KelRmTakeReference(std::vector<KelRmCultureFolder>& folders, const std::wstring& folder,
+                                      const std::wstring& fileName, const std::wstring& culture)
+{
+    auto it = std::find_if(folders.begin(), folders.end(), [&](const KelRmCultureFolder& c) {
+        return c.kind == KelRmCultureFolder::Kind::Culture && KelRmEqualNoCase(c.name, culture);
+    });
+    if (it == folders.end())
+        throw KelRmToolError{KelRmJoinPath(KelRmJoinPath(folder, culture), fileName),
+                             L"file not found (the reference culture's DLL)"};
+    KelRmCultureFolder reference = *it;
+    folders.erase(it);
+    return reference;
+}

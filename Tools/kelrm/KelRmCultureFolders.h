@@ -24,6 +24,11 @@ struct KelRmCultureFolder
 // name. Throws KelRmToolError when folder is missing or a file.
 std::vector<KelRmCultureFolder> KelRmListCultureFolders(const std::wstring& folder, const std::wstring& fileName);
 
+// Takes the reference culture's entry out of folders (found without regard
+// to case). Throws KelRmToolError naming the file it expected when there is none.
+KelRmCultureFolder KelRmTakeReference(std::vector<KelRmCultureFolder>& folders, const std::wstring& folder,
+                                      const std::wstring& fileName, const std::wstring& culture);
+
 // The language of a culture name as string tables store it; 0 when the name
 // is not a culture.
 LANGID KelRmCultureLanguage(const std::wstring& culture);

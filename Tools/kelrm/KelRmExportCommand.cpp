@@ -150,14 +150,7 @@ int KelRmExportCommand(const KelRmArgs& args)
         throw KelRmToolError{outDir, L"is a file, not a folder"};
 
     std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, base + L"Res.dll");
-    auto refIt = std::find_if(folders.begin(), folders.end(), [&](const KelRmCultureFolder& c) {
-        return c.kind == KelRmCultureFolder::Kind::Culture && KelRmEqualNoCase(c.name, referenceCulture);
-    });
-    if (refIt == folders.end())
-        throw KelRmToolError{KelRmJoinPath(KelRmJoinPath(folder, referenceCulture), base + L"Res.dll"),
-                             L"file not found (the reference culture's DLL)"};
-    KelRmCultureFolder referenceFolder = *refIt;
-    folders.erase(refIt);
+    KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, base + L"Res.dll", referenceCulture);
 
     size_t done = 0;
     size_t failed = 0;

@@ -50,22 +50,6 @@ private:
     HANDLE m_h;
 };
 
-class Handle
-{
-public:
-    explicit Handle(HANDLE h) : m_h(h) {}
-    ~Handle()
-    {
-        if (m_h != INVALID_HANDLE_VALUE)
-            CloseHandle(m_h);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE Get() const { return m_h; }
-
-private:
-    HANDLE m_h;
-};
 
 std::wstring FolderOf(const std::wstring& path)
 {
@@ -81,7 +65,7 @@ bool Identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
 {
     // No access rights needed: only the identity is asked for, and a file
     // another program holds open must still be recognised.
-    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    KelRmFileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.Get() != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file.Get(), &info);
 }
@@ -211,7 +195,7 @@ std::string KelRmReadFileBytes(const std::wstring& path)
         throw KelRmToolError{path, L"file not found"};
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         throw KelRmToolError{path, L"is a folder, not a file"};
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    KelRmFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE)
         throw KelRmToolError{path, L"cannot be opened: " + KelRmSystemMessage(GetLastError(), path)};
@@ -232,7 +216,7 @@ void KelRmWriteFileBytes(const std::wstring& path, const std::string& bytes)
 {
     TempFile temp(TempBeside(path));
     {
-        Handle file(CreateFileW(temp.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+        KelRmFileHandle file(CreateFileW(temp.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
         if (file.Get() == INVALID_HANDLE_VALUE)
             throw KelRmToolError{path, L"cannot be written: " + KelRmSystemMessage(GetLastError(), path)};

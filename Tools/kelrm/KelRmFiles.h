@@ -10,6 +10,24 @@
 #include <string>
 #include <vector>
 
+// Closes a file handle on every path.
+class KelRmFileHandle
+{
+public:
+    explicit KelRmFileHandle(HANDLE h) : m_h(h) {}
+    ~KelRmFileHandle()
+    {
+        if (m_h != INVALID_HANDLE_VALUE)
+            CloseHandle(m_h);
+    }
+    KelRmFileHandle(const KelRmFileHandle&) = delete;
+    KelRmFileHandle& operator=(const KelRmFileHandle&) = delete;
+    HANDLE Get() const { return m_h; }
+
+private:
+    HANDLE m_h;
+};
+
 // True when both paths name the same existing file, by any spelling (case,
 // slashes, "..", links): the volume serial and the file index are compared,
 // not the names. False when either does not exist.

@@ -4,6 +4,7 @@
 #include "KelRmPlaceholders.h"
 #include "KelRmStringTable.h"
 #include "KelRmToolText.h"
+#include "KelRmTranslation.h"
 
 #include <windows.h>
 
@@ -18,8 +19,7 @@ const wchar_t kLower[] = L"\u00E1\u0180\u00E7\u010F\u00E9\u0192\u011D\u0125\u00E
 static_assert(sizeof kUpper / sizeof kUpper[0] == 27 && sizeof kLower / sizeof kLower[0] == 27,
               "one look-alike per letter");
 
-// The longest string a string-table entry can hold.
-const size_t kMaxEntry = 0xFFFF;
+const size_t kMaxEntry = kKelRmMaxEntry;
 
 wchar_t Accent(wchar_t ch)
 {
