@@ -152,6 +152,13 @@ TEST(KelRmImport, RefusesWhatCannotBeBuilt)
     }
     EXPECT_FALSE(Exists(temp / L"o.dll"));
     EXPECT_FALSE(Exists(temp / L"o.po"));
+    // A text longer than a table entry holds cannot be stored, --force or not.
+    std::wstring tooLong = write(L"long.po", "msgid \"\"\nmsgstr \"Language: de_DE\\n\"\n\nmsgctxt \"1000\"\nmsgid \"Open\"\nmsgstr \"" +
+                                                 std::string(70000, 'x') + "\"\n");
+    ToolRun longRun = RunKelrm({L"import", tooLong, L"--template", ref, L"--out", temp / L"o.dll", L"--force"});
+    EXPECT_EQ(longRun.exitCode, 1u);
+    EXPECT_TRUE(Contains(longRun.err, L"id 1000: 70000 UTF-16 units, more than a table entry holds")) << Narrow(longRun.err);
+    EXPECT_FALSE(Exists(temp / L"o.dll"));
     // --language names what the file does not.
     ToolRun given = RunKelrm({L"import", noLanguage, L"--template", ref, L"--out", temp / L"o.dll", L"--language", L"de-DE"});
     EXPECT_EQ(given.exitCode, 0u) << Narrow(given.err);
