@@ -24,7 +24,8 @@ LANGID KelRmCultureLanguage(const std::wstring& culture)
 {
     if (culture.empty())
         return 0;
-    LCID lcid = LocaleNameToLCID(culture.c_str(), 0);
+    // Neutral cultures ("de") are cultures too: the manager searches their folders.
+    LCID lcid = LocaleNameToLCID(culture.c_str(), LOCALE_ALLOW_NEUTRAL_NAMES);
     // Names the system does not know come back as 0 or as the "custom" locales.
     if (lcid == 0 || lcid == LOCALE_CUSTOM_UNSPECIFIED || lcid == LOCALE_CUSTOM_DEFAULT ||
         lcid == LOCALE_CUSTOM_UI_DEFAULT)
