@@ -43,7 +43,8 @@ msgfmt)
     --previous-reference "$fixtures/ToolDemo.old.dll" --language de-DE --po --out previous.po
   expect 0 export "$fixtures/Tricky.dll" --language fr-FR --po --out tricky.po
   expect 0 export "$fixtures/wine/cmd.exe" --translation "$fixtures/wine/cmd.exe" --language de-DE --po --out cmd.po
-  for po in complete/de-DE.po gaps/de-DE.po gaps/fr-FR.po previous.po tricky.po cmd.po; do check_po "$po"; done
+  expect 0 export "$fixtures/wine/tzres.dll" --translation "$fixtures/wine/tzres.dll" --language fr-FR --po --out tzres.po
+  for po in complete/de-DE.po gaps/de-DE.po gaps/fr-FR.po previous.po tricky.po cmd.po tzres.po; do check_po "$po"; done
   # gaps/fr-FR.po: translations whose inserts differ are offered for review, not as done.
   grep -B1 -A3 '^msgctxt "1002"' gaps/fr-FR.po | grep -q '#, fuzzy' || fail "fr-FR 1002 should be fuzzy"
   # The changed text is fuzzy with its old text; the text new since is untranslated.
@@ -118,11 +119,11 @@ PY
   ;;
 
 roundtrip)
-  # A real string table (one of Wine's programs) and the hard cases of the
+  # Real string tables (two of Wine's own files) and the hard cases of the
   # Tricky fixture: export, import into de-DE, and the strings of the result
   # in de-DE are the source's; the result loads through the manager.
   [ -e "$fixtures/Tricky.dll" ] || fail "fixtures not built"
-  for src in "$fixtures/wine/cmd.exe" "$fixtures/Tricky.dll"; do
+  for src in "$fixtures/wine/cmd.exe" "$fixtures/wine/tzres.dll" "$fixtures/Tricky.dll"; do
     [ -e "$src" ] || continue
     expect 0 strings "$src"
     cp out.txt source.txt
