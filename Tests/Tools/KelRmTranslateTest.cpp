@@ -232,4 +232,13 @@ TEST(KelRmStrings, OneLanguageOfAMultiLanguageDll)
     EXPECT_TRUE(Contains(fr.err, L"has no strings in fr-FR (its tables are in de-DE, en-US)")) << Narrow(fr.err);
 }
 
+TEST(KelRmExport, SaysWhatUtf8CannotCarry)
+{
+    TempFolder temp;
+    ToolRun run = RunKelrm({L"export", Fixture(L"Multi.dll"), L"--language", L"de-DE", L"--po", L"--out", temp / L"m.po"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.err, L"id 1002: half a surrogate pair, written as U+FFFD")) << Narrow(run.err);
+    EXPECT_FALSE(Contains(run.err, L"id 1001")) << Narrow(run.err);
+}
+
 }  // namespace

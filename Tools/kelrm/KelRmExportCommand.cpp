@@ -84,6 +84,11 @@ Counts Export(const std::wstring& referencePath, const std::wstring& translation
     file.culture = culture;
     file.units = KelRmBuildUnits(reference, translation, previousPath.empty() ? nullptr : &previous);
     KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
+    for (const KelRmTranslationUnit& unit : file.units) {
+        if (KelRmHasLoneSurrogate(unit.source) || KelRmHasLoneSurrogate(unit.target))
+            KelRmErr() << L"kelrm export: " << out << L": id " << unit.id
+                       << L": half a surrogate pair, written as U+FFFD (an import will not restore it)\n";
+    }
 
     Counts counts;
     counts.total = file.units.size();

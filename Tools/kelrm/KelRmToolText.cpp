@@ -75,6 +75,15 @@ std::string KelRmToUtf8(const std::wstring& text)
     return out;
 }
 
+bool KelRmHasLoneSurrogate(const std::wstring& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsLoneSurrogate(text, i))
+            return true;
+    }
+    return false;
+}
+
 std::wstring KelRmEscapeForTable(const std::wstring& text)
 {
     std::wstring out;

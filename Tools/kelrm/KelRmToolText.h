@@ -16,6 +16,9 @@ struct KelRmToolError
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string KelRmToUtf8(const std::wstring& text);
+// True when text holds half of a surrogate pair without its partner, which
+// no UTF-8 file can carry.
+bool KelRmHasLoneSurrogate(const std::wstring& text);
 
 // One line of a table: backslash, control characters and lone surrogates are
 // written as escapes (\\, \n, \r, \t, \0, \xHH, \uXXXX), so every string stays
