@@ -131,11 +131,13 @@ TEST(KelRmTranslationFiles, PoFaultsNameTheirLine)
     }
     // What tools that drop msgctxt keep: the "#: file:id" reference; obsolete entries are ignored.
     KelRmTranslation t = KelRmParsePo("#: Res.dll:42\n#, fuzzy, c-format\nmsgid \"a\"\nmsgstr \"b\"\n\n"
-                                      "#~ msgctxt \"7\"\n#~ msgid \"old\"\n#~ msgstr \"alt\"\n",
+                                      "#~ msgctxt \"7\"\n#~ msgid \"old\"\n#~ msgstr \"alt\"\n"
+                                      "msgctxt \"8\"\nmsgid \"c\"\nmsgstr \"d\"\n",
                                       L"ok.po");
-    ASSERT_EQ(t.units.size(), 1u);
+    ASSERT_EQ(t.units.size(), 2u);
     EXPECT_EQ(t.units[0].id, 42u);
     EXPECT_TRUE(t.units[0].fuzzy);
+    EXPECT_EQ(t.units[1].id, 8u) << "an entry right after an obsolete one is read";
 }
 
 TEST(KelRmTranslationFiles, XliffFaultsAndOtherToolsForms)

@@ -137,7 +137,7 @@ public:
                 continue;
             }
             if (line[0] == '#') {
-                if (entry.hasStr)
+                if (entry.hasStr || entry.obsolete)
                     Finish(entry, started);
                 if (!started) {
                     started = true;
@@ -156,7 +156,7 @@ public:
                 continue;
             }
             if (line[0] == '"') {
-                if (field == nullptr)
+                if (field == nullptr || entry.obsolete)
                     Fail(L"a string without a keyword before it");
                 *field += Literal(line);
                 continue;
@@ -167,7 +167,7 @@ public:
             if (quote == std::string::npos || rest[quote] != '"')
                 Fail(L"'" + Wide(keyword) + L"' needs a quoted string");
             rest = rest.substr(quote);
-            if ((keyword == "msgctxt" || keyword == "msgid") && entry.hasStr)
+            if (((keyword == "msgctxt" || keyword == "msgid") && entry.hasStr) || entry.obsolete)
                 Finish(entry, started);
             if (!started) {
                 started = true;
