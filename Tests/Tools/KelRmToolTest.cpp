@@ -2,6 +2,7 @@
 // resource DLLs built from the fixtures beside this file and on one of Wine's
 // own DLLs.
 #include "KelRmTestJson.h"
+#include "KelRmToolRun.h"
 
 #include <KelResMgr.h>
 #include <KelRmPlaceholders.h>
@@ -18,210 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::wstring BinFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
-std::wstring Fixture(const std::wstring& relative)
-{
-    return BinFolder() + L"\\kelrm-fixtures\\" + relative;
-}
-
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string Narrow(const std::wstring& text)
-{
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-// Quoted the way CommandLineToArgvW and the C runtime split it again.
-std::wstring Quote(const std::wstring& arg)
-{
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t ch : arg) {
-        if (ch == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(ch == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += ch;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
-struct ToolRun
-{
-    DWORD exitCode = 0xFFFFFFFF;
-    std::wstring out;
-    std::wstring err;
-    bool outIsUtf8 = true;
-};
-
-void ReadAll(HANDLE pipe, std::string& bytes)
-{
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-}
-
-bool DecodeUtf8(const std::string& bytes, std::wstring& text)
-{
-    text.clear();
-    if (bytes.empty())
-        return true;
-    int n =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (n <= 0)
-        return false;
-    text.resize(static_cast<size_t>(n));
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
-    return true;
-}
-
-ToolRun RunKelrm(const std::vector<std::wstring>& args)
-{
-    ToolRun run;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
-        ADD_FAILURE() << "CreatePipe failed";
-        return run;
-    }
-    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nul =
-        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-
-    std::wstring exe = BinFolder() + L"\\kelrm.exe";
-    std::wstring commandLine = Quote(exe);
-    for (const std::wstring& arg : args)
-        commandLine += L" " + Quote(arg);
-
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nul;
-    si.hStdOutput = outWrite;
-    si.hStdError = errWrite;
-    PROCESS_INFORMATION pi = {};
-    BOOL started = CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
-    if (nul != INVALID_HANDLE_VALUE)
-        CloseHandle(nul);
-    if (!started) {
-        ADD_FAILURE() << "kelrm.exe did not start: " << GetLastError();
-        CloseHandle(outRead);
-        CloseHandle(errRead);
-        return run;
-    }
-    std::string outBytes, errBytes;
-    std::thread errReader([&] { ReadAll(errRead, errBytes); });
-    ReadAll(outRead, outBytes);
-    errReader.join();
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    CloseHandle(outRead);
-    CloseHandle(errRead);
-    run.outIsUtf8 = DecodeUtf8(outBytes, run.out);
-    DecodeUtf8(errBytes, run.err);
-    return run;
-}
-
-bool Contains(const std::wstring& text, const std::wstring& part)
-{
-    return text.find(part) != std::wstring::npos;
-}
-
-// A fresh folder under the temp folder, removed with everything in it (the
-// harness's module folder, with the shorthands these tests use).
-class TempFolder
-{
-public:
-    std::wstring operator/(const std::wstring& name) const { return Path() + L"\\" + name; }
-    const std::wstring& Path() const { return m_folder.Path(); }
-    std::wstring MakeFolder(const std::wstring& name) { return m_folder.AddFolder(name); }
-    std::vector<std::wstring> Names() const
-    {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((Path() + L"\\*").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE)
-            return names;
-        do {
-            std::wstring name = data.cFileName;
-            if (name != L"." && name != L"..")
-                names.push_back(name);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-        return names;
-    }
-
-private:
-    KelTempModuleFolder m_folder;
-};
-
-// Every string of dll as LoadStringW returns it, probed over the whole id range.
-std::map<unsigned, std::wstring> LoadEveryString(const std::wstring& dll)
-{
-    std::map<unsigned, std::wstring> strings;
-    HMODULE module = LoadLibraryExW(dll.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    EXPECT_NE(module, nullptr) << Narrow(dll);
-    if (module == nullptr)
-        return strings;
-    for (unsigned id = 0; id <= 0xFFFF; ++id) {
-        const wchar_t* text = nullptr;
-        int n = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
-        if (n > 0 && text != nullptr)
-            strings[id] = std::wstring(text, static_cast<size_t>(n));
-    }
-    FreeLibrary(module);
-    return strings;
-}
-
-// The strings of dll as `kelrm strings --json` reports them; checks the
-// document's shape on the way.
-std::map<unsigned, std::wstring> ToolStrings(const std::wstring& dll)
-{
-    std::map<unsigned, std::wstring> strings;
-    ToolRun run = RunKelrm({L"strings", dll, L"--json"});
-    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
-    EXPECT_TRUE(run.outIsUtf8);
-    KelRmJson doc = KelRmJson::Parse(run.out);
-    EXPECT_EQ(doc[L"file"].text, dll);
-    double previous = -1;
-    for (const KelRmJson& s : doc[L"strings"].items) {
-        EXPECT_GT(s[L"id"].number, previous) << "sorted by id";
-        previous = s[L"id"].number;
-        EXPECT_EQ(s[L"length"].number, static_cast<double>(s[L"text"].text.size()));
-        strings[static_cast<unsigned>(s[L"id"].number)] = s[L"text"].text;
-    }
-    EXPECT_EQ(doc[L"count"].number, static_cast<double>(strings.size()));
-    return strings;
-}
-
-std::wstring WineDll()
-{
-    return Fixture(L"wine\\credui.dll");
-}
 
 // --- Help and usage ---------------------------------------------------------
 
@@ -313,7 +110,7 @@ TEST(KelRmTool, CoverageFindsEveryPlantedFaultAndExitsOne)
     // The table says the same, one fault per line.
     ToolRun table = RunKelrm({L"coverage", L"--folder", Fixture(L"gaps"), L"--base", L"ToolDemo"});
     EXPECT_EQ(table.exitCode, 1u);
-    for (const wchar_t* line : {L"\nfr-FR          7        1      1        2      1\n", L"\nfr-FR    missing  1003\n",
+    for (const wchar_t* line : {L"\nfr-FR          7        1      1        2      1        ok\n", L"\nfr-FR    missing  1003\n",
                                 L"\nfr-FR    extra    1500\n", L"\nfr-FR    empty    1004\n",
                                 L"\nfr-FR    inserts  1001  reference \"%1!d! %2\"  translation \"%1 %2\"\n",
                                 L"\nit-IT    error    ", L"\ncoverage: 3 cultures checked, 2 with problems\n"}) {
@@ -337,7 +134,8 @@ TEST(KelRmTool, CoverageOfACompleteSetExitsZero)
     EXPECT_EQ(doc[L"cultures"].items.at(0)[L"culture"].text, L"en-US");
 }
 
-TEST(KelRmTool, CoverageOfManyCulturesReportsProgressOnStderr)
+// Progress is for a console; on a pipe only --progress asks for it.
+TEST(KelRmTool, CoverageReportsProgressOnStderrOnlyWhenAsked)
 {
     TempFolder temp;
     const std::vector<std::wstring> cultures = {L"en-US", L"cs-CZ", L"da-DK", L"de-DE", L"es-ES",
@@ -347,11 +145,24 @@ TEST(KelRmTool, CoverageOfManyCulturesReportsProgressOnStderr)
         ASSERT_TRUE(CopyFileW(Fixture(L"complete\\en-US\\ToolDemoRes.dll").c_str(),
                               (temp / (culture + L"\\ToolDemoRes.dll")).c_str(), FALSE));
     }
-    ToolRun run = RunKelrm({L"coverage", L"--folder", temp.Path(), L"--base", L"ToolDemo"});
-    EXPECT_EQ(run.exitCode, 0u);
+    ToolRun run = RunKelrm({L"coverage", L"--folder", temp.Path(), L"--base", L"ToolDemo", L"--progress"});
+    // English tables in every culture's folder: each one is a fault of its own.
+    EXPECT_EQ(run.exitCode, 1u);
     EXPECT_TRUE(Contains(run.err, L"kelrm coverage: [1/9] cs-CZ\n")) << Narrow(run.err);
     EXPECT_TRUE(Contains(run.err, L"kelrm coverage: [9/9] pl-PL\n")) << Narrow(run.err);
     EXPECT_FALSE(Contains(run.out, L"[1/9]")) << "progress stays off stdout";
+    EXPECT_TRUE(Contains(run.out, L"\nde-DE    language en-US (string tables not in de-DE)\n")) << Narrow(run.out);
+
+    for (const wchar_t* quiet : {L"", L"--quiet"}) {
+        std::vector<std::wstring> args = {L"coverage", L"--folder", temp.Path(), L"--base", L"ToolDemo"};
+        if (*quiet != L'\0') {
+            args.push_back(L"--progress");
+            args.push_back(quiet);
+        }
+        ToolRun silent = RunKelrm(args);
+        EXPECT_EQ(silent.exitCode, 1u);
+        EXPECT_TRUE(silent.err.empty()) << Narrow(silent.err);
+    }
 }
 
 // --- pseudo -------------------------------------------------------------------

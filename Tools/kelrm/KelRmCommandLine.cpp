@@ -2,13 +2,29 @@
 
 #include "KelRmToolText.h"
 
+#include <cstddef>
 #include <cwchar>
 
 KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const std::set<std::wstring>& valueOptions,
                                    const std::set<std::wstring>& flags)
 {
+    bool quiet = false;
+    bool progress = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
+        if (arg == L"--") {
+            // Everything after it is a file, even "--out" or "-h".
+            m_positionals.insert(m_positionals.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
+        if (arg == L"--quiet" || arg == L"-q") {
+            quiet = true;
+            continue;
+        }
+        if (arg == L"--progress") {
+            progress = true;
+            continue;
+        }
         if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
             m_help = true;
             continue;
@@ -41,6 +57,7 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
         }
         m_positionals.push_back(arg);
     }
+    KelRmSetChatter(quiet, progress);
 }
 
 std::wstring KelRmCommandLine::Value(const std::wstring& name, const std::wstring& fallback) const

@@ -1,6 +1,8 @@
 // The arguments of one kelrm command: positionals, "--name value" options
 // and "--flag" switches. Anything unknown, a missing value or a wrong count
 // of positionals is a usage error (KelRmToolError with an empty file).
+// "--" ends the options; --quiet and --progress are known to every command
+// (see KelRmSetChatter).
 #pragma once
 
 #include <map>

@@ -2,6 +2,7 @@
 #include "KelRmCommands.h"
 
 #include "KelRmCommandLine.h"
+#include "KelRmCultureFolders.h"
 #include "KelRmPlaceholders.h"
 #include "KelRmStringTable.h"
 #include "KelRmToolText.h"
@@ -22,15 +23,14 @@ const wchar_t kHelp[] = L"usage: kelrm coverage --folder F --base B [--reference
                         L"  inserts   strings whose FormatMessage inserts (%1 .. %99 with their !type!)\n"
                         L"            or printf conversions (%s, %d, ...) differ from the reference's\n"
                         L"  empty     translations that are empty or blank where the reference is not\n"
-                        L"  error     a culture DLL that cannot be read\n"
+                        L"  language  string tables in another language than the folder's culture\n"
+                        L"  error     a culture DLL that cannot be read (or a folder in its place)\n"
+                        L"A folder whose name is not a culture is listed as skipped.\n"
                         L"\n"
                         L"  --json    one JSON object instead of the table\n"
                         L"\n"
                         L"Exit code 1 when any culture has a problem, 0 when every one is complete,\n"
                         L"2 when the folder or the reference DLL cannot be read.\n";
-
-// Above this many culture folders, each one read is announced on stderr.
-const size_t kProgressThreshold = 8;
 
 struct InsertMismatch
 {
@@ -49,8 +49,13 @@ struct CultureReport
     std::vector<UINT> extra;
     std::vector<InsertMismatch> inserts;
     std::vector<UINT> empty;
+    std::vector<LANGID> languages;  // table languages that are not the culture's
 
-    bool Ok() const { return error.empty() && missing.empty() && extra.empty() && inserts.empty() && empty.empty(); }
+    bool Ok() const
+    {
+        return error.empty() && missing.empty() && extra.empty() && inserts.empty() && empty.empty() &&
+               languages.empty();
+    }
 };
 
 bool IsBlank(const std::wstring& text)
@@ -60,52 +65,6 @@ bool IsBlank(const std::wstring& text)
             return false;
     }
     return true;
-}
-
-bool LessNoCase(const std::wstring& a, const std::wstring& b)
-{
-    int c = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE);
-    if (c != CSTR_EQUAL)
-        return c == CSTR_LESS_THAN;
-    return a < b;
-}
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b)
-{
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
-bool IsFile(const std::wstring& path)
-{
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The culture folders under folder that hold fileName, sorted by name.
-std::vector<std::wstring> CultureFolders(const std::wstring& folder, const std::wstring& fileName)
-{
-    DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        throw KelRmToolError{folder, L"folder not found"};
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw KelRmToolError{folder, L"is a file, not a folder"};
-
-    std::vector<std::wstring> cultures;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(KelRmJoinPath(folder, L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return cultures;
-    do {
-        std::wstring name = data.cFileName;
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
-            continue;
-        if (IsFile(KelRmJoinPath(KelRmJoinPath(folder, name), fileName)))
-            cultures.push_back(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    std::sort(cultures.begin(), cultures.end(), LessNoCase);
-    return cultures;
 }
 
 CultureReport Compare(const std::wstring& culture, const std::wstring& file, const KelRmStringMap& reference)
@@ -119,6 +78,15 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
         // A culture DLL without a string table simply lacks every string.
         if (image.HasStringTable())
             strings = image.ReadStrings();
+        // German texts in ja-JP\ would be loaded for Japanese users. A neutral
+        // table, or one of the culture's language in another region, is the
+        // culture's own.
+        LANGID own = KelRmCultureLanguage(culture);
+        for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
+            if (PRIMARYLANGID(block.language) != LANG_NEUTRAL && PRIMARYLANGID(block.language) != PRIMARYLANGID(own) &&
+                std::find(report.languages.begin(), report.languages.end(), block.language) == report.languages.end())
+                report.languages.push_back(block.language);
+        }
     } catch (const KelRmToolError& error) {
         report.error = error.reason;
         return report;
@@ -160,7 +128,7 @@ std::wstring JsonIds(const std::vector<UINT>& ids)
 
 void WriteJson(const std::wstring& folder, const std::wstring& base, const std::wstring& referenceCulture,
                const std::wstring& referenceFile, size_t referenceCount, const std::vector<CultureReport>& reports,
-               bool ok)
+               const std::vector<std::wstring>& skipped, bool ok)
 {
     KelRmStream& out = KelRmOut();
     out << L"{\n  \"folder\": " << KelRmJsonString(folder) << L",\n  \"base\": " << KelRmJsonString(base)
@@ -180,16 +148,22 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
                     << KelRmJsonString(r.inserts[i].reference) << L", \"translation\": "
                     << KelRmJsonString(r.inserts[i].translation) << L"}";
             }
-            out << L"], \"empty\": " << JsonIds(r.empty);
+            out << L"], \"empty\": " << JsonIds(r.empty) << L", \"languages\": [";
+            for (size_t i = 0; i < r.languages.size(); ++i)
+                out << (i != 0 ? L", " : L"") << KelRmJsonString(KelRmLanguageName(r.languages[i]));
+            out << L"]";
         }
         out << L", \"ok\": " << (r.Ok() ? L"true" : L"false") << L"}";
         separator = L",\n";
     }
-    out << L"\n  ],\n  \"ok\": " << (ok ? L"true" : L"false") << L"\n}\n";
+    out << L"\n  ],\n  \"skipped\": [";
+    for (size_t i = 0; i < skipped.size(); ++i)
+        out << (i != 0 ? L", " : L"") << KelRmJsonString(skipped[i]);
+    out << L"],\n  \"ok\": " << (ok ? L"true" : L"false") << L"\n}\n";
 }
 
 void WriteTable(const std::wstring& referenceCulture, const std::wstring& referenceFile, size_t referenceCount,
-                const std::vector<CultureReport>& reports)
+                const std::vector<CultureReport>& reports, const std::vector<std::wstring>& skipped)
 {
     KelRmStream& out = KelRmOut();
     out << L"reference " << referenceCulture << L": " << referenceCount << L" strings in " << referenceFile << L"\n\n";
@@ -198,7 +172,7 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
     for (const CultureReport& r : reports)
         width = std::max(width, r.culture.size());
     width += 2;
-    out << Pad(L"culture", width, false) << L"strings  missing  extra  inserts  empty\n";
+    out << Pad(L"culture", width, false) << L"strings  missing  extra  inserts  empty  language\n";
     for (const CultureReport& r : reports) {
         out << Pad(r.culture, width, false);
         if (!r.error.empty()) {
@@ -207,7 +181,8 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
         }
         out << Pad(KelRmNumber(r.count), 7, true) << Pad(KelRmNumber(r.missing.size()), 9, true)
             << Pad(KelRmNumber(r.extra.size()), 7, true) << Pad(KelRmNumber(r.inserts.size()), 9, true)
-            << Pad(KelRmNumber(r.empty.size()), 7, true) << L"\n";
+            << Pad(KelRmNumber(r.empty.size()), 7, true) << Pad(r.languages.empty() ? L"ok" : L"wrong", 10, true)
+            << L"\n";
     }
 
     bool details = false;
@@ -229,7 +204,12 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
                 << L"\"  translation \"" << KelRmEscapeForTable(m.translation) << L"\"\n";
         for (UINT id : r.empty)
             out << head << L"empty    " << id << L"\n";
+        for (LANGID language : r.languages)
+            out << head << L"language " << KelRmLanguageName(language) << L" (string tables not in " << r.culture
+                << L")\n";
     }
+    for (const std::wstring& name : skipped)
+        out << L"skipped  " << name << L" (not a culture name)\n";
 
     size_t bad = 0;
     for (const CultureReport& r : reports)
@@ -256,32 +236,41 @@ int KelRmCoverageCommand(const KelRmArgs& args)
     std::wstring referenceCulture = cmd.Value(L"reference", L"en-US");
     std::wstring fileName = base + L"Res.dll";
 
-    std::vector<std::wstring> cultures = CultureFolders(folder, fileName);
-    auto refIt = std::find_if(cultures.begin(), cultures.end(),
-                              [&](const std::wstring& c) { return EqualNoCase(c, referenceCulture); });
-    std::wstring referenceFile = KelRmJoinPath(KelRmJoinPath(folder, referenceCulture), fileName);
-    if (refIt == cultures.end())
-        throw KelRmToolError{referenceFile, L"file not found (the reference culture's DLL)"};
-    referenceCulture = *refIt;
-    referenceFile = KelRmJoinPath(KelRmJoinPath(folder, referenceCulture), fileName);
-    cultures.erase(refIt);
+    std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, fileName);
+    KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, fileName, referenceCulture);
+    referenceCulture = referenceFolder.name;
+    const std::wstring referenceFile = referenceFolder.file;
 
     KelRmStringMap reference = KelRmResourceImage(referenceFile).ReadStrings();
 
     std::vector<CultureReport> reports;
+    std::vector<std::wstring> skipped;
     bool ok = true;
-    for (size_t i = 0; i < cultures.size(); ++i) {
-        if (cultures.size() > kProgressThreshold) {
-            KelRmErr() << L"kelrm coverage: [" << (i + 1) << L"/" << cultures.size() << L"] " << cultures[i] << L"\n";
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const KelRmCultureFolder& f = folders[i];
+        if (f.kind == KelRmCultureFolder::Kind::NotACulture) {
+            skipped.push_back(f.name);
+            continue;
+        }
+        if (KelRmShowProgress()) {
+            KelRmErr() << L"kelrm coverage: [" << (i + 1) << L"/" << folders.size() << L"] " << f.name << L"\n";
             KelRmErr().Flush();
         }
-        reports.push_back(Compare(cultures[i], KelRmJoinPath(KelRmJoinPath(folder, cultures[i]), fileName), reference));
+        if (f.kind == KelRmCultureFolder::Kind::DllIsFolder) {
+            CultureReport r;
+            r.culture = f.name;
+            r.file = f.file;
+            r.error = L"is a folder, not a DLL";
+            reports.push_back(r);
+        } else {
+            reports.push_back(Compare(f.name, f.file, reference));
+        }
         ok = ok && reports.back().Ok();
     }
 
     if (cmd.Flag(L"json"))
-        WriteJson(folder, base, referenceCulture, referenceFile, reference.size(), reports, ok);
+        WriteJson(folder, base, referenceCulture, referenceFile, reference.size(), reports, skipped, ok);
     else
-        WriteTable(referenceCulture, referenceFile, reference.size(), reports);
+        WriteTable(referenceCulture, referenceFile, reference.size(), reports, skipped);
     return ok ? 0 : 1;
 }

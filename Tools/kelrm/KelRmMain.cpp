@@ -18,9 +18,18 @@ const wchar_t kUsage[] = L"usage: kelrm <command> [arguments]\n"
                          L"                                            missing, extra, broken and empty strings of\n"
                          L"                                            every culture against the reference\n"
                          L"  pseudo DLL --out DLL2 [--expand N]        a pseudo-localized copy of a resource DLL\n"
+                         L"  export REFERENCE.dll [--translation DLL] --language C (--po | --xliff) --out FILE\n"
+                         L"  export --folder F --base B [--reference C] (--po | --xliff) --out-dir D\n"
+                         L"                                            the strings as a file for translators\n"
+                         L"  import FILE --template REFERENCE.dll --out OUT.dll [--untranslated omit] [--force]\n"
+                         L"                                            the translated DLL from a PO or XLIFF file\n"
+                         L"  diff OLD NEW [--base B] [--json]          ids added, removed and changed\n"
                          L"\n"
-                         L"'kelrm <command> --help' describes one command.\n"
-                         L"Exit codes: 0 done, 1 problems found (coverage), 2 error.\n";
+                         L"Every command takes --quiet (no progress, no summary), --progress (progress\n"
+                         L"lines even when stderr is not a console) and '--' (only files follow).\n"
+                         L"'kelrm <command> --help' describes one command; 'kelrm --version' the tool.\n"
+                         L"Exit codes: 0 done, 1 problems found or differences (coverage, diff, import),\n"
+                         L"2 error.\n";
 
 struct Command
 {
@@ -33,7 +42,27 @@ const Command kCommands[] = {
     {L"resolve", KelRmResolveCommand},
     {L"coverage", KelRmCoverageCommand},
     {L"pseudo", KelRmPseudoCommand},
+    {L"export", KelRmExportCommand},
+    {L"import", KelRmImportCommand},
+    {L"diff", KelRmDiffCommand},
 };
+
+// An answer cut short (a full disk, a closed pipe) is no answer: exit 2.
+int Finish(const std::wstring& command, int rc)
+{
+    KelRmOut().Flush();
+    if (KelRmOut().Failed()) {
+        KelRmStream& err = KelRmErr();
+        err << L"kelrm";
+        if (!command.empty())
+            err << L" " << command;
+        err << L": standard output: " << KelRmSystemMessage(KelRmOut().Error(), L"standard output") << L"\n";
+        err.Flush();
+        return 2;
+    }
+    KelRmErr().Flush();
+    return rc;
+}
 
 int Fail(const std::wstring& command, const KelRmToolError& error)
 {
@@ -60,6 +89,10 @@ int KelRmMain(int argc, wchar_t** argv)
     for (int i = 2; i < argc; ++i)
         args.push_back(argv[i]);
     std::wstring name = argc > 1 ? argv[1] : L"";
+    if (name == L"--version" || name == L"version") {
+        KelRmOut() << L"kelrm " << KELRM_VERSION << L"\n";
+        return Finish(L"", 0);
+    }
     if (name.empty() || name == L"--help" || name == L"-h" || name == L"help" || name == L"/?") {
         if (name == L"help" && !args.empty()) {
             name = args[0];
@@ -67,18 +100,14 @@ int KelRmMain(int argc, wchar_t** argv)
         } else {
             KelRmStream& out = name.empty() ? KelRmErr() : KelRmOut();
             out << kUsage;
-            out.Flush();
-            return name.empty() ? 2 : 0;
+            return Finish(L"", name.empty() ? 2 : 0);
         }
     }
     for (const Command& command : kCommands) {
         if (name != command.name)
             continue;
         try {
-            int rc = command.run(args);
-            KelRmOut().Flush();
-            KelRmErr().Flush();
-            return rc;
+            return Finish(name, command.run(args));
         } catch (const KelRmToolError& error) {
             return Fail(name, error);
         } catch (const std::bad_alloc&) {

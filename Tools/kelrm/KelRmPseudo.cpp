@@ -1,8 +1,10 @@
 #include "KelRmPseudo.h"
 
+#include "KelRmFiles.h"
 #include "KelRmPlaceholders.h"
 #include "KelRmStringTable.h"
 #include "KelRmToolText.h"
+#include "KelRmTranslation.h"
 
 #include <windows.h>
 
@@ -17,8 +19,7 @@ const wchar_t kLower[] = L"\u00E1\u0180\u00E7\u010F\u00E9\u0192\u011D\u0125\u00E
 static_assert(sizeof kUpper / sizeof kUpper[0] == 27 && sizeof kLower / sizeof kLower[0] == 27,
               "one look-alike per letter");
 
-// The longest string a string-table entry can hold.
-const size_t kMaxEntry = 0xFFFF;
+const size_t kMaxEntry = kKelRmMaxEntry;
 
 wchar_t Accent(wchar_t ch)
 {
@@ -27,59 +28,6 @@ wchar_t Accent(wchar_t ch)
     if (ch >= L'a' && ch <= L'z')
         return kLower[ch - L'a'];
     return ch;
-}
-
-// Removes the file on every path unless released.
-class TempFile
-{
-public:
-    explicit TempFile(std::wstring path) : m_path(std::move(path)) {}
-    ~TempFile()
-    {
-        if (!m_path.empty())
-            DeleteFileW(m_path.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::wstring& Path() const { return m_path; }
-    void Release() { m_path.clear(); }
-
-private:
-    std::wstring m_path;
-};
-
-// Discards the pending update unless committed.
-class ResourceUpdate
-{
-public:
-    explicit ResourceUpdate(HANDLE h) : m_h(h) {}
-    ~ResourceUpdate()
-    {
-        if (m_h != nullptr)
-            EndUpdateResourceW(m_h, TRUE);
-    }
-    ResourceUpdate(const ResourceUpdate&) = delete;
-    ResourceUpdate& operator=(const ResourceUpdate&) = delete;
-    HANDLE Get() const { return m_h; }
-    bool Commit()
-    {
-        HANDLE h = m_h;
-        m_h = nullptr;
-        return EndUpdateResourceW(h, FALSE) != FALSE;
-    }
-
-private:
-    HANDLE m_h;
-};
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos)
-        return L".";
-    if (slash == 0 || (slash == 2 && path[1] == L':'))
-        return path.substr(0, slash + 1);
-    return path.substr(0, slash);
 }
 
 }  // namespace
@@ -125,48 +73,15 @@ size_t KelRmWritePseudoDll(const std::wstring& source, const std::wstring& targe
             throw KelRmToolError{source, L"has no string table"};
     }
 
-    DWORD targetAttributes = GetFileAttributesW(target.c_str());
-    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw KelRmToolError{target, L"is a folder; give the path of the DLL to write"};
-    std::wstring folder = FolderOf(target);
-    DWORD folderAttributes = GetFileAttributesW(folder.c_str());
-    if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw KelRmToolError{target, L"cannot be written: folder " + folder + L" does not exist"};
-
-    wchar_t tempName[MAX_PATH + 1] = {};
-    if (GetTempFileNameW(folder.c_str(), L"krm", 0, tempName) == 0)
-        throw KelRmToolError{target, L"cannot be written: " + KelRmSystemMessage(GetLastError())};
-    TempFile temp(tempName);
-    if (!CopyFileW(source.c_str(), temp.Path().c_str(), FALSE))
-        throw KelRmToolError{target, L"cannot be written: " + KelRmSystemMessage(GetLastError())};
-    // A read-only source would make the copy read-only too.
-    SetFileAttributesW(temp.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
-
     size_t count = 0;
-    {
-        ResourceUpdate update(BeginUpdateResourceW(temp.Path().c_str(), FALSE));
-        if (update.Get() == nullptr)
-            throw KelRmToolError{target, L"cannot be written: resources cannot be updated: " +
-                                             KelRmSystemMessage(GetLastError())};
-        for (KelRmStringBlock& block : blocks) {
-            for (std::wstring& entry : block.entries) {
-                if (!entry.empty())
-                    ++count;
-                entry = KelRmPseudoText(entry, expandPercent);
-            }
-            std::vector<BYTE> data = KelRmBuildStringBlock(block.entries);
-            if (!UpdateResourceW(update.Get(), RT_STRING, MAKEINTRESOURCEW(block.blockId), block.language, data.data(),
-                                 static_cast<DWORD>(data.size())))
-                throw KelRmToolError{target, L"cannot be written: string block " + KelRmNumber(block.blockId) +
-                                                 L" not updated: " + KelRmSystemMessage(GetLastError())};
+    std::vector<KelRmStringBlock> converted = blocks;
+    for (KelRmStringBlock& block : converted) {
+        for (std::wstring& entry : block.entries) {
+            if (!entry.empty())
+                ++count;
+            entry = KelRmPseudoText(entry, expandPercent);
         }
-        if (!update.Commit())
-            throw KelRmToolError{target,
-                                 L"cannot be written: resources not saved: " + KelRmSystemMessage(GetLastError())};
     }
-
-    if (!MoveFileExW(temp.Path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw KelRmToolError{target, L"cannot be written: " + KelRmSystemMessage(GetLastError())};
-    temp.Release();
+    KelRmWriteStringDll(source, target, {}, converted);
     return count;
 }

@@ -2,6 +2,7 @@
 #include "KelRmCommands.h"
 
 #include "KelRmCommandLine.h"
+#include "KelRmFiles.h"
 #include "KelRmPseudo.h"
 #include "KelRmToolText.h"
 
@@ -17,7 +18,8 @@ const wchar_t kHelp[] = L"usage: kelrm pseudo DLL --out DLL2 [--expand N]\n"
                         L"\n"
                         L"Put the copy in a culture folder of its own (qps-ploc) and the resource\n"
                         L"manager loads it like any translation. The copy is written to a temporary\n"
-                        L"file beside DLL2 and renamed when complete: on failure DLL2 is untouched.\n";
+                        L"file beside DLL2 and renamed when complete: on failure DLL2 is untouched.\n"
+                        L"DLL2 may not be DLL itself, by whatever name.\n";
 
 }  // namespace
 
@@ -32,9 +34,11 @@ int KelRmPseudoCommand(const KelRmArgs& args)
     std::wstring target = cmd.Required(L"out");
     int expand = cmd.Number(L"expand", 30, 0, 1000);
     const std::wstring& source = cmd.Positionals()[0];
+    KelRmRefuseOverwrite(source, target);
 
     size_t count = KelRmWritePseudoDll(source, target, expand);
-    KelRmOut() << L"pseudo: " << count << L" strings from " << source << L" written to " << target << L" (+" << expand
+    if (!KelRmQuiet())
+        KelRmOut() << L"pseudo: " << count << L" strings from " << source << L" written to " << target << L" (+" << expand
                << L"%)\n";
     return 0;
 }

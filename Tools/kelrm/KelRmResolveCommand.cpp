@@ -9,6 +9,7 @@
 
 #include "KelRmCommandLine.h"
 #include "KelRmLibraryWatch.h"
+#include "KelRmStringTable.h"
 #include "KelRmToolText.h"
 
 #include <KelResMgr.h>
@@ -252,11 +253,19 @@ int KelRmResolveCommand(const KelRmArgs& args)
     bool loaded = false;
     bool stringFound = false;
     KelRmCString text;
+    std::wstring damage;
     if (KelRmResourceManager* manager = KelRmResourceManager::GetInstance()) {
         manager->GetDllPath(CString(kModuleKey), dllPath, false);
         loaded = !dllPath.IsEmpty();
-        if (withId && loaded)
-            stringFound = text.LoadStringW(CString(kModuleKey), static_cast<UINT>(id), 0) != 0;
+        if (withId && loaded) {
+            // The manager reads the table as the DLL says; a damaged one is caught here first.
+            try {
+                KelRmResourceImage checked(dllPath.GetString());
+                stringFound = text.LoadStringW(CString(kModuleKey), static_cast<UINT>(id), 0) != 0;
+            } catch (const KelRmToolError& error) {
+                damage = error.reason;
+            }
+        }
     }
     KelRmUnregisterResourceDllW(kModuleKey);
 
@@ -275,7 +284,10 @@ int KelRmResolveCommand(const KelRmArgs& args)
             << (loaded ? KelRmJsonString(dllPath.GetString()) : std::wstring(L"null"));
         if (withId) {
             out << L",\n  \"string\": {\"id\": " << id << L", \"text\": "
-                << (stringFound ? KelRmJsonString(text.GetString()) : std::wstring(L"null")) << L"}";
+                << (stringFound ? KelRmJsonString(text.GetString()) : std::wstring(L"null"));
+            if (!damage.empty())
+                out << L", \"error\": " << KelRmJsonString(damage);
+            out << L"}";
         }
         out << L",\n  \"checks\": [";
         separator = L"";
@@ -300,7 +312,9 @@ int KelRmResolveCommand(const KelRmArgs& args)
         out << L"\nloaded: " << (loaded ? std::wstring(dllPath.GetString()) : std::wstring(L"nothing")) << L"\n";
         if (withId) {
             out << L"string " << id << L": "
-                << (stringFound ? L"\"" + KelRmEscapeForTable(text.GetString()) + L"\"" : std::wstring(L"not found"))
+                << (stringFound    ? L"\"" + KelRmEscapeForTable(text.GetString()) + L"\""
+                    : damage.empty() ? std::wstring(L"not found")
+                                     : L"not read: " + damage)
                 << L"\n";
         }
         for (const KelRmLibraryWatch::Check& check : watch.Checks())

@@ -2,19 +2,23 @@
 #include "KelRmCommands.h"
 
 #include "KelRmCommandLine.h"
+#include "KelRmCultureFolders.h"
 #include "KelRmStringTable.h"
 #include "KelRmToolText.h"
 
 #include <cwchar>
+#include <cstdlib>
 
 namespace {
 
 const wchar_t kHelp[] =
-    L"usage: kelrm strings DLL [--json]\n"
+    L"usage: kelrm strings DLL [--language L] [--json]\n"
     L"\n"
     L"Lists every string of the DLL's string tables, sorted by id, in the language\n"
     L"LoadStringW picks. The DLL is mapped as a resource-only image: no code runs.\n"
     L"\n"
+    L"  --language L   the tables of language L only (a culture name such as de-DE,\n"
+    L"                 or a language number such as 0x0407)\n"
     L"  --json   one JSON object: {\"file\", \"count\", \"strings\": [{\"id\", \"length\", \"text\"}]}\n"
     L"\n"
     L"The table has one line per string: id, length in UTF-16 units, and the text\n"
@@ -27,11 +31,23 @@ std::wstring Row(UINT id, size_t length, const std::wstring& text)
     return head + text + L"\n";
 }
 
+LANGID Language(const std::wstring& text)
+{
+    wchar_t* end = nullptr;
+    unsigned long number = std::wcstoul(text.c_str(), &end, 0);
+    if (!text.empty() && end != nullptr && *end == L'\0' && number <= 0xFFFF)
+        return static_cast<LANGID>(number);
+    LANGID language = KelRmCultureLanguage(text);
+    if (language == 0)
+        throw KelRmToolError{L"", L"option --language: '" + text + L"' is neither a culture name nor a language number"};
+    return language;
+}
+
 }  // namespace
 
 int KelRmStringsCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, {}, {L"json"});
+    KelRmCommandLine cmd(args, {L"language"}, {L"json"});
     if (cmd.Help()) {
         KelRmOut() << kHelp;
         return 0;
@@ -40,7 +56,28 @@ int KelRmStringsCommand(const KelRmArgs& args)
     const std::wstring& path = cmd.Positionals()[0];
 
     KelRmResourceImage image(path);
-    KelRmStringMap strings = image.ReadStrings();
+    KelRmStringMap strings;
+    if (cmd.Has(L"language")) {
+        LANGID language = Language(cmd.Value(L"language"));
+        std::wstring found;
+        for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
+            if (block.language != language) {
+                std::wstring name = KelRmLanguageName(block.language);
+                if (found.find(name) == std::wstring::npos)
+                    found += (found.empty() ? L"" : L", ") + name;
+                continue;
+            }
+            for (UINT i = 0; i < 16; ++i) {
+                if (!block.entries[i].empty())
+                    strings[(static_cast<UINT>(block.blockId) - 1) * 16 + i] = block.entries[i];
+            }
+        }
+        if (strings.empty())
+            throw KelRmToolError{path, L"has no strings in " + KelRmLanguageName(language) +
+                                           (found.empty() ? L"" : L" (its tables are in " + found + L")")};
+    } else {
+        strings = image.ReadStrings();
+    }
 
     KelRmStream& out = KelRmOut();
     if (cmd.Flag(L"json")) {

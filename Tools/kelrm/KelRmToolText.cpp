@@ -1,5 +1,7 @@
 #include "KelRmToolText.h"
 
+#include "KelRmPlaceholders.h"
+
 #include <cwchar>
 #include <vector>
 
@@ -73,6 +75,15 @@ std::string KelRmToUtf8(const std::wstring& text)
     return out;
 }
 
+bool KelRmHasLoneSurrogate(const std::wstring& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsLoneSurrogate(text, i))
+            return true;
+    }
+    return false;
+}
+
 std::wstring KelRmEscapeForTable(const std::wstring& text)
 {
     std::wstring out;
@@ -109,7 +120,7 @@ std::wstring KelRmJsonString(const std::wstring& text)
     return out;
 }
 
-std::wstring KelRmSystemMessage(DWORD code)
+std::wstring KelRmSystemMessage(DWORD code, const std::wstring& subject)
 {
     wchar_t* buffer = nullptr;
     DWORD n =
@@ -124,8 +135,18 @@ std::wstring KelRmSystemMessage(DWORD code)
            (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
     if (text.empty())
-        text = L"error " + KelRmNumber(code);
-    return text;
+        return L"error " + KelRmNumber(code);
+    std::wstring out;
+    size_t i = 0;
+    for (const KelRmPlaceholder& p : KelRmScanPlaceholders(text)) {
+        if (p.kind != KelRmPlaceholder::Kind::Insert)
+            continue;
+        out.append(text, i, p.pos - i);
+        out += subject.empty() ? std::wstring(L"the file") : subject;
+        i = p.pos + p.length;
+    }
+    out.append(text, i, std::wstring::npos);
+    return out;
 }
 
 std::wstring KelRmNumber(long long value)
@@ -169,7 +190,7 @@ void KelRmStream::Flush()
 {
     if (m_pending.empty())
         return;
-    if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE) {
+    if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE || m_failed) {
         m_pending.clear();
         return;
     }
@@ -178,8 +199,11 @@ void KelRmStream::Flush()
         DWORD left = static_cast<DWORD>(m_pending.size());
         while (left > 0) {
             DWORD written = 0;
-            if (!WriteConsoleW(m_handle, p, left, &written, nullptr) || written == 0)
+            if (!WriteConsoleW(m_handle, p, left, &written, nullptr) || written == 0) {
+                m_failed = true;
+                m_error = GetLastError();
                 break;
+            }
             p += written;
             left -= written;
         }
@@ -193,8 +217,11 @@ void KelRmStream::Flush()
         DWORD left = static_cast<DWORD>(bytes.size());
         while (left > 0) {
             DWORD written = 0;
-            if (!WriteFile(m_handle, p, left, &written, nullptr) || written == 0)
+            if (!WriteFile(m_handle, p, left, &written, nullptr) || written == 0) {
+                m_failed = true;
+                m_error = GetLastError();
                 break;
+            }
             p += written;
             left -= written;
         }
@@ -214,4 +241,27 @@ KelRmStream& KelRmErr()
 {
     static KelRmStream s_err(STD_ERROR_HANDLE);
     return s_err;
+}
+
+namespace {
+bool s_quiet = false;
+bool s_progress = false;
+}  // namespace
+
+void KelRmSetChatter(bool quiet, bool progress)
+{
+    s_quiet = quiet;
+    s_progress = progress;
+}
+
+bool KelRmQuiet()
+{
+    return s_quiet;
+}
+
+bool KelRmShowProgress()
+{
+    if (s_quiet)
+        return false;
+    return s_progress || KelRmErr().IsConsole();
 }

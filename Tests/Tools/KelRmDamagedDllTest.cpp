@@ -1,0 +1,241 @@
+// Damaged resource DLLs: seeded mutants of real ones (bytes flipped, cut
+// short, headers zeroed, resource directories that loop or point outside the
+// file) must each end in exit code 0, 1 or 2 with a reason, never in a crash
+// or a hang. Every case is a child process with a time limit; the seed makes
+// a failing case reproducible.
+#include "KelRmToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A child that takes longer than this is hung, not slow.
+const DWORD kCaseTimeLimitMs = 20000;
+const int kCasesPerDll = 30;
+
+class Random
+{
+public:
+    explicit Random(uint32_t seed) : m_state(seed != 0 ? seed : 1) {}
+    uint32_t Next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    size_t Below(size_t n) { return n == 0 ? 0 : Next() % n; }
+
+private:
+    uint32_t m_state;
+};
+
+template <class T>
+T Get(const std::string& bytes, size_t at)
+{
+    T value{};
+    if (at + sizeof value <= bytes.size())
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+template <class T>
+void Put(std::string& bytes, size_t at, T value)
+{
+    if (at + sizeof value <= bytes.size())
+        std::memcpy(&bytes[at], &value, sizeof value);
+}
+
+// Where the parts of the resource directory lie in the file.
+struct ResourceLayout
+{
+    size_t headers = 0;    // file offset of the PE signature
+    size_t root = 0;       // file offset of the root directory
+    size_t size = 0;       // bytes of the resource section
+    std::vector<size_t> directories;  // file offsets
+    std::vector<size_t> entries;      // file offsets of IMAGE_RESOURCE_DIRECTORY_ENTRY
+    std::vector<size_t> dataEntries;  // file offsets of IMAGE_RESOURCE_DATA_ENTRY
+};
+
+void Walk(const std::string& bytes, ResourceLayout& layout, DWORD offset, int level)
+{
+    size_t at = layout.root + offset;
+    if (level > 2 || at + sizeof(IMAGE_RESOURCE_DIRECTORY) > bytes.size())
+        return;
+    layout.directories.push_back(at);
+    IMAGE_RESOURCE_DIRECTORY dir = Get<IMAGE_RESOURCE_DIRECTORY>(bytes, at);
+    size_t count = static_cast<size_t>(dir.NumberOfNamedEntries) + dir.NumberOfIdEntries;
+    for (size_t i = 0; i < count && i < 64; ++i) {
+        size_t entryAt = at + sizeof dir + i * sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY);
+        IMAGE_RESOURCE_DIRECTORY_ENTRY e = Get<IMAGE_RESOURCE_DIRECTORY_ENTRY>(bytes, entryAt);
+        layout.entries.push_back(entryAt);
+        if (e.DataIsDirectory)
+            Walk(bytes, layout, e.OffsetToDirectory, level + 1);
+        else
+            layout.dataEntries.push_back(layout.root + e.OffsetToData);
+    }
+}
+
+ResourceLayout Layout(const std::string& bytes)
+{
+    ResourceLayout layout;
+    LONG lfanew = Get<LONG>(bytes, 0x3C);
+    layout.headers = static_cast<size_t>(lfanew);
+    IMAGE_NT_HEADERS64 nt = Get<IMAGE_NT_HEADERS64>(bytes, layout.headers);
+    DWORD rva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
+    size_t sections = layout.headers + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
+    for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+        IMAGE_SECTION_HEADER s = Get<IMAGE_SECTION_HEADER>(bytes, sections + i * sizeof(IMAGE_SECTION_HEADER));
+        if (rva >= s.VirtualAddress && rva < s.VirtualAddress + s.SizeOfRawData) {
+            layout.root = s.PointerToRawData + (rva - s.VirtualAddress);
+            layout.size = s.SizeOfRawData - (rva - s.VirtualAddress);
+        }
+    }
+    if (layout.root != 0)
+        Walk(bytes, layout, 0, 0);
+    return layout;
+}
+
+// One mutant of bytes; what was done in words for the failure message.
+std::string Mutate(const std::string& original, const ResourceLayout& layout, Random& random, std::string& what)
+{
+    std::string bytes = original;
+    switch (random.Below(7)) {
+    case 0: {
+        size_t flips = 1 + random.Below(16);
+        what = "flipped " + std::to_string(flips) + " bytes of the resource section";
+        for (size_t i = 0; i < flips && layout.size > 0; ++i)
+            bytes[layout.root + random.Below(layout.size)] ^= static_cast<char>(1 + random.Below(255));
+        break;
+    }
+    case 1: {
+        size_t length = 64 + random.Below(bytes.size() - 64);
+        what = "cut to " + std::to_string(length) + " bytes";
+        bytes.resize(length);
+        break;
+    }
+    case 2: {
+        size_t at = layout.headers + random.Below(256);
+        what = "zeroed 64 header bytes at " + std::to_string(at);
+        for (size_t i = at; i < at + 64 && i < bytes.size(); ++i)
+            bytes[i] = '\0';
+        break;
+    }
+    case 3: {
+        // A subdirectory that is the root again, or its own parent.
+        size_t entry = layout.entries[random.Below(layout.entries.size())];
+        DWORD target = static_cast<DWORD>(layout.directories[random.Below(layout.directories.size())] - layout.root);
+        what = "directory entry at " + std::to_string(entry) + " points to directory " + std::to_string(target);
+        Put<DWORD>(bytes, entry + 4, 0x80000000u | target);
+        break;
+    }
+    case 4: {
+        size_t data = layout.dataEntries[random.Below(layout.dataEntries.size())];
+        DWORD values[] = {0xFFFFFFF0u, 0x7FFFFFFFu, static_cast<DWORD>(bytes.size()) * 4, 0};
+        DWORD offset = values[random.Below(4)];
+        DWORD size = random.Below(2) != 0 ? 0xFFFFFFFFu : Get<DWORD>(bytes, data + 4) * 64 + 4096;
+        what = "data entry at " + std::to_string(data) + " names " + std::to_string(size) + " bytes at " +
+               std::to_string(offset);
+        if (random.Below(2) != 0)
+            Put<DWORD>(bytes, data, offset);
+        Put<DWORD>(bytes, data + 4, size);
+        break;
+    }
+    case 5: {
+        size_t dir = layout.directories[random.Below(layout.directories.size())];
+        what = "directory at " + std::to_string(dir) + " claims 65535 entries";
+        Put<WORD>(bytes, dir + 14, 0xFFFF);
+        break;
+    }
+    default: {
+        // The resource directory itself somewhere outside the file.
+        size_t at = layout.headers + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                    offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory) + IMAGE_DIRECTORY_ENTRY_RESOURCE * 8;
+        DWORD rva = random.Below(2) != 0 ? 0x7FFFFFF0u : static_cast<DWORD>(random.Next());
+        what = "resource directory moved to " + std::to_string(rva);
+        Put<DWORD>(bytes, at, rva);
+        break;
+    }
+    }
+    return bytes;
+}
+
+void ExpectCleanEnd(const ToolRun& run, const std::string& what, const std::wstring& fileName)
+{
+    EXPECT_FALSE(run.timedOut) << what << ": hung";
+    EXPECT_LE(run.exitCode, 2u) << what << ": exit code 0x" << std::hex << run.exitCode << "\n" << Narrow(run.err);
+    if (run.exitCode == 2u) {
+        EXPECT_TRUE(Contains(run.err, fileName)) << what << ": the message names the file\n" << Narrow(run.err);
+    }
+}
+
+void RunMutants(const std::wstring& source, uint32_t seed)
+{
+    std::string original = ReadBytes(source);
+    ASSERT_GT(original.size(), 1024u) << Narrow(source);
+    ResourceLayout layout = Layout(original);
+    ASSERT_FALSE(layout.dataEntries.empty()) << "no resources found in " << Narrow(source);
+
+    Random random(seed);
+    for (int i = 0; i < kCasesPerDll; ++i) {
+        TempFolder temp;
+        temp.MakeFolder(L"en-US");
+        temp.MakeFolder(L"de-DE");
+        ASSERT_TRUE(CopyFileW(source.c_str(), (temp / L"en-US\\MutRes.dll").c_str(), FALSE));
+        std::string what;
+        std::string mutant = Mutate(original, layout, random, what);
+        what = "case " + std::to_string(i) + " (seed " + std::to_string(seed) + "): " + what;
+        std::wstring path = temp / L"de-DE\\MutRes.dll";
+        ASSERT_TRUE(WriteBytes(path, mutant));
+
+        ExpectCleanEnd(RunKelrm({L"strings", path}, kCaseTimeLimitMs), what + " [strings]", path);
+        // The other readers of a DLL on every third case: they cost a process each.
+        if (i % 3 == 0) {
+            ExpectCleanEnd(RunKelrm({L"coverage", L"--folder", temp.Path(), L"--base", L"Mut"}, kCaseTimeLimitMs),
+                           what + " [coverage]", L"");
+            ExpectCleanEnd(RunKelrm({L"resolve", L"--folder", temp.Path(), L"--base", L"Mut", L"--culture", L"de-DE",
+                                     L"--id", L"1"},
+                                    kCaseTimeLimitMs),
+                           what + " [resolve]", L"");
+            ExpectCleanEnd(RunKelrm({L"export", path, L"--language", L"de-DE", L"--po", L"--out", temp / L"x.po"},
+                                    kCaseTimeLimitMs),
+                           what + " [export]", path);
+        }
+    }
+}
+
+TEST(KelRmDamagedDlls, MutantsOfAFixtureEndCleanly)
+{
+    RunMutants(Fixture(L"Tricky.dll"), 20261223u);
+}
+
+TEST(KelRmDamagedDlls, MutantsOfAWineDllEndCleanly)
+{
+    if (!Exists(WineDll()))
+        GTEST_SKIP() << "Wine's credui.dll is not among the fixtures";
+    RunMutants(WineDll(), 7919u);
+}
+
+TEST(KelRmDamagedDlls, DataOutsideTheImageIsReportedWithTheReason)
+{
+    std::string bytes = ReadBytes(Fixture(L"Tricky.dll"));
+    ResourceLayout layout = Layout(bytes);
+    ASSERT_FALSE(layout.dataEntries.empty());
+    for (size_t data : layout.dataEntries)
+        Put<DWORD>(bytes, data, 0x7FFFFFF0u);
+    TempFolder temp;
+    std::wstring path = temp / L"OutsideRes.dll";
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    ToolRun run = RunKelrm({L"strings", path}, kCaseTimeLimitMs);
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_TRUE(Contains(run.err, path + L": damaged resource directory: the data of a resource")) << Narrow(run.err);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The translation files in process: PO and XLIFF written and read back with
+// every character a string table can hold, what msgfmt may check, and the
+// faults of files edited by hand, each reported with its line.
+#include <KelRmPoFile.h>
+#include <KelRmToolText.h>
+#include <KelRmTranslation.h>
+#include <KelRmXliffFile.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    return KelRmToUtf8(text);
+}
+
+KelRmTranslation Sample()
+{
+    KelRmTranslation t;
+    t.original = L"Tricky&Res.dll";
+    t.sourceCulture = L"en-US";
+    t.culture = L"de-DE";
+    const wchar_t* const texts[] = {
+        L"Fish & Chips <b>bold</b> > 'single' \"double\"",
+        L"Windows\r\nline\rbreaks\n",
+        L"\n\tleading break and tab",
+        L"Smile \xD83D\xDE00 and \x00e9\x4e2d",
+        L"C:\\Program Files\\%s\\",
+        L"Done: %1!d! of %2!d! & %% left",
+        L"x",
+    };
+    UINT id = 1;
+    for (const wchar_t* text : texts) {
+        KelRmTranslationUnit unit;
+        unit.id = id++;
+        unit.source = text;
+        unit.target = std::wstring(L"[de] ") + text;
+        t.units.push_back(unit);
+    }
+    t.units[1].target.clear();               // untranslated
+    t.units[2].fuzzy = true;                 // to review, with the text it was made from
+    t.units[2].previousSource = L"old\n\"text\"";
+    t.units.back().id = 65535;
+    return t;
+}
+
+void ExpectSameUnits(const KelRmTranslation& expected, const KelRmTranslation& actual)
+{
+    EXPECT_EQ(actual.culture, expected.culture);
+    ASSERT_EQ(actual.units.size(), expected.units.size());
+    for (size_t i = 0; i < expected.units.size(); ++i) {
+        SCOPED_TRACE(expected.units[i].id);
+        EXPECT_EQ(actual.units[i].id, expected.units[i].id);
+        EXPECT_EQ(Narrow(actual.units[i].source), Narrow(expected.units[i].source));
+        EXPECT_EQ(Narrow(actual.units[i].target), Narrow(expected.units[i].target));
+        EXPECT_EQ(actual.units[i].fuzzy, expected.units[i].fuzzy);
+    }
+}
+
+TEST(KelRmTranslationFiles, PoAndXliffCarryEveryCharacterBothWays)
+{
+    KelRmTranslation t = Sample();
+    std::string po = KelRmWritePo(t);
+    ExpectSameUnits(t, KelRmParsePo(po, L"x.po"));
+    // The escapes gettext reads, one line per line break, the culture in gettext's spelling.
+    EXPECT_NE(po.find("\"Language: de_DE\\n\""), std::string::npos);
+    EXPECT_NE(po.find("msgid \"Fish & Chips <b>bold</b> > 'single' \\\"double\\\"\""), std::string::npos);
+    EXPECT_NE(po.find("msgid \"\"\n\"Windows\\r\\n\"\n\"line\\rbreaks\\n\"\n"), std::string::npos);
+    EXPECT_NE(po.find("\"C:\\\\Program Files\\\\%s\\\\\""), std::string::npos);
+    EXPECT_NE(po.find("Smile \xF0\x9F\x98\x80 and"), std::string::npos) << "non-BMP as UTF-8";
+    EXPECT_NE(po.find("#, fuzzy\n#| msgid \"\"\n#| \"old\\n\"\n#| \"\\\"text\\\"\"\nmsgctxt \"3\""), std::string::npos)
+        << po;
+    EXPECT_NE(po.find("#. keep: %1!d! %2!d!\n"), std::string::npos);
+
+    std::string xliff = KelRmWriteXliff(t);
+    KelRmTranslation back = KelRmParseXliff(xliff, L"x.xlf");
+    ExpectSameUnits(t, back);
+    EXPECT_EQ(back.sourceCulture, L"en-US");
+    EXPECT_EQ(back.original, L"Tricky&Res.dll");
+    EXPECT_NE(xliff.find("<source>Fish &amp; Chips &lt;b&gt;bold&lt;/b&gt;"), std::string::npos) << xliff;
+    EXPECT_NE(xliff.find("state=\"needs-review-translation\""), std::string::npos);
+    EXPECT_NE(xliff.find("state=\"needs-translation\""), std::string::npos);
+    EXPECT_NE(xliff.find("resname=\"65535\""), std::string::npos);
+}
+
+TEST(KelRmTranslationFiles, CFormatOnlyWhereMsgfmtCanCheckIt)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        bool cFormat;
+    } cases[] = {
+        {L"Cannot open %s (error %d).", true}, {L"%-5.2f%% and %ld, %*d", true},
+        {L"no conversions", false},            {L"100%% sure", false},
+        {L"%1 and %s", false},                 {L"50% done: %d", false},
+        {L"line%n%s", false},                  {L"%I64u bytes", false},
+        {L"%ls", true},                        {L"%S wide", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KelRmIsCFormat(c.text), c.cFormat) << Narrow(c.text);
+}
+
+TEST(KelRmTranslationFiles, PoFaultsNameTheirLine)
+{
+    struct Case
+    {
+        const char* text;
+        const wchar_t* reason;
+    } cases[] = {
+        {"msgctxt \"1\"\nmsgid \"a\"\n", L"line 1: an entry without msgstr"},
+        {"msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\n", L"line 3: unterminated string"},
+        {"msgctxt \"x\"\nmsgid \"a\"\nmsgstr \"b\"\n", L"line 1: msgctxt \"x\" is not a string id"},
+        {"msgid \"a\"\nmsgstr \"b\"\n", L"line 1: the entry names no string id"},
+        {"msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"1\"\nmsgid \"c\"\nmsgstr \"d\"\n",
+         L"line 5: string id 1 appears twice"},
+        {"msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n", L"line 1: plural forms"},
+        {"msgctxt \"1\"\nmsgid \"a\\q\"\nmsgstr \"b\"\n", L"line 2: unknown escape \\q"},
+        {"msgctxt \"1\"\nmsgid \"\xC3\x28\"\nmsgstr \"b\"\n", L"line 1: text is not UTF-8"},
+        {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n", L"only UTF-8 files are read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            KelRmParsePo(c.text, L"bad.po");
+            ADD_FAILURE() << "accepted";
+        } catch (const KelRmToolError& error) {
+            EXPECT_EQ(error.file, L"bad.po");
+            EXPECT_NE(error.reason.find(c.reason), std::wstring::npos) << Narrow(error.reason);
+        }
+    }
+    // What tools that drop msgctxt keep: the "#: file:id" reference; obsolete entries are ignored.
+    KelRmTranslation t = KelRmParsePo("#: Res.dll:42\n#, fuzzy, c-format\nmsgid \"a\"\nmsgstr \"b\"\n\n"
+                                      "#~ msgctxt \"7\"\n#~ msgid \"old\"\n#~ msgstr \"alt\"\n"
+                                      "msgctxt \"8\"\nmsgid \"c\"\nmsgstr \"d\"\n",
+                                      L"ok.po");
+    ASSERT_EQ(t.units.size(), 2u);
+    EXPECT_EQ(t.units[0].id, 42u);
+    EXPECT_TRUE(t.units[0].fuzzy);
+    EXPECT_EQ(t.units[1].id, 8u) << "an entry right after an obsolete one is read";
+}
+
+TEST(KelRmTranslationFiles, XliffFaultsAndOtherToolsForms)
+{
+    try {
+        KelRmParseXliff("<xliff><file><body>a < b</body></file></xliff>", L"bad.xlf");
+        ADD_FAILURE() << "accepted";
+    } catch (const KelRmToolError& error) {
+        EXPECT_EQ(error.reason.rfind(L"line 1: ", 0), 0u) << Narrow(error.reason);
+    }
+    // po2xliff's form: XLIFF 1.1, counters as ids, the string id as the location, the header as a unit.
+    KelRmTranslation t = KelRmParseXliff(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.1\" version=\"1.1\"><file original=\"a.po\" "
+        "source-language=\"en-US\" datatype=\"plaintext\"><body>"
+        "<trans-unit id=\"2\" restype=\"x-gettext-domain-header\"><source>Language: fr_FR\n</source></trans-unit>"
+        "<trans-unit id=\"3\" approved=\"yes\"><source>Open</source><target state=\"translated\">Ouvrir</target>"
+        "<context-group name=\"po-reference\" purpose=\"location\"><context context-type=\"sourcefile\">R.dll</context>"
+        "<context context-type=\"linenumber\">1000</context></context-group></trans-unit>"
+        "<trans-unit id=\"4\" approved=\"no\"><source>Close</source><target state=\"needs-translation\">Fermer</target>"
+        "<context-group name=\"po-reference\" purpose=\"location\"><context context-type=\"sourcefile\">1001</context>"
+        "</context-group></trans-unit>"
+        "</body></file></xliff>",
+        L"toolkit.xlf");
+    EXPECT_EQ(t.culture, L"fr-FR");
+    ASSERT_EQ(t.units.size(), 2u);
+    EXPECT_EQ(t.units[0].id, 1000u);
+    EXPECT_FALSE(t.units[0].fuzzy);
+    EXPECT_EQ(t.units[1].id, 1001u);
+    EXPECT_TRUE(t.units[1].fuzzy);
+}
+
+TEST(KelRmTranslationFiles, SystemMessagesReadAsSentences)
+{
+    // "%1 is not a valid Win32 application": the insert becomes the file.
+    std::wstring text = KelRmSystemMessage(ERROR_BAD_EXE_FORMAT, L"x.dll");
+    EXPECT_EQ(text.find(L"%1"), std::wstring::npos) << Narrow(text);
+    EXPECT_EQ(KelRmSystemMessage(ERROR_FILE_NOT_FOUND).find(L'%'), std::wstring::npos);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The translation loop of kelrm judged by tools nobody here wrote, run on the
+# host: gettext's msgfmt checks every PO kelrm exports; translate-toolkit
+# converts kelrm's files (po2xliff, xliff2po) and edits them the way a
+# translator's tool does, and kelrm imports what they write.
+#
+# usage: kelrm-translation-tools.sh SCENARIO BIN_DIR WINE_WRAPPER
+# kelrm.exe runs under Wine with the prefix and settings of the caller
+# (scripts/test exports them).
+set -euo pipefail
+scenario=$1
+bin=$(cd "$2" && pwd)
+wine=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+fixtures=$bin/kelrm-fixtures
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelrm-tools.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# The toolkit's own Python (the one its scripts start with), which has its modules.
+toolkit_python=$(head -1 "$(command -v po2xliff)" | sed 's/^#! *//')
+
+kelrm() { "$wine" "$bin/kelrm.exe" "$@" </dev/null; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Runs kelrm, expects exit code $1; its output lands in out.txt and err.txt.
+expect() {
+  local want=$1; shift
+  local rc=0
+  kelrm "$@" >out.txt 2>err.txt || rc=$?
+  [ "$rc" = "$want" ] || { cat out.txt err.txt >&2; fail "kelrm $* exited $rc, not $want"; }
+}
+check_po() { msgfmt --check -o /dev/null "$1" || fail "msgfmt --check rejects $1"; }
+
+case $scenario in
+msgfmt)
+  # Every PO kelrm writes passes msgfmt --check: the header, the escapes, the
+  # c-format marks, fuzzy entries with their previous text.
+  mkdir complete gaps
+  expect 0 export --folder "$fixtures/complete" --base ToolDemo --po --out-dir complete
+  # it-IT is not an image: reported, the others are still written.
+  expect 1 export --folder "$fixtures/gaps" --base ToolDemo --po --out-dir gaps
+  grep -q 'it-IT.*not a PE image' err.txt || fail "it-IT (not an image) should be reported"
+  expect 0 export "$fixtures/complete/en-US/ToolDemoRes.dll" --translation "$fixtures/complete/de-DE/ToolDemoRes.dll" \
+    --previous-reference "$fixtures/ToolDemo.old.dll" --language de-DE --po --out previous.po
+  expect 0 export "$fixtures/Tricky.dll" --language fr-FR --po --out tricky.po
+  expect 0 export "$fixtures/wine/cmd.exe" --translation "$fixtures/wine/cmd.exe" --language de-DE --po --out cmd.po
+  expect 0 export "$fixtures/wine/tzres.dll" --translation "$fixtures/wine/tzres.dll" --language fr-FR --po --out tzres.po
+  for po in complete/de-DE.po gaps/de-DE.po gaps/fr-FR.po previous.po tricky.po cmd.po tzres.po; do check_po "$po"; done
+  # gaps/fr-FR.po: translations whose inserts differ are offered for review, not as done.
+  grep -B1 -A3 '^msgctxt "1002"' gaps/fr-FR.po | grep -q '#, fuzzy' || fail "fr-FR 1002 should be fuzzy"
+  # The changed text is fuzzy with its old text; the text new since is untranslated.
+  grep -A2 '#, fuzzy' previous.po | grep -q '#| msgid "%1!d! files copied."' || fail "no previous msgid in previous.po"
+  [ "$(awk '/^msgctxt "1003"/ {f = 1} f && /^msgstr/ {print; exit}' previous.po)" = 'msgstr ""' ] ||
+    fail "1003 is new since: untranslated"
+  # c-format is what makes msgfmt check the conversions: a swapped one is caught.
+  sed 's/^msgstr "%s kann nicht/msgstr "%d kann nicht/' complete/de-DE.po >swapped.po
+  ! msgfmt --check -o /dev/null swapped.po 2>/dev/null || fail "msgfmt should reject a swapped conversion"
+  ;;
+
+toolkit)
+  # translate-toolkit converts kelrm's files both ways; kelrm reads what it writes.
+  ref=$fixtures/complete/en-US/ToolDemoRes.dll
+  de=$fixtures/complete/de-DE/ToolDemoRes.dll
+  expect 0 export "$ref" --translation "$de" --language de-DE --po --out de.po
+  expect 0 export "$ref" --translation "$de" --language de-DE --xliff --out de.xlf
+  po2xliff -i de.po -o from-po.xlf >/dev/null 2>&1
+  xliff2po -i de.xlf -o from-xliff.po >/dev/null 2>&1
+  xliff2po -i from-po.xlf -o twice.po >/dev/null 2>&1
+  expect 0 import from-po.xlf --template "$ref" --out a.dll
+  # xliff2po's header names no language: --language does.
+  expect 0 import from-xliff.po --template "$ref" --out b.dll --language de-DE
+  expect 0 import twice.po --template "$ref" --out c.dll --language de-DE
+  for dll in a.dll b.dll c.dll; do
+    expect 0 diff "$de" "$dll"
+  done
+  ;;
+
+edited)
+  # A translator's tool fills every entry, marks one for review and breaks one
+  # insert; import writes nothing unless --force, and then the entry to
+  # review takes the reference text.
+  ref=$fixtures/complete/en-US/ToolDemoRes.dll
+  for format in po xliff; do
+    ext=$format; [ $format = xliff ] && ext=xlf
+    expect 0 export "$ref" --language de-DE --$format --out "empty.$ext"
+    $toolkit_python - "empty.$ext" "filled.$ext" <<'PY'
+import sys
+from translate.storage import factory
+store = factory.getobject(sys.argv[1])
+for unit in store.units:
+    if unit.isheader():
+        continue
+    ids = [unit.getcontext()] + [ref.rsplit(":", 1)[-1] for ref in unit.getlocations()] + [unit.getid()]
+    sid = next((i for i in ids if i and i.isdigit()), None)
+    unit.target = "[de] " + unit.source
+    if sid == "1002":
+        unit.markfuzzy(True)
+    if sid == "1001":
+        unit.target = unit.target.replace("%1!d!", "%1")
+    if hasattr(unit, "markapproved"):
+        unit.markapproved(sid != "1002")
+store.savefile(sys.argv[2])
+PY
+    expect 1 import "filled.$ext" --template "$ref" --out de.dll
+    grep -q 'id 1001: inserts differ' err.txt || fail "$format: the broken insert of 1001 is not reported"
+    [ ! -e de.dll ] || fail "$format: a DLL was written despite the broken insert"
+    expect 0 import "filled.$ext" --template "$ref" --out de.dll --force
+    expect 0 strings de.dll --language de-DE
+    grep -q '^  1000       9  \[de\] Open$' out.txt || { cat out.txt >&2; fail "$format: 1000 not translated"; }
+    grep -q '^  1002      26  Cannot open %s (error %d).$' out.txt || { cat out.txt >&2; fail "$format: 1002 (fuzzy) should be the reference text"; }
+    grep -q '^  1001      .*\[de\] %1 files' out.txt || { cat out.txt >&2; fail "$format: 1001 written as forced"; }
+    rm de.dll
+  done
+  # --untranslated omit leaves out what has no translation and what is to review.
+  sed '/^msgctxt "1000"/,/^msgstr/ s/^msgstr .*/msgstr ""/' filled.po >partial.po
+  expect 0 import partial.po --template "$ref" --out omit.dll --untranslated omit --force
+  expect 0 strings omit.dll
+  ! grep -qE '^  100[02] ' out.txt || { cat out.txt >&2; fail "1000 (empty) and 1002 (fuzzy) should be left out"; }
+  grep -q '^  1004 ' out.txt || fail "1004 should be there"
+  ;;
+
+roundtrip)
+  # Real string tables (two of Wine's own files) and the hard cases of the
+  # Tricky fixture: export, import into de-DE, and the strings of the result
+  # in de-DE are the source's; the result loads through the manager.
+  [ -e "$fixtures/Tricky.dll" ] || fail "fixtures not built"
+  for src in "$fixtures/wine/cmd.exe" "$fixtures/wine/tzres.dll" "$fixtures/Tricky.dll"; do
+    [ -e "$src" ] || continue
+    expect 0 strings "$src"
+    cp out.txt source.txt
+    for format in po xliff; do
+      expect 0 export "$src" --translation "$src" --language de-DE --$format --out file.$format
+      expect 0 import file.$format --template "$src" --out imported.dll
+      # Every text arrived as written: none fell back to the reference as a changed source.
+      grep -q ' 0 to review, 0 with a changed source, 0 untranslated' out.txt || { cat out.txt >&2; fail "$src via $format: not every text came through"; }
+      expect 0 strings imported.dll --language de-DE
+      cmp -s out.txt source.txt || { diff source.txt out.txt >&2 || true; fail "$src via $format: strings differ"; }
+    done
+    mkdir -p app/de-DE
+    cp imported.dll app/de-DE/TripRes.dll
+    id=$(awk 'NR==2 {print $1}' source.txt)
+    expect 0 resolve --folder app --base Trip --culture de-DE --id "$id" --json
+    grep -q '"loaded": ".*de-DE' out.txt || { cat out.txt >&2; fail "$src: the manager did not load the de-DE DLL"; }
+    grep -q '"string": {"id": '"$id"', "text": "' out.txt || { cat out.txt >&2; fail "$src: string $id not loaded"; }
+  done
+  ;;
+
+stdout)
+  # A full disk under standard output is an error, not a silent success.
+  rc=0
+  kelrm strings "$fixtures/Tricky.dll" >/dev/full 2>err.txt || rc=$?
+  [ "$rc" = 2 ] || fail "strings to /dev/full exited $rc, not 2"
+  grep -q 'standard output' err.txt || { cat err.txt >&2; fail "no message about standard output"; }
+  ;;
+
+*)
+  fail "unknown scenario $scenario"
+  ;;
+esac
+echo "ok: $scenario"

@@ -1,0 +1,41 @@
+// The culture folders of a module: F\<culture>\<B>Res.dll, as coverage,
+// export and diff walk them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct KelRmCultureFolder
+{
+    enum class Kind
+    {
+        Culture,      // a culture's folder holding the DLL
+        NotACulture,  // holds the DLL, but its name is no culture: not one of the module's cultures
+        DllIsFolder   // named as a culture, but where the DLL belongs there is a folder
+    };
+    Kind kind = Kind::Culture;
+    std::wstring name;  // the folder's name
+    std::wstring file;  // the DLL's path
+};
+
+// Every folder under folder that holds fileName (as a file or a folder), by
+// name. Throws KelRmToolError when folder is missing or a file.
+std::vector<KelRmCultureFolder> KelRmListCultureFolders(const std::wstring& folder, const std::wstring& fileName);
+
+// Takes the reference culture's entry out of folders (found without regard
+// to case). Throws KelRmToolError naming the file it expected when there is none.
+KelRmCultureFolder KelRmTakeReference(std::vector<KelRmCultureFolder>& folders, const std::wstring& folder,
+                                      const std::wstring& fileName, const std::wstring& culture);
+
+// The language of a culture name as string tables store it; 0 when the name
+// is not a culture.
+LANGID KelRmCultureLanguage(const std::wstring& culture);
+
+// A table language as a culture name ("de-DE"), or its number when it has none.
+std::wstring KelRmLanguageName(LANGID language);
+
+// Culture names compare without regard to case (de-de is de-DE).
+bool KelRmEqualNoCase(const std::wstring& a, const std::wstring& b);
+bool KelRmLessNoCase(const std::wstring& a, const std::wstring& b);

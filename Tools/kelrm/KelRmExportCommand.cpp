@@ -1,0 +1,193 @@
+// kelrm export: the strings of a reference DLL as a file for translators.
+#include "KelRmCommands.h"
+
+#include "KelRmCommandLine.h"
+#include "KelRmCultureFolders.h"
+#include "KelRmFiles.h"
+#include "KelRmStringTable.h"
+#include "KelRmToolText.h"
+#include "KelRmTranslation.h"
+
+#include <algorithm>
+
+namespace {
+
+const wchar_t kHelp[] =
+    L"usage: kelrm export REFERENCE.dll [--translation DLL] --language C (--po | --xliff) --out FILE\n"
+    L"                    [--previous-reference OLD.dll] [--source-language C]\n"
+    L"       kelrm export --folder F --base B [--reference en-US] (--po | --xliff) --out-dir D\n"
+    L"\n"
+    L"Writes the strings of the reference DLL (the source language) as a gettext PO\n"
+    L"or an XLIFF 1.2 file for translators of culture C: one entry per string id\n"
+    L"(PO msgctxt, XLIFF resname), the reference text as the source, the text of\n"
+    L"the current translation DLL (--translation) as the translation, or empty.\n"
+    L"Notes name the inserts and printf conversions a translation must keep.\n"
+    L"\n"
+    L"  --previous-reference OLD.dll   the reference the translation was made from:\n"
+    L"                 a text changed since then is marked for review (PO fuzzy with\n"
+    L"                 the old text as #| msgid, XLIFF needs-review-translation), an\n"
+    L"                 id new since then is left untranslated\n"
+    L"  --source-language C   the reference's culture (default en-US)\n"
+    L"\n"
+    L"With --folder, every culture folder F\\<C>\\<B>Res.dll other than the reference\n"
+    L"is exported against F\\<reference>\\<B>Res.dll, to D\\<C>.po or D\\<C>.xlf; a culture\n"
+    L"DLL that cannot be read is reported and the others are written (exit 1).\n"
+    L"A translation whose inserts differ from the reference's is marked for review.\n"
+    L"Files are written to a temporary name and renamed when complete.\n";
+
+KelRmTranslationFormat Format(const KelRmCommandLine& cmd)
+{
+    bool po = cmd.Flag(L"po");
+    bool xliff = cmd.Flag(L"xliff");
+    if (po == xliff)
+        throw KelRmToolError{L"", L"give one of --po and --xliff"};
+    return po ? KelRmTranslationFormat::Po : KelRmTranslationFormat::Xliff;
+}
+
+std::wstring FileName(const std::wstring& path)
+{
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+void CheckCulture(const std::wstring& option, const std::wstring& culture)
+{
+    if (KelRmCultureLanguage(culture) == 0)
+        throw KelRmToolError{L"", L"option --" + option + L": '" + culture + L"' is not a culture name"};
+}
+
+struct Counts
+{
+    size_t total = 0;
+    size_t translated = 0;
+    size_t fuzzy = 0;
+};
+
+Counts Export(const std::wstring& referencePath, const std::wstring& translationPath, const std::wstring& previousPath,
+              const std::wstring& sourceCulture, const std::wstring& culture, KelRmTranslationFormat format,
+              const std::wstring& out)
+{
+    KelRmStringMap reference = KelRmResourceImage(referencePath).ReadStrings();
+    KelRmStringMap translation;
+    if (!translationPath.empty()) {
+        KelRmResourceImage image(translationPath);
+        if (image.HasStringTable())
+            translation = image.ReadStrings();
+    }
+    KelRmStringMap previous;
+    if (!previousPath.empty())
+        previous = KelRmResourceImage(previousPath).ReadStrings();
+
+    KelRmTranslation file;
+    file.original = FileName(referencePath);
+    file.sourceCulture = sourceCulture;
+    file.culture = culture;
+    file.units = KelRmBuildUnits(reference, translation, previousPath.empty() ? nullptr : &previous);
+    KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
+    for (const KelRmTranslationUnit& unit : file.units) {
+        if (KelRmHasLoneSurrogate(unit.source) || KelRmHasLoneSurrogate(unit.target))
+            KelRmErr() << L"kelrm export: " << out << L": id " << unit.id
+                       << L": half a surrogate pair, written as U+FFFD (an import will not restore it)\n";
+    }
+
+    Counts counts;
+    counts.total = file.units.size();
+    for (const KelRmTranslationUnit& unit : file.units) {
+        if (unit.fuzzy)
+            ++counts.fuzzy;
+        else if (!unit.target.empty())
+            ++counts.translated;
+    }
+    return counts;
+}
+
+void Report(const std::wstring& culture, const Counts& counts, const std::wstring& out)
+{
+    if (KelRmQuiet())
+        return;
+    KelRmOut() << L"export: " << culture << L": " << counts.total << L" strings, " << counts.translated
+               << L" translated, " << counts.fuzzy << L" to review, "
+               << (counts.total - counts.translated - counts.fuzzy) << L" untranslated -> " << out << L"\n";
+}
+
+}  // namespace
+
+int KelRmExportCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args,
+                         {L"translation", L"language", L"out", L"previous-reference", L"folder", L"base", L"reference",
+                          L"out-dir", L"source-language"},
+                         {L"po", L"xliff"});
+    if (cmd.Help()) {
+        KelRmOut() << kHelp;
+        return 0;
+    }
+    KelRmTranslationFormat format = Format(cmd);
+
+    if (!cmd.Has(L"folder")) {
+        cmd.ExpectPositionals(1, L"the reference DLL");
+        const std::wstring& reference = cmd.Positionals()[0];
+        std::wstring culture = cmd.Required(L"language");
+        CheckCulture(L"language", culture);
+        std::wstring sourceCulture = cmd.Value(L"source-language", L"en-US");
+        CheckCulture(L"source-language", sourceCulture);
+        std::wstring out = cmd.Required(L"out");
+        for (const wchar_t* input : {L"translation", L"previous-reference"}) {
+            if (cmd.Has(input))
+                KelRmRefuseOverwrite(cmd.Value(input), out);
+        }
+        KelRmRefuseOverwrite(reference, out);
+        Counts counts = Export(reference, cmd.Value(L"translation"), cmd.Value(L"previous-reference"), sourceCulture,
+                               culture, format, out);
+        Report(culture, counts, out);
+        return 0;
+    }
+
+    cmd.ExpectPositionals(0, L"");
+    std::wstring folder = cmd.Required(L"folder");
+    std::wstring base = cmd.Required(L"base");
+    std::wstring referenceCulture = cmd.Value(L"reference", L"en-US");
+    std::wstring outDir = cmd.Required(L"out-dir");
+    DWORD attributes = GetFileAttributesW(outDir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        throw KelRmToolError{outDir, L"folder not found"};
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw KelRmToolError{outDir, L"is a file, not a folder"};
+
+    std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, base + L"Res.dll");
+    KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, base + L"Res.dll", referenceCulture);
+
+    size_t done = 0;
+    size_t failed = 0;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const KelRmCultureFolder& f = folders[i];
+        if (f.kind != KelRmCultureFolder::Kind::Culture) {
+            if (!KelRmQuiet())
+                KelRmErr() << L"kelrm export: " << f.file << L": skipped ("
+                           << (f.kind == KelRmCultureFolder::Kind::NotACulture ? L"not a culture name"
+                                                                               : L"a folder, not a DLL")
+                           << L")\n";
+            continue;
+        }
+        if (KelRmShowProgress()) {
+            KelRmErr() << L"kelrm export: [" << (i + 1) << L"/" << folders.size() << L"] " << f.name << L"\n";
+            KelRmErr().Flush();
+        }
+        std::wstring out =
+            KelRmJoinPath(outDir, f.name + (format == KelRmTranslationFormat::Po ? L".po" : L".xlf"));
+        try {
+            Counts counts = Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
+            Report(f.name, counts, out);
+            ++done;
+        } catch (const KelRmToolError& error) {
+            // One unreadable culture does not hold up the others' files.
+            if (error.file != f.file)
+                throw;
+            KelRmErr() << L"kelrm export: " << error.file << L": " << error.reason << L"\n";
+            ++failed;
+        }
+    }
+    if (done == 0 && failed == 0)
+        throw KelRmToolError{folder, L"holds no culture besides the reference " + referenceFolder.name};
+    return failed == 0 ? 0 : 1;
+}
