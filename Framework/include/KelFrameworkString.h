@@ -749,7 +749,11 @@ public:
         va_copy(argsCount, args);
         int nLength = _vscwprintf(pszFormat, argsCount);
         va_end(argsCount);
-        if (nLength <= 0) {
+        // A result the runtime cannot count (a width or precision beyond what
+        // an int holds) is one over the size limit: the string stays as it is.
+        if (nLength < 0)
+            AfxThrowMemoryException();
+        if (nLength == 0) {
             this->Empty();
             return;
         }

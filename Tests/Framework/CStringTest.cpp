@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <thread>
@@ -192,6 +193,35 @@ TEST(CString, FormatFollowsTheWindowsRuntime)
     EXPECT_STREQ(L"dir\\file", s.GetString());
     s.Format(L"");
     EXPECT_TRUE(s.IsEmpty());
+}
+
+TEST(CString, FormatBeyondTheSizeLimitRaisesAndKeepsTheText)
+{
+    // Widths the runtime cannot produce (it counts up to them first).
+    const struct
+    {
+        const char* name;
+        std::function<void(CString&)> format;
+    } cases[] = {
+        {"width INT_MAX", [](CString& s) { s.Format(L"%2147483647d", 7); }},
+        {"star width INT_MAX", [](CString& s) { s.Format(L"%*d", INT_MAX, 7); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString s(L"kept");
+        bool bRaised = false;
+        try {
+            c.format(s);
+        } catch (CMemoryException* e) {
+            e->Delete();
+            bRaised = true;
+        }
+        EXPECT_TRUE(bRaised);
+        EXPECT_STREQ(L"kept", s.GetString());
+    }
+    CString s(L"kept");
+    s.Format(L"%*d", 3, 7);
+    EXPECT_STREQ(L"  7", s.GetString());
 }
 
 TEST(CString, ExtractionClamps)
