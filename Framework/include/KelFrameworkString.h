@@ -14,6 +14,7 @@
 #pragma once
 
 #include "KelFrameworkConfig.h"
+#include "KelFrameworkTextSearch.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -464,8 +465,8 @@ public:
             return -1;
         if (*pszSub == 0)
             return iStart;  // not every runtime's wcsstr says so
-        const wchar_t* p = wcsstr(GetString() + iStart, pszSub);
-        return p ? static_cast<int>(p - GetString()) : -1;
+        const int nEnd = iStart + static_cast<int>(wcslen(GetString() + iStart));
+        return KelFwText::Find(GetString(), iStart, nEnd, pszSub, static_cast<int>(wcslen(pszSub)));
     }
     // Last position of ch before the first NUL, or -1.
     int ReverseFind(wchar_t ch) const noexcept
