@@ -1,13 +1,12 @@
 // Procedure lookup by wide name, string to VARIANT, and incrementing names.
 //
 // KelGetProcAddress is compared with GetProcAddress given the same name
-// already narrow, measured in the same run: the difference is the name's
-// conversion (in the frame up to 31 characters, through a heap block beyond).
-// Printed: nanoseconds per call for both and their ratio, per name length
-// (aim: the frame lengths well under 2x; the heap length above them by no more
-// than one allocation). KelStringToVariant is compared with SysAllocStringLen
-// plus SysFreeString of the same text, and advancing an incrementing name
-// with formatting the same name into a string.
+// already narrow, measured in the same run, for names that exist: the
+// difference is narrowing the name (aim <= 1.25x). KelStringToVariant is
+// compared with SysAllocStringLen plus SysFreeString of the same text (aim
+// <= 1.4x), its text overload with SysAllocString plus SysFreeString (aim
+// <= 1.6x), and advancing an incrementing name with formatting the same name
+// into a string. Printed: nanoseconds per call for both and their ratio.
 #include <KelIncrementingString.h>
 #include <KelPlatform.h>
 
@@ -36,6 +35,13 @@ void Print(const char* name, double ns, double baseline)
     std::printf("%-44s %9.1f ns  baseline %9.1f ns  ratio %5.2fx\n", name, ns, baseline, ns / baseline);
 }
 
+void PrintWithAim(const char* name, double ns, double baseline, double aim)
+{
+    char label[160];
+    std::snprintf(label, sizeof(label), "%s, %.1f ns / %.1f ns", name, ns, baseline);
+    KelBench::PrintAim(label, ns / baseline, aim);
+}
+
 volatile ULONG_PTR g_sink = 0;
 
 }  // namespace
@@ -48,13 +54,15 @@ int main()
         const char* label;
         const char* narrow;
     } names[] = {
-        {"KelGetProcAddress, 12 chars (frame)", "GetTickCount"},
-        {"KelGetProcAddress, 31 chars (frame)", "GetSystemTimePreciseAsFileTimeX"},
-        {"KelGetProcAddress, 37 chars (heap)", "InitializeCriticalSectionAndSpinCount"},
+        {"KelGetProcAddress, 12 chars", "GetTickCount"},
+        {"KelGetProcAddress, 31 chars", "WaitForThreadpoolTimerCallbacks"},
+        {"KelGetProcAddress, 37 chars", "InitializeCriticalSectionAndSpinCount"},
     };
     for (const auto& n : names) {
         const std::string narrow(n.narrow);
         const std::wstring wide(narrow.begin(), narrow.end());
+        if (GetProcAddress(hKernel, narrow.c_str()) == nullptr)
+            std::printf("%s: %s is not exported here\n", n.label, n.narrow);
         const int nIterations = 200000;
         const double base = Measure(nIterations, [&] {
             g_sink = g_sink + reinterpret_cast<ULONG_PTR>(GetProcAddress(hKernel, narrow.c_str()));
@@ -62,7 +70,7 @@ int main()
         const double ns = Measure(nIterations, [&] {
             g_sink = g_sink + reinterpret_cast<ULONG_PTR>(KelGetProcAddress(hKernel, wide.c_str()));
         });
-        Print(n.label, ns, base);
+        PrintWithAim(n.label, ns, base, 1.25);
     }
 
     {
@@ -80,7 +88,22 @@ int main()
             g_sink = g_sink + SysStringLen(var.bstrVal);
             VariantClear(&var);
         });
-        Print("KelStringToVariant, 47 chars", ns, base);
+        PrintWithAim("KelStringToVariant, 47 chars", ns, base, 1.4);
+
+        const wchar_t* psz = text.GetString();
+        const double baseText = Measure(nIterations, [&] {
+            BSTR b = SysAllocString(psz);
+            g_sink = g_sink + SysStringLen(b);
+            SysFreeString(b);
+        });
+        const double nsText = Measure(nIterations, [&] {
+            VARIANT var;
+            VariantInit(&var);
+            KelStringToVariant(psz, &var);
+            g_sink = g_sink + SysStringLen(var.bstrVal);
+            VariantClear(&var);
+        });
+        PrintWithAim("KelStringToVariant(const wchar_t*), 47 chars", nsText, baseText, 1.6);
     }
 
     {
