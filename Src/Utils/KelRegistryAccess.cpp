@@ -4,8 +4,14 @@
 #include "KelRmCStringCollections.h"
 #include "KelSupportLib.h"
 
+#include <KelFrameworkException.h>
+
+#include <climits>
 #include <cstring>
-#include <memory>
+#include <deque>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,9 +19,6 @@ const wchar_t kCheckSource[] = L"Src\\Utils\\KelRegistryAccess";
 
 // Room for an enumerated key or value name, terminating NUL included.
 const DWORD kNameBufferLength = 1024;
-
-// The registry's limit on the nesting of keys.
-const int kMaxKeyDepth = 512;
 
 // The largest string value read: its buffer of twice as many characters
 // stays far below what a string can hold.
@@ -196,75 +199,371 @@ BOOL KelRegistryAccess::EnumValue(DWORD dwIndex, CString& strName, DWORD* pdwTyp
     return lResult == ERROR_SUCCESS;
 }
 
+// --- CopyTo ----------------------------------------------------------------
+//
+// Every registry call is a round trip to the registry's keeper, so the copy
+// makes as few as it can: one RegQueryInfoKeyW per source key sizes the
+// buffers, one RegEnumValueW reads each value's name, type and data, and the
+// destination is asked about a value only when its answer matters. Keys are
+// walked with a list instead of recursion, so any depth is copied whole.
+//
+// A destination inside the source (or the source inside the destination)
+// would see the copy's own keys while it reads: the source is then read whole
+// first and copied as it stood.
+
+namespace {
+
+// One source key: its values (data in one block, each followed by the mark
+// behind it) and the names of its subkeys. In a snapshot the subkeys' own
+// contents hang below it; bOpen is false for a key that could not be read.
+struct CopySource
+{
+    struct Value
+    {
+        KelRmCString strName;
+        DWORD dwType;
+        size_t nOffset;
+        DWORD dwSize;
+    };
+    std::vector<Value> values;
+    std::vector<BYTE> data;
+    std::vector<KelRmCString> subKeys;
+    std::vector<CopySource> children;
+    bool bOpen = false;
+};
+
+// The registry's own name of a key ("\REGISTRY\USER\..."); false when the
+// platform cannot say. A predefined root is asked through a handle of its own.
+bool FullKeyName(HKEY hKey, std::wstring& strName)
+{
+    typedef LONG(WINAPI * NtQueryKeyFn)(HANDLE, int, void*, ULONG, ULONG*);
+    static const NtQueryKeyFn s_pfnQuery =
+        reinterpret_cast<NtQueryKeyFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
+    const int kKeyNameInformation = 3;
+    if (s_pfnQuery == nullptr || hKey == nullptr) {
+        return false;
+    }
+    std::vector<ULONG> buffer(256);
+    HKEY hOwn = nullptr;
+    bool bDone = false;
+    for (int nTry = 0; nTry < 5 && !bDone; ++nTry) {
+        ULONG nNeeded = 0;
+        const ULONG nBytes = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
+        const LONG lStatus = s_pfnQuery(hKey, kKeyNameInformation, buffer.data(), nBytes, &nNeeded);
+        if (lStatus >= 0) {
+            const ULONG nNameBytes = buffer[0];
+            if (nNameBytes <= nBytes - sizeof(ULONG)) {
+                strName.assign(reinterpret_cast<const wchar_t*>(&buffer[1]), nNameBytes / sizeof(wchar_t));
+                bDone = true;
+            }
+        } else if (nNeeded > nBytes) {
+            buffer.resize(nNeeded / sizeof(ULONG) + 2);
+        } else if (hOwn == nullptr) {
+            // A predefined root is no handle of its own: ask through one.
+            if (RegOpenKeyExW(hKey, nullptr, 0, KEY_QUERY_VALUE, &hOwn) != ERROR_SUCCESS) {
+                break;
+            }
+            hKey = hOwn;
+        } else {
+            break;
+        }
+    }
+    if (hOwn != nullptr) {
+        RegCloseKey(hOwn);
+    }
+    return bDone;
+}
+
+bool SameName(const wchar_t* pA, size_t nA, const wchar_t* pB, size_t nB)
+{
+    return nA <= INT_MAX && nB <= INT_MAX &&
+           CompareStringOrdinal(pA, static_cast<int>(nA), pB, static_cast<int>(nB), TRUE) == CSTR_EQUAL;
+}
+
+// True when one of the two keys lies in the other's tree (or they are one),
+// and when that cannot be ruled out.
+bool TreesOverlap(HKEY hSource, HKEY hDestParent, const CString& strDestPath)
+{
+    std::wstring strSource;
+    std::wstring strDest;
+    if (!FullKeyName(hSource, strSource) || !FullKeyName(hDestParent, strDest)) {
+        return true;
+    }
+    // The destination's name as the registry will give it: its path's parts
+    // below the parent, empty parts dropped.
+    const wchar_t* p = strDestPath.GetString();
+    while (*p != 0) {
+        const wchar_t* pEnd = p;
+        while (*pEnd != 0 && *pEnd != L'\\') {
+            ++pEnd;
+        }
+        if (pEnd != p) {
+            strDest += L'\\';
+            strDest.append(p, static_cast<size_t>(pEnd - p));
+        }
+        p = *pEnd == 0 ? pEnd : pEnd + 1;
+    }
+    const std::wstring& strShort = strSource.size() <= strDest.size() ? strSource : strDest;
+    const std::wstring& strLong = strSource.size() <= strDest.size() ? strDest : strSource;
+    if (!SameName(strShort.data(), strShort.size(), strLong.data(), strShort.size())) {
+        return false;
+    }
+    return strShort.size() == strLong.size() || strLong[strShort.size()] == L'\\';
+}
+
+// Reads the values and subkey names of hKey (null: a key that could not be
+// opened) into *pKey, reporting for a closed key as the enumerations do.
+// Names of kNameBufferLength characters or more end an enumeration there; a
+// value that grew past the size the key announced is skipped.
+void ReadSourceKey(HKEY hKey, CopySource* pKey, void (*pfnReportClosed)())
+{
+    pKey->bOpen = hKey != nullptr;
+    if (hKey == nullptr) {
+        pfnReportClosed();
+        pfnReportClosed();
+        return;
+    }
+    DWORD nSubKeys = 0;
+    DWORD nValues = 0;
+    DWORD nMaxData = 0;
+    if (RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, &nSubKeys, nullptr, nullptr, &nValues, nullptr, &nMaxData,
+                         nullptr, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    wchar_t szName[kNameBufferLength];
+    pKey->values.reserve(nValues);
+    for (DWORD dwIndex = 0; dwIndex < nValues; ++dwIndex) {
+        // Room for the largest value and the tail behind it; the registry is
+        // told only of the room for the data.
+        const size_t nOffset = pKey->data.size();
+        pKey->data.resize(nOffset + nMaxData + kCopyTail);
+        DWORD dwLength = kNameBufferLength;
+        DWORD dwType = 0;
+        DWORD dwSize = nMaxData;
+        LONG lRead = RegEnumValueW(hKey, dwIndex, szName, &dwLength, nullptr, &dwType, pKey->data.data() + nOffset,
+                                   &dwSize);
+        if (lRead == ERROR_MORE_DATA) {
+            // A name too long for the buffer ends the enumeration; data that
+            // grew since the key was asked is skipped.
+            pKey->data.resize(nOffset);
+            dwLength = kNameBufferLength;
+            if (RegEnumValueW(hKey, dwIndex, szName, &dwLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+                break;
+            }
+            continue;
+        }
+        if (lRead != ERROR_SUCCESS) {
+            pKey->data.resize(nOffset);
+            break;
+        }
+        // RegSetValueExW looks at the character just behind string data that
+        // lacks its terminator and, when that is NUL, stores one more
+        // character than it was given. A mark there keeps the copy byte for
+        // byte the source's.
+        pKey->data.resize(nOffset + dwSize + kCopyTail);
+        memset(pKey->data.data() + nOffset + dwSize, 0xFF, kCopyTail);
+        pKey->values.push_back(CopySource::Value{KelRmCString(CString(szName, static_cast<int>(dwLength))), dwType,
+                                                 nOffset, dwSize});
+    }
+    pKey->subKeys.reserve(nSubKeys);
+    for (DWORD dwIndex = 0; dwIndex < nSubKeys; ++dwIndex) {
+        DWORD dwLength = kNameBufferLength;
+        if (RegEnumKeyExW(hKey, dwIndex, szName, &dwLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            break;
+        }
+        pKey->subKeys.push_back(KelRmCString(CString(szName, static_cast<int>(dwLength))));
+    }
+}
+
+HKEY OpenForRead(HKEY hParent, const wchar_t* pszName)
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(hParent, pszName, 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return hKey;
+}
+
+HKEY OpenForWrite(HKEY hParent, const wchar_t* pszName)
+{
+    HKEY hKey = nullptr;
+    DWORD dwDisposition = 0;
+    if (RegCreateKeyExW(hParent, pszName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &hKey,
+                        &dwDisposition) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return hKey;
+}
+
+void CloseKey(HKEY hKey)
+{
+    if (hKey != nullptr) {
+        RegCloseKey(hKey);
+    }
+}
+
+// Reads the whole tree below hKey into *pRoot, level by level on a list.
+void ReadSnapshot(HKEY hKey, CopySource* pRoot, void (*pfnReportClosed)())
+{
+    ReadSourceKey(hKey, pRoot, pfnReportClosed);
+    struct Level
+    {
+        HKEY hKey;
+        CopySource* pKey;
+        size_t nNext;
+    };
+    std::vector<Level> path;
+    path.push_back(Level{nullptr, pRoot, 0});
+    pRoot->children.resize(pRoot->subKeys.size());
+    HKEY hCurrent = hKey;
+    while (!path.empty()) {
+        Level& level = path.back();
+        HKEY hLevel = path.size() == 1 ? hCurrent : level.hKey;
+        if (level.nNext == level.pKey->subKeys.size()) {
+            if (path.size() > 1) {
+                CloseKey(level.hKey);
+            }
+            path.pop_back();
+            continue;
+        }
+        const size_t n = level.nNext++;
+        CopySource* pChild = &level.pKey->children[n];
+        HKEY hChild = hLevel != nullptr ? OpenForRead(hLevel, level.pKey->subKeys[n]) : nullptr;
+        ReadSourceKey(hChild, pChild, pfnReportClosed);
+        pChild->children.resize(pChild->subKeys.size());
+        path.push_back(Level{hChild, pChild, 0});
+    }
+}
+
+}  // namespace
+
 BOOL KelRegistryAccess::CopyTo(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite,
                                const KelRmCStringVector* pPreserve) const
 {
-    return CopyTree(hDestParent, strDestPath, bOverwrite, pPreserve, KelRmCString(), 0);
-}
+    void (*const pfnReportClosed)() = [] { ReportCheck(__LINE__, L"IsOpen()"); };
+    const auto listed = [pPreserve](const KelRmCString& strPath) {
+        for (const KelRmCString& strEntry : *pPreserve) {
+            if (CompareStringOrdinal(strEntry.GetString(), -1, strPath.GetString(), -1, TRUE) == CSTR_EQUAL) {
+                return true;
+            }
+        }
+        return false;
+    };
 
-BOOL KelRegistryAccess::CopyTree(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite,
-                                 const KelRmCStringVector* pPreserve, const KelRmCString& strRelPath, int nDepth) const
-{
-    // Keys nest at most kMaxKeyDepth levels deep. A deeper tree can only be
-    // a copy into the source's own tree, which grows as fast as it is
-    // copied: the level beyond is not created, as the registry would refuse.
-    if (nDepth > kMaxKeyDepth) {
-        return 0;
-    }
-    KelRegistryWriteAccess dest(hDestParent, strDestPath);
-    if (!dest.IsOpen()) {
-        return 0;
-    }
+    try {
+        // The snapshot, when the trees overlap, is taken before the copy
+        // creates anything.
+        CopySource snapshot;
+        const bool bSnapshot = m_hKey != nullptr && TreesOverlap(m_hKey, hDestParent, strDestPath);
+        if (bSnapshot) {
+            ReadSnapshot(m_hKey, &snapshot, pfnReportClosed);
+        }
 
-    KelRmCString strName;
-    KelRmCString strItemPath;
+        // One level of the walk: the source key (read live, or a snapshot
+        // node), the destination key and the relative path ("" or "A\B\").
+        struct Level
+        {
+            HKEY hSource;
+            HKEY hDest;
+            const CopySource* pKey;
+            CopySource live;
+            KelRmCString strRelPath;
+            size_t nNext;
+        };
+        // A deque: entering a level leaves the levels below it where they are.
+        std::deque<Level> path;
+        const auto closeLevel = [](Level& level, bool bOwnSource) {
+            if (bOwnSource) {
+                CloseKey(level.hSource);
+            }
+            CloseKey(level.hDest);
+        };
 
-    // Values first, in the order of enumeration.
-    for (DWORD dwIndex = 0; EnumValue(dwIndex, strName, nullptr); ++dwIndex) {
-        const DWORD dwExisting = dest.GetValueType(strName, nullptr);
-        if (dwExisting != 0) {
-            if (!bOverwrite) {
+        KelRmCString strItemPath;
+        // Enters one key: creates its destination, writes its values and
+        // leaves it on the path for its subkeys. False when the destination
+        // cannot be had.
+        const auto enter = [&](HKEY hSource, const CopySource* pSnapshot, HKEY hParent, const wchar_t* pszName,
+                               const KelRmCString& strRelPath) {
+            HKEY hDest = OpenForWrite(hParent, pszName);
+            if (hDest == nullptr) {
+                return false;
+            }
+            path.emplace_back();
+            Level& level = path.back();
+            level.hSource = hSource;
+            level.hDest = hDest;
+            level.strRelPath = strRelPath;
+            level.nNext = 0;
+            if (pSnapshot != nullptr) {
+                level.pKey = pSnapshot;
+            } else {
+                ReadSourceKey(hSource, &level.live, pfnReportClosed);
+                level.pKey = &level.live;
+            }
+            for (const CopySource::Value& value : level.pKey->values) {
+                bool bAsk = !bOverwrite;
+                if (!bAsk && pPreserve != nullptr) {
+                    strItemPath.Format(L"%s\\%s", strRelPath.GetString(), value.strName.GetString());
+                    bAsk = listed(strItemPath);
+                }
+                if (bAsk) {
+                    // REG_NONE (0) counts as absent, as does a failed query.
+                    DWORD dwExisting = 0;
+                    if (RegQueryValueExW(hDest, value.strName, nullptr, &dwExisting, nullptr, nullptr) ==
+                            ERROR_SUCCESS &&
+                        dwExisting != 0) {
+                        continue;
+                    }
+                }
+                RegSetValueExW(hDest, value.strName, 0, value.dwType, level.pKey->data.data() + value.nOffset,
+                               value.dwSize);
+            }
+            if (pSnapshot == nullptr) {
+                level.live.values.clear();
+                level.live.data.clear();
+                level.live.data.shrink_to_fit();
+            }
+            return true;
+        };
+
+        if (!enter(m_hKey, bSnapshot ? &snapshot : nullptr, hDestParent, strDestPath, KelRmCString())) {
+            return 0;
+        }
+        // Then each subkey with its whole tree before the next one.
+        while (!path.empty()) {
+            Level& level = path.back();
+            const bool bOwnSource = path.size() > 1;
+            if (level.nNext == level.pKey->subKeys.size()) {
+                closeLevel(level, bOwnSource);
+                path.pop_back();
                 continue;
             }
-            if (pPreserve != nullptr) {
-                strItemPath.Format(L"%s\\%s", strRelPath.GetString(), strName.GetString());
-                if (KelRmCString::Contains(*pPreserve, strItemPath, false)) {
+            const size_t n = level.nNext++;
+            const KelRmCString& strName = level.pKey->subKeys[n];
+            const KelRmCString strChildPath(level.strRelPath + strName + L"\\");
+            if (pPreserve != nullptr && listed(strChildPath)) {
+                HKEY hExisting = OpenForRead(level.hDest, strName);
+                if (hExisting != nullptr) {
+                    CloseKey(hExisting);
                     continue;
                 }
             }
-        }
-
-        DWORD dwSize = 0;
-        DWORD dwType = GetValueType(strName, &dwSize);
-        // The registry is told exactly the value's size. The buffer has a
-        // few bytes more: RegSetValueExW looks at the character just behind
-        // string data that lacks its terminator and, when that is NUL, stores
-        // one more character than it was given. A mark there keeps the copy
-        // byte for byte the source's, and keeps that look inside the buffer.
-        std::unique_ptr<BYTE[]> pData(new BYTE[static_cast<size_t>(dwSize) + kCopyTail]);
-        // A value removed, or grown past the size just queried, is skipped:
-        // the buffer then holds nothing of it and must not be stored.
-        if (QueryValue(strName, &dwType, pData.get(), &dwSize)) {
-            memset(pData.get() + dwSize, 0xFF, kCopyTail);
-            dest.SetValue(strName, dwType, pData.get(), dwSize);
-        }
-    }
-
-    // Then each subkey with its whole tree before the next one.
-    KelRegistryAccess source;
-    for (DWORD dwIndex = 0; EnumKey(dwIndex, strName); ++dwIndex) {
-        strItemPath.Format(L"%s%s\\", strRelPath.GetString(), strName.GetString());
-        if (pPreserve != nullptr && KelRmCString::Contains(*pPreserve, strItemPath, false)) {
-            KelRegistryAccess existing;
-            if (existing.Open(dest.GetHandle(), strName)) {
-                continue;
+            const HKEY hParentDest = level.hDest;
+            if (bSnapshot) {
+                const CopySource* pChild = &level.pKey->children[n];
+                enter(nullptr, pChild, hParentDest, strName, strChildPath);
+            } else {
+                HKEY hChild = level.hSource != nullptr ? OpenForRead(level.hSource, strName) : nullptr;
+                if (!enter(hChild, nullptr, hParentDest, strName, strChildPath)) {
+                    CloseKey(hChild);
+                }
             }
         }
-        source.Open(m_hKey, strName);
-        source.CopyTree(dest.GetHandle(), strName, bOverwrite, pPreserve, strItemPath, nDepth + 1);
-        source.Close();
+        return 1;
+    } catch (CMemoryException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
     }
-
-    dest.Close();
-    return 1;
+    return 0;
 }

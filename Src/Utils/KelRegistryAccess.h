@@ -87,10 +87,6 @@ protected:
 
     HKEY m_hKey;
     KelRmCString m_reserved;
-
-private:
-    BOOL CopyTree(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite, const KelRmCStringVector* pPreserve,
-                  const KelRmCString& strRelPath, int nDepth) const;
 };
 
 static_assert(sizeof(KelRegistryAccess) == 3 * sizeof(void*), "vtable, handle, string");
