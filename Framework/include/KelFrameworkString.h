@@ -465,8 +465,14 @@ public:
             return -1;
         if (*pszSub == 0)
             return iStart;  // not every runtime's wcsstr says so
-        const int nEnd = iStart + static_cast<int>(wcslen(GetString() + iStart));
-        return KelFwText::Find(GetString(), iStart, nEnd, pszSub, static_cast<int>(wcslen(pszSub)));
+        // Searched up to the length; a match counts only when no NUL lies
+        // between the start and it (the pattern holds none). Looking for the
+        // NUL first would read to the end on every call of a loop.
+        const wchar_t* p = GetString();
+        const int nFound = KelFwText::Find(p, iStart, nLength, pszSub, static_cast<int>(wcslen(pszSub)));
+        if (nFound < 0 || wmemchr(p + iStart, 0, static_cast<size_t>(nFound - iStart)) != nullptr)
+            return -1;
+        return nFound;
     }
     // Last position of ch before the first NUL, or -1.
     int ReverseFind(wchar_t ch) const noexcept
