@@ -45,6 +45,16 @@ private:
 
 const size_t kAsciiFrame = 128;
 
+// Copies one character of a name: 1 when it was the terminator, -1 when it
+// is no ASCII (and nothing was copied), 0 otherwise.
+inline int NarrowChar(wchar_t ch, char* pOut)
+{
+    if (ch >= 0x80)
+        return -1;
+    *pOut = static_cast<char>(ch);
+    return ch == 0 ? 1 : 0;
+}
+
 // Copies an ASCII name of fewer than kAsciiFrame characters, terminator
 // included, into szOut; false for a longer name or one with another
 // character. Eight characters at a time where the name is 16-byte aligned:
@@ -53,14 +63,10 @@ bool NarrowAscii(const wchar_t* psz, char* szOut)
 {
     size_t i = 0;
 #if KELFW_TEXT_SSE2
-    while (i < kAsciiFrame && (reinterpret_cast<uintptr_t>(psz + i) & 15) != 0) {
-        const wchar_t ch = psz[i];
-        if (ch >= 0x80)
-            return false;
-        szOut[i] = static_cast<char>(ch);
-        if (ch == 0)
-            return true;
-        ++i;
+    for (; i < kAsciiFrame && (reinterpret_cast<uintptr_t>(psz + i) & 15) != 0; ++i) {
+        const int nEnd = NarrowChar(psz[i], szOut + i);
+        if (nEnd != 0)
+            return nEnd > 0;
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
@@ -80,12 +86,9 @@ bool NarrowAscii(const wchar_t* psz, char* szOut)
     }
 #endif
     for (; i < kAsciiFrame; ++i) {
-        const wchar_t ch = psz[i];
-        if (ch >= 0x80)
-            return false;
-        szOut[i] = static_cast<char>(ch);
-        if (ch == 0)
-            return true;
+        const int nEnd = NarrowChar(psz[i], szOut + i);
+        if (nEnd != 0)
+            return nEnd > 0;
     }
     return false;
 }

@@ -249,6 +249,11 @@ TEST(CString, Search)
     EXPECT_EQ(-1, s.Find(static_cast<const wchar_t*>(nullptr)));
     EXPECT_EQ(6, s.Find(L"", 6));
     EXPECT_EQ(-1, s.Find(L"", 7));
+    // The text search ends at the first NUL after the start.
+    const CString nul(L"ab\0ab", 5);
+    EXPECT_EQ(0, nul.Find(L"ab"));
+    EXPECT_EQ(-1, nul.Find(L"ab", 1));
+    EXPECT_EQ(3, nul.Find(L"ab", 3));
     EXPECT_EQ(4, s.ReverseFind(L'b'));
     EXPECT_EQ(-1, CString(L"ab\0b", 4).ReverseFind(L'x'));
     EXPECT_EQ(1, CString(L"ab\0b", 4).ReverseFind(L'b'));
