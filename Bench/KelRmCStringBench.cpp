@@ -220,7 +220,8 @@ int main()
              return static_cast<int>(fields.size());
          }},
     };
-    std::printf("\n%-24s %10s %9s %10s %9s %10s\n", "contrived", "2^20 (ms)", "/pass", "2^22 (ms)", "/pass", "2^22/2^20");
+    std::printf("\n%-24s %10s %9s %10s %9s %10s\n", "contrived", "2^20 (ms)", "/pass", "2^22 (ms)", "/pass",
+                "2^22/2^20");
     for (const Contrived& c : contrived) {
         const ContrivedFigures small = MeasureContrived(c, size_t(1) << 20);
         const ContrivedFigures large = MeasureContrived(c, size_t(1) << 22);

@@ -104,8 +104,8 @@ int main()
     KelRmCStringVector preserve;
     for (int i = 0; i < 5; ++i) {
         preserve.push_back(KelRmCString((L"Group " + std::to_wstring(i * 7) + L"\\\\Text").c_str()));
-        preserve.push_back(KelRmCString((L"Group " + std::to_wstring(i * 9) + L"\\Item " + std::to_wstring(i) + L"\\")
-                                            .c_str()));
+        preserve.push_back(
+            KelRmCString((L"Group " + std::to_wstring(i * 9) + L"\\Item " + std::to_wstring(i) + L"\\").c_str()));
     }
 
     std::vector<double> copyOurs, copyKeep, copyPreserve, copySystem, deleteOurs, deleteSystem;

@@ -183,7 +183,12 @@ std::vector<std::pair<size_t, size_t>> References(const wchar_t* psz, size_t n, 
     return spans;
 }
 
-enum class ExpandResult { Done, TooLong, Failed };
+enum class ExpandResult
+{
+    Done,
+    TooLong,
+    Failed
+};
 
 // Appends the expansion of psz[0, n) (no NUL inside) to strOut.
 ExpandResult ExpandPiece(const wchar_t* psz, size_t n, std::vector<wchar_t>& buffer, std::wstring& strOut)
@@ -398,8 +403,8 @@ struct CopySource
 bool FullKeyName(HKEY hKey, std::wstring& strName)
 {
     typedef LONG(WINAPI * NtQueryKeyFn)(HANDLE, int, void*, ULONG, ULONG*);
-    static const NtQueryKeyFn s_pfnQuery =
-        reinterpret_cast<NtQueryKeyFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
+    static const NtQueryKeyFn s_pfnQuery = reinterpret_cast<NtQueryKeyFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
     const int kKeyNameInformation = 3;
     if (s_pfnQuery == nullptr || hKey == nullptr) {
         return false;
@@ -501,8 +506,8 @@ void ReadSourceKey(HKEY hKey, CopySource* pKey, void (*pfnReportClosed)())
         DWORD dwLength = kNameBufferLength;
         DWORD dwType = 0;
         DWORD dwSize = nMaxData;
-        LONG lRead = RegEnumValueW(hKey, dwIndex, szName, &dwLength, nullptr, &dwType, pKey->data.data() + nOffset,
-                                   &dwSize);
+        LONG lRead =
+            RegEnumValueW(hKey, dwIndex, szName, &dwLength, nullptr, &dwType, pKey->data.data() + nOffset, &dwSize);
         if (lRead == ERROR_MORE_DATA) {
             // A name too long for the buffer ends the enumeration; data that
             // grew since the key was asked is skipped.
@@ -523,8 +528,8 @@ void ReadSourceKey(HKEY hKey, CopySource* pKey, void (*pfnReportClosed)())
         // byte the source's.
         pKey->data.resize(nOffset + dwSize + kCopyTail);
         memset(pKey->data.data() + nOffset + dwSize, 0xFF, kCopyTail);
-        pKey->values.push_back(CopySource::Value{KelRmCString(CString(szName, static_cast<int>(dwLength))), dwType,
-                                                 nOffset, dwSize});
+        pKey->values.push_back(
+            CopySource::Value{KelRmCString(CString(szName, static_cast<int>(dwLength))), dwType, nOffset, dwSize});
     }
     pKey->subKeys.reserve(nSubKeys);
     for (DWORD dwIndex = 0; dwIndex < nSubKeys; ++dwIndex) {

@@ -606,7 +606,8 @@ TEST(KelRmCStringEditTest, ContrivedPatternsMatchTheLiteralDefinition)
         for (int nStart = 0; nStart <= static_cast<int>(input.size()); nStart += 1 + pick(40)) {
             const size_t nAt = input.find(pattern, static_cast<size_t>(nStart));
             const int nExpected = nAt == std::wstring::npos ? -1 : static_cast<int>(nAt);
-            ASSERT_EQ(nExpected, static_cast<const CString&>(text).Find(pattern.c_str(), nStart)) << "Find from " << nStart;
+            ASSERT_EQ(nExpected, static_cast<const CString&>(text).Find(pattern.c_str(), nStart))
+                << "Find from " << nStart;
             ASSERT_EQ(nExpected, text.CharFind(pattern.c_str(), nStart)) << "CharFind from " << nStart;
         }
         {

@@ -344,8 +344,11 @@ TEST_F(KelRegistryAccessTest, GetStringValueExpandsLongTextsWhole)
         const DWORD n = ExpandEnvironmentStringsW(piece.c_str(), buffer.data(), 32767);
         return n == 0 || n > 32767 ? std::wstring(L"?") : std::wstring(buffer.data());
     };
-    Piece pieces[] = {{L"%KELREGTEST_V%", L""}, {L"%KELREGTEST_NOPE%", L""}, {L"%%", L""},
-                      {L"%KELREGTEST_V%%KELREGTEST_V%", L""}, {L"%KELREGTEST_W%", L""}};
+    Piece pieces[] = {{L"%KELREGTEST_V%", L""},
+                      {L"%KELREGTEST_NOPE%", L""},
+                      {L"%%", L""},
+                      {L"%KELREGTEST_V%%KELREGTEST_V%", L""},
+                      {L"%KELREGTEST_W%", L""}};
     for (Piece& piece : pieces) {
         piece.expanded = expand(piece.text);
     }
