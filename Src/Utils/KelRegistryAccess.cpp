@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -497,21 +498,19 @@ void ReadSourceKey(HKEY hKey, CopySource* pKey, void (*pfnReportClosed)())
         return;
     }
     wchar_t szName[kNameBufferLength];
+    // Room for the largest value and the tail behind it; the registry is
+    // told only of the room for the data. Each value then takes its own
+    // size in the key's block.
+    std::unique_ptr<BYTE[]> pRead(new BYTE[static_cast<size_t>(nMaxData) + kCopyTail]);
     pKey->values.reserve(nValues);
     for (DWORD dwIndex = 0; dwIndex < nValues; ++dwIndex) {
-        // Room for the largest value and the tail behind it; the registry is
-        // told only of the room for the data.
-        const size_t nOffset = pKey->data.size();
-        pKey->data.resize(nOffset + nMaxData + kCopyTail);
         DWORD dwLength = kNameBufferLength;
         DWORD dwType = 0;
         DWORD dwSize = nMaxData;
-        LONG lRead =
-            RegEnumValueW(hKey, dwIndex, szName, &dwLength, nullptr, &dwType, pKey->data.data() + nOffset, &dwSize);
+        const LONG lRead = RegEnumValueW(hKey, dwIndex, szName, &dwLength, nullptr, &dwType, pRead.get(), &dwSize);
         if (lRead == ERROR_MORE_DATA) {
             // A name too long for the buffer ends the enumeration; data that
             // grew since the key was asked is skipped.
-            pKey->data.resize(nOffset);
             dwLength = kNameBufferLength;
             if (RegEnumValueW(hKey, dwIndex, szName, &dwLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
                 break;
@@ -519,15 +518,15 @@ void ReadSourceKey(HKEY hKey, CopySource* pKey, void (*pfnReportClosed)())
             continue;
         }
         if (lRead != ERROR_SUCCESS) {
-            pKey->data.resize(nOffset);
             break;
         }
         // RegSetValueExW looks at the character just behind string data that
         // lacks its terminator and, when that is NUL, stores one more
         // character than it was given. A mark there keeps the copy byte for
         // byte the source's.
-        pKey->data.resize(nOffset + dwSize + kCopyTail);
-        memset(pKey->data.data() + nOffset + dwSize, 0xFF, kCopyTail);
+        const size_t nOffset = pKey->data.size();
+        pKey->data.insert(pKey->data.end(), pRead.get(), pRead.get() + dwSize);
+        pKey->data.insert(pKey->data.end(), kCopyTail, 0xFF);
         pKey->values.push_back(
             CopySource::Value{KelRmCString(CString(szName, static_cast<int>(dwLength))), dwType, nOffset, dwSize});
     }
