@@ -63,7 +63,7 @@ private:
 AFX_MODULE_STATE* const AppModuleState::s_pApp = AfxGetAppModuleState();
 
 // Sets *pvarResult to a BSTR of pch[0, nLength) in the caller's module state.
-HRESULT TextToVariant(const wchar_t* pch, int nLength, VARIANT* pvarResult)
+inline HRESULT TextToVariant(const wchar_t* pch, int nLength, VARIANT* pvarResult)
 {
     HRESULT hr = S_OK;
     try {
