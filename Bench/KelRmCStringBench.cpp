@@ -9,7 +9,14 @@
 // to the same rewrite into a std::wstring whose room was made beforehand and
 // is reused, i.e. without the cost of fresh memory; and the ratio of the time
 // at 2^22 to the time at 2^20 (aim: at most 4.5x, i.e. linear).
+//
+// Then the contrived pattern a^1023 b in runs of a (a b every 4,096
+// characters), where a search that compares from every start costs text
+// length x pattern length: Remove, Replace, the framework's Find and Split,
+// each against one plain pass over the text (copying it and counting its b's),
+// at 2^20 and 2^22 characters (aim: at most 4.5x from one to the other).
 #include <KelRmCString.h>
+#include <KelRmCStringCollections.h>
 
 #include "BenchTiming.h"
 
@@ -118,6 +125,52 @@ Figures Measure(const Case& c, size_t nLength)
     return {Best(times), Best(rewrite), Best(reused)};
 }
 
+struct Contrived
+{
+    const char* name;
+    std::function<int(KelRmCString&)> op;
+};
+
+struct ContrivedFigures
+{
+    double op;
+    double pass;  // one plain pass over the text
+};
+
+// Runs of a with a b every 4,096 characters: each b ends one occurrence of
+// a^1023 b, and every a before it starts a near miss.
+ContrivedFigures MeasureContrived(const Contrived& c, size_t nLength)
+{
+    std::wstring text(nLength, L'a');
+    for (size_t i = 4095; i < nLength; i += 4096)
+        text[i] = L'b';
+    const int nExpected = static_cast<int>(nLength / 4096);
+    std::vector<double> pass, times;
+    for (int i = 0; i < kRuns; ++i) {
+        const double t0 = Now();
+        const std::wstring copy(text);
+        int nB = 0;
+        for (wchar_t ch : copy)
+            nB += ch == L'b' ? 1 : 0;
+        pass.push_back(Now() - t0);
+        if (nB != nExpected)
+            std::exit(1);
+    }
+    const int nRuns = 3;
+    for (int i = 0; i < nRuns; ++i) {
+        KelRmCString s(CString(text.data(), static_cast<int>(text.size())));
+        const double t0 = Now();
+        const int n = c.op(s);
+        times.push_back(Now() - t0);
+        // Every b ends one occurrence; Split finds the runs of a between them.
+        if (n != nExpected && !(n == nExpected + 1 || n == nExpected - 1)) {
+            std::printf("%s: %d occurrences, expected %d\n", c.name, n, nExpected);
+            std::exit(1);
+        }
+    }
+    return {Best(times), Best(pass)};
+}
+
 }  // namespace
 
 int main()
@@ -133,7 +186,7 @@ int main()
 
     std::printf("%-24s %10s %9s %9s %10s %9s %9s %10s\n", "operation", "2^20 (ms)", "/rewrite", "/reused", "2^22 (ms)",
                 "/rewrite", "/reused", "2^22/2^20");
-    bool bOk = true;
+    char label[128];
     for (const Case& c : cases) {
         Figures small = Measure(c, size_t(1) << 20);
         Figures large = Measure(c, size_t(1) << 22);
@@ -142,9 +195,41 @@ int main()
         const double growth = large.op / small.op;
         std::printf("%-24s %10.3f %8.2fx %8.2fx %10.3f %8.2fx %8.2fx %9.2fx\n", c.name, small.op * 1e3, rSmall,
                     small.op / small.reused, large.op * 1e3, rLarge, large.op / large.reused, growth);
-        bOk = bOk && rSmall <= 2.0 && growth <= 4.5;
+        std::snprintf(label, sizeof(label), "%s, 2^20, to the rewrite", c.name);
+        KelBench::PrintAim(label, rSmall, 2.0);
+        std::snprintf(label, sizeof(label), "%s, 2^22 to 2^20", c.name);
+        KelBench::PrintAim(label, growth, 4.5);
     }
-    std::printf("%s\n", bOk ? "within the aims (<= 2x the rewrite, <= 4.5x from 2^20 to 2^22)"
-                            : "OUTSIDE the aims (<= 2x the rewrite, <= 4.5x from 2^20 to 2^22)");
+
+    const std::wstring pattern = std::wstring(1023, L'a') + L"b";
+    const Contrived contrived[] = {
+        {"Remove(a^1023 b)", [&](KelRmCString& s) { return s.Remove(pattern.c_str(), -1); }},
+        {"Replace(a^1023 b, \"\")", [&](KelRmCString& s) { return s.Replace(pattern.c_str(), L"", -1); }},
+        {"Find(a^1023 b), all",
+         [&](KelRmCString& s) {
+             const CString& str = s;
+             int n = 0;
+             for (int i = str.Find(pattern.c_str()); i >= 0; i = str.Find(pattern.c_str(), i + 1))
+                 ++n;
+             return n;
+         }},
+        {"Split(a^1023 b)",
+         [&](KelRmCString& s) {
+             KelRmCStringVector fields;
+             s.Split(CString(pattern.c_str()), fields);
+             return static_cast<int>(fields.size());
+         }},
+    };
+    std::printf("\n%-24s %10s %9s %10s %9s %10s\n", "contrived", "2^20 (ms)", "/pass", "2^22 (ms)", "/pass",
+                "2^22/2^20");
+    for (const Contrived& c : contrived) {
+        const ContrivedFigures small = MeasureContrived(c, size_t(1) << 20);
+        const ContrivedFigures large = MeasureContrived(c, size_t(1) << 22);
+        const double growth = large.op / small.op;
+        std::printf("%-24s %10.3f %8.2fx %10.3f %8.2fx %9.2fx\n", c.name, small.op * 1e3, small.op / small.pass,
+                    large.op * 1e3, large.op / large.pass, growth);
+        std::snprintf(label, sizeof(label), "%s, 2^22 to 2^20", c.name);
+        KelBench::PrintAim(label, growth, 4.5);
+    }
     return 0;
 }

@@ -131,7 +131,7 @@ int main()
         {"GetToken(last, '::')", MeasureLastToken},
     };
     std::printf("%-22s %10s %8s %10s %8s %10s\n", "operation", "2^18 (ms)", "/scan", "2^20 (ms)", "/scan", "2^20/2^18");
-    bool bOk = true;
+    char label[128];
     for (const auto& c : cases) {
         const Figures small = c.measure(size_t(1) << 18);
         const Figures large = c.measure(size_t(1) << 20);
@@ -140,9 +140,10 @@ int main()
         const double growth = large.op / small.op;
         std::printf("%-22s %10.3f %7.2fx %10.3f %7.2fx %9.2fx\n", c.name, small.op * 1e3, rSmall, large.op * 1e3,
                     rLarge, growth);
-        bOk = bOk && rLarge <= 3.0 && growth <= 4.5;
+        std::snprintf(label, sizeof(label), "%s, 2^20, to the scan", c.name);
+        KelBench::PrintAim(label, rLarge, 3.0);
+        std::snprintf(label, sizeof(label), "%s, 2^20 to 2^18", c.name);
+        KelBench::PrintAim(label, growth, 4.5);
     }
-    std::printf("%s\n", bOk ? "within the aims (<= 3x the scan, <= 4.5x from 2^18 to 2^20)"
-                            : "OUTSIDE the aims (<= 3x the scan, <= 4.5x from 2^18 to 2^20)");
     return 0;
 }

@@ -1,9 +1,12 @@
-// The registry classes' tree operations against the system's own: CopyTo
-// into an empty destination against RegCopyTreeW, and DeleteKeyTree against
-// RegDeleteTreeW, on a tree of 5,000 keys with four values each (REG_SZ,
-// REG_DWORD, REG_BINARY, REG_EXPAND_SZ). Both sides run in this process on
-// the same tree; the figures are the ratios of the times.
+// The registry classes' tree operations against the system's own, on a tree
+// of 5,000 keys with four values each (REG_SZ, REG_DWORD, REG_BINARY,
+// REG_EXPAND_SZ): CopyTo into an empty destination (aim <= 1.0x), into an
+// existing copy with bOverwrite 0 and with a preserve list of ten entries
+// (aims <= 1.3x), all against RegCopyTreeW into an empty destination, and
+// DeleteKeyTree against RegDeleteTreeW (aim <= 1.0x). Both sides run in this
+// process on the same tree; the figures are the ratios of the times.
 #include <KelRegistryDeleteAccess.h>
+#include <KelRmCStringCollections.h>
 
 #include "BenchTiming.h"
 
@@ -96,7 +99,16 @@ int main()
     BuildTree(hBench, L"Source");
     HKEY hSource = CreateKey(hBench, L"Source");
 
-    std::vector<double> copyOurs, copySystem, deleteOurs, deleteSystem;
+    // Ten entries, as a caller would keep a few settings of its own: values
+    // and keys of the tree, some of them there, some not.
+    KelRmCStringVector preserve;
+    for (int i = 0; i < 5; ++i) {
+        preserve.push_back(KelRmCString((L"Group " + std::to_wstring(i * 7) + L"\\\\Text").c_str()));
+        preserve.push_back(
+            KelRmCString((L"Group " + std::to_wstring(i * 9) + L"\\Item " + std::to_wstring(i) + L"\\").c_str()));
+    }
+
+    std::vector<double> copyOurs, copyKeep, copyPreserve, copySystem, deleteOurs, deleteSystem;
     for (int round = 0; round < kRounds; ++round) {
         // Copies into an empty destination; each copy is then the input of
         // one of the deletions, so both deletions work on identical trees.
@@ -108,6 +120,15 @@ int main()
         copyOurs.push_back(Seconds([&] {
             KelRegistryAccess source(hBench, CString(L"Source"));
             source.CopyTo(hBench, CString(L"OwnCopy"), 1, nullptr);
+        }));
+        // Into the copy just made: every value is there already.
+        copyKeep.push_back(Seconds([&] {
+            KelRegistryAccess source(hBench, CString(L"Source"));
+            source.CopyTo(hBench, CString(L"OwnCopy"), 0, nullptr);
+        }));
+        copyPreserve.push_back(Seconds([&] {
+            KelRegistryAccess source(hBench, CString(L"Source"));
+            source.CopyTo(hBench, CString(L"OwnCopy"), 1, &preserve);
         }));
 
         if (round == 0 && !(SameShape(hBench, L"SystemCopy") && SameShape(hBench, L"OwnCopy"))) {
@@ -127,9 +148,18 @@ int main()
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchRoot);
 
     const double cs = Median(copySystem), co = Median(copyOurs);
+    const double ck = Median(copyKeep), cp = Median(copyPreserve);
     const double ds = Median(deleteSystem), dso = Median(deleteOurs);
     std::printf("tree: %d keys, 4 values each; median of %d rounds\n", kTopKeys * (1 + kKeysBelowTop), kRounds);
-    std::printf("CopyTo         %8.3f s   RegCopyTreeW   %8.3f s   ratio %.2f (target <= 3)\n", co, cs, co / cs);
-    std::printf("DeleteKeyTree  %8.3f s   RegDeleteTreeW %8.3f s   ratio %.2f (target <= 2)\n", dso, ds, dso / ds);
+    std::printf("RegCopyTreeW %.3f s, RegDeleteTreeW %.3f s\n", cs, ds);
+    char label[128];
+    std::snprintf(label, sizeof(label), "CopyTo, empty destination (%.3f s)", co);
+    KelBench::PrintAim(label, co / cs, 1.0);
+    std::snprintf(label, sizeof(label), "CopyTo, existing copy, bOverwrite 0 (%.3f s)", ck);
+    KelBench::PrintAim(label, ck / cs, 1.3);
+    std::snprintf(label, sizeof(label), "CopyTo, existing copy, 10 preserved (%.3f s)", cp);
+    KelBench::PrintAim(label, cp / cs, 1.3);
+    std::snprintf(label, sizeof(label), "DeleteKeyTree (%.3f s)", dso);
+    KelBench::PrintAim(label, dso / ds, 1.0);
     return 0;
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "KelFrameworkConfig.h"
+#include "KelFrameworkTextSearch.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -473,8 +474,14 @@ public:
             return -1;
         if (*pszSub == 0)
             return iStart;  // not every runtime's wcsstr says so
-        const wchar_t* p = wcsstr(GetString() + iStart, pszSub);
-        return p ? static_cast<int>(p - GetString()) : -1;
+        // Searched up to the length; a match counts only when no NUL lies
+        // between the start and it (the pattern holds none). Looking for the
+        // NUL first would read to the end on every call of a loop.
+        const wchar_t* p = GetString();
+        const int nFound = KelFwText::Find(p, iStart, nLength, pszSub, static_cast<int>(wcslen(pszSub)));
+        if (nFound < 0 || wmemchr(p + iStart, 0, static_cast<size_t>(nFound - iStart)) != nullptr)
+            return -1;
+        return nFound;
     }
     // Last position of ch before the first NUL, or -1.
     int ReverseFind(wchar_t ch) const noexcept
@@ -758,7 +765,11 @@ public:
         va_copy(argsCount, args);
         int nLength = _vscwprintf(pszFormat, argsCount);
         va_end(argsCount);
-        if (nLength <= 0) {
+        // A result the runtime cannot count (a width or precision beyond what
+        // an int holds) is one over the size limit: the string stays as it is.
+        if (nLength < 0)
+            AfxThrowMemoryException();
+        if (nLength == 0) {
             this->Empty();
             return;
         }

@@ -1,6 +1,8 @@
 // The string containers and the static membership helpers of KelRmCString.
 #include "KelRmCStringCollections.h"
 
+#include <KelFrameworkTextSearch.h>
+
 #include <cwchar>
 
 // Both containers start empty. The list's sentinel lives inside the object
@@ -77,7 +79,8 @@ int KelRmCString::Split(const CString& strDelimiter, KelRmCStringVector& vec) co
     int nRest = 0;
     bool bCut = false;
     for (;;) {
-        const wchar_t* pFound = wcsstr(pText + nRest, pszDelimiter);
+        const int nFoundAt = KelFwText::Find(pText, nRest, nCharLength, pszDelimiter, nDelimiter);
+        const wchar_t* pFound = nFoundAt < 0 ? nullptr : pText + nFoundAt;
         if (pFound == nullptr) {
             if (!bCut) {
                 vec.push_back(*this);

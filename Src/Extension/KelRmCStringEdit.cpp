@@ -12,11 +12,15 @@
 //  - Remove of a text: removing an occurrence can only create a new one that
 //    spans the join, starting within the last len-1 characters kept. Checking
 //    the join after each removal, before looking further right, removes the
-//    same occurrences in the same order as restarting from 0.
+//    same occurrences in the same order as restarting from 0. The check
+//    follows the pattern's prefix function, so it costs the characters it
+//    reads, never len x len.
 // Edits that move a tail end, like the rest of the class, by recomputing the
 // length up to the first NUL, so an embedded NUL cuts the string as soon as an
 // occurrence is removed or replaced in front of it.
 #include "KelRmCString.h"
+
+#include <KelFrameworkTextSearch.h>
 
 #include <KelFrameworkException.h>
 
@@ -25,13 +29,6 @@
 #include <functional>
 #include <new>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define KEL_SCAN_SSE2 1
-#else
-#define KEL_SCAN_SSE2 0
-#endif
 
 namespace {
 
@@ -84,50 +81,7 @@ int GrownLength(long long nLength)
     return static_cast<int>(nLength);
 }
 
-#if KEL_SCAN_SSE2
-// The index of the lowest set bit of each byte value (0 for 0, unused).
-struct KelFirstBitTable
-{
-    unsigned char v[256];
-    constexpr KelFirstBitTable() : v()
-    {
-        for (int i = 1; i < 256; ++i) {
-            int n = 0;
-            while (((i >> n) & 1) == 0) {
-                ++n;
-            }
-            v[i] = static_cast<unsigned char>(n);
-        }
-    }
-    constexpr int operator[](int i) const { return v[i]; }
-};
-constexpr KelFirstBitTable kFirstBit;
-#endif
-
-// First position in [nFrom, nEnd) holding ch, or nEnd. The runtime's wmemchr
-// goes one character at a time; eight at a time matters on long texts.
-int ScanFor(const wchar_t* p, int nFrom, int nEnd, wchar_t ch)
-{
-    int i = nFrom;
-#if KEL_SCAN_SSE2
-    const __m128i needle = _mm_set1_epi16(static_cast<short>(ch));
-    for (; i + 8 <= nEnd; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, needle));
-        if (mask != 0) {
-            // Two mask bits per character; the lowest set one is the first hit.
-            const int nLow = mask & 0xFF;
-            return i + (nLow != 0 ? kFirstBit[nLow] : 8 + kFirstBit[mask >> 8]) / 2;
-        }
-    }
-#endif
-    for (; i < nEnd; ++i) {
-        if (p[i] == ch) {
-            return i;
-        }
-    }
-    return nEnd;
-}
+using KelFwText::ScanFor;
 
 // Copies n characters to a lower address or to a separate block; the ranges
 // may overlap when dst < src. The content operations move many short pieces,
@@ -142,7 +96,7 @@ inline void MoveDown(wchar_t* dst, const wchar_t* src, int n)
         return;
     }
     int i = 0;
-#if KEL_SCAN_SSE2
+#if KELFW_TEXT_SSE2
     // Every store ends before the next load starts, since dst < src.
     for (; i + 8 <= n; i += 8) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
@@ -171,24 +125,9 @@ void EndCompaction(CString& str, wchar_t* p, int w, int r, int nEnd)
 }
 
 // First position >= nFrom of the m-character pattern in p[0, nEnd), or -1.
-int FindIn(const wchar_t* p, int nFrom, int nEnd, const wchar_t* pszPat, int m)
+inline int FindIn(const wchar_t* p, int nFrom, int nEnd, const wchar_t* pszPat, int m)
 {
-    const wchar_t first = pszPat[0];
-    const int nLast = nEnd - m;  // last start that still fits
-    for (int i = nFrom; i <= nLast; ++i) {
-        i = ScanFor(p, i, nLast + 1, first);
-        if (i > nLast) {
-            return -1;
-        }
-        int k = 1;
-        while (k < m && p[i + k] == pszPat[k]) {
-            ++k;
-        }
-        if (k == m) {
-            return i;
-        }
-    }
-    return -1;
+    return KelFwText::Find(p, nFrom, nEnd, pszPat, m);
 }
 
 bool Unbounded(int nMaxCount)
@@ -425,6 +364,13 @@ int KelRmCString::Remove(const wchar_t* pszText, int nMaxCount)
         return 0;
     }
 
+    // The join check reads the pattern's prefix function; it is had before
+    // anything changes.
+    const KelFwText::Matcher matcher(pat, m);
+    if (!matcher.Ok()) {
+        AfxThrowMemoryException();
+    }
+
     wchar_t* p = GetBuffer();
     const bool bUnbounded = Unbounded(nMaxCount);
     int nRemoved = 0;
@@ -435,27 +381,38 @@ int KelRmCString::Remove(const wchar_t* pszText, int nMaxCount)
     ++nRemoved;
     while (bUnbounded || nRemoved != nMaxCount) {
         // An occurrence that spans the join starts within the last m-1 kept
-        // characters; the leftmost one is the one removed next.
-        bool bJoined = false;
-        for (int k = (m - 1 < w ? m - 1 : w); k >= 1; --k) {
-            if (nEnd - r < m - k) {
+        // characters: how many of the pattern's first characters they end
+        // with, then the rest read on from there while some still match. The
+        // first full match is the leftmost occurrence, the one removed next.
+        const int nBack = m - 1 < w ? m - 1 : w;
+        int q = 0;
+        for (int i = w - nBack; i < w; ++i) {
+            q = matcher.Step(q, p[i]);
+        }
+        int i = r;
+        while (q > 0 && q < m && i < nEnd) {
+            q = matcher.Step(q, p[i]);
+            ++i;
+        }
+        int nFound;
+        if (q == m) {
+            // i is one past the occurrence; its kept part is what the rest
+            // read does not cover.
+            const int nKeptPart = m - (i - r);
+            if (nKeptPart > 0) {
+                w -= nKeptPart;
+                r = i;
+                ++nRemoved;
                 continue;
             }
-            if (wmemcmp(p + w - k, pat, static_cast<size_t>(k)) == 0 &&
-                wmemcmp(p + r, pat + k, static_cast<size_t>(m - k)) == 0) {
-                w -= k;
-                r += m - k;
-                ++nRemoved;
-                bJoined = true;
+            nFound = i - m;
+        } else {
+            // Nothing that began before i matches on: the next occurrence
+            // starts at i or later.
+            nFound = FindIn(p, i, nEnd, pat, m);
+            if (nFound < 0) {
                 break;
             }
-        }
-        if (bJoined) {
-            continue;
-        }
-        int nFound = FindIn(p, r, nEnd, pat, m);
-        if (nFound < 0) {
-            break;
         }
         w = KeepRun(p, w, p, r, nFound);
         r = nFound + m;

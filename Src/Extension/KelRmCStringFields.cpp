@@ -1,6 +1,7 @@
 // Fields, tokens and path separators of KelRmCString.
 #include "KelRmCStringCollections.h"
 
+#include <KelFrameworkTextSearch.h>
 #include <KelSupportLib.h>
 
 #include <climits>
@@ -83,7 +84,8 @@ BOOL KelRmCString::GetToken(KelRmCString& strToken, int nField, const wchar_t* p
     const int nCharLength = static_cast<int>(wcslen(pText));
     int nRest = 0;
     for (int nCounter = 0;; ++nCounter) {
-        const wchar_t* pFound = wcsstr(pText + nRest, pszSeparator);
+        const int nFoundAt = KelFwText::Find(pText, nRest, nCharLength, pszSeparator, nSeparator);
+        const wchar_t* pFound = nFoundAt < 0 ? nullptr : pText + nFoundAt;
         if (pFound == nullptr) {
             if (nCounter == nField && nRest < nCharLength) {
                 // Copy before assigning: strToken may be this very string.

@@ -132,6 +132,10 @@ int KelIncrementingString::ExtractNumber(CString& strName, SuffixStyle eStyle)
         // A name that does not end in "(digits)" has no suffix of this style.
         if (nOpen < 0 || nClose != nLength - 1)
             return -1;
+        // The separator stands right before '(': a '(' that opens the name
+        // has nothing before it, and "no separator found" (-1) is no match.
+        if (bHasSeparator && nOpen == 0)
+            return -1;
         if (bHasSpace && nSpace != nOpen - 1)
             return -1;
         if (bHasUnderscore && nUnderscore != nOpen - 1)

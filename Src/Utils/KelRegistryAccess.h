@@ -96,8 +96,9 @@ protected:
     KelRmCString m_reserved;
 
 private:
-    BOOL CopyTree(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite, const KelRmCStringVector* pPreserve,
-                  const KelRmCString& strRelPath, int nDepth) const;
+    // Expands the environment-variable references of strText in pieces the
+    // platform takes whole; FALSE, strText unchanged, when it cannot.
+    static BOOL ExpandText(KelRmCString& strText);
 };
 
 static_assert(sizeof(KelRegistryAccess) == 3 * sizeof(void*), "vtable, handle, string");

@@ -552,4 +552,79 @@ TEST(KelRmCStringEditTest, OnePassMatchesTheLiteralDefinition)
     }
 }
 
+// Long periodic patterns on texts made of their own pieces: the searches then
+// leave the plain scan for the prefix-function one, and removals join up
+// again and again. Every search must still give the literal results.
+TEST(KelRmCStringEditTest, ContrivedPatternsMatchTheLiteralDefinition)
+{
+    std::mt19937 rng(20251223u);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int bounds[] = {-1, 1, 2, 5};
+
+    for (int iter = 0; iter < 400; ++iter) {
+        const int m = 2 + pick(140);
+        std::wstring pattern;
+        switch (pick(3)) {
+        case 0:  // a...ab
+            pattern.assign(static_cast<size_t>(m - 1), L'a');
+            pattern += L'b';
+            break;
+        case 1:  // abab...a
+            for (int i = 0; i < m; ++i)
+                pattern += (i % 2 == 0) ? L'a' : L'b';
+            break;
+        default:  // a run broken once: aa..ab..aa
+            pattern.assign(static_cast<size_t>(m), L'a');
+            pattern[static_cast<size_t>(pick(m))] = L'b';
+            break;
+        }
+        // The pattern with copies of itself, runs of a and single letters put
+        // in at random places.
+        std::wstring input = pattern;
+        const int nSteps = 1 + pick(12);
+        for (int k = 0; k < nSteps; ++k) {
+            std::wstring piece;
+            switch (pick(3)) {
+            case 0:
+                piece = pattern;
+                break;
+            case 1:
+                piece.assign(static_cast<size_t>(pick(2 * m)), L'a');
+                break;
+            default:
+                piece = pick(2) == 0 ? L"a" : L"b";
+                break;
+            }
+            input.insert(static_cast<size_t>(pick(static_cast<int>(input.size()) + 1)), piece);
+        }
+        const int nMax = bounds[pick(4)];
+        const std::wstring replacement = pick(2) == 0 ? L"" : L"ab";
+        SCOPED_TRACE(::testing::Message() << "iteration " << iter << " pattern length " << m << " input length "
+                                          << input.size() << " bound " << nMax);
+
+        const KelRmCString text = Make(input);
+        for (int nStart = 0; nStart <= static_cast<int>(input.size()); nStart += 1 + pick(40)) {
+            const size_t nAt = input.find(pattern, static_cast<size_t>(nStart));
+            const int nExpected = nAt == std::wstring::npos ? -1 : static_cast<int>(nAt);
+            ASSERT_EQ(nExpected, static_cast<const CString&>(text).Find(pattern.c_str(), nStart))
+                << "Find from " << nStart;
+            ASSERT_EQ(nExpected, text.CharFind(pattern.c_str(), nStart)) << "CharFind from " << nStart;
+        }
+        {
+            std::wstring ref = input;
+            const int n = literal::RemoveText(ref, pattern, nMax);
+            KelRmCString s = Make(input);
+            ASSERT_EQ(n, s.Remove(pattern.c_str(), nMax)) << "Remove(text)";
+            ASSERT_EQ(ref, All(s)) << "Remove(text)";
+        }
+        {
+            std::wstring ref = input;
+            const int n = literal::ReplaceText(ref, pattern, replacement, nMax);
+            KelRmCString s = Make(input);
+            ASSERT_EQ(n, s.Replace(pattern.c_str(), replacement.c_str(), nMax)) << "Replace(text)";
+            ASSERT_EQ(ref, All(s)) << "Replace(text)";
+        }
+    }
+}
+
 }  // namespace

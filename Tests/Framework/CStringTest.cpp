@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <thread>
@@ -194,6 +195,35 @@ TEST(CString, FormatFollowsTheWindowsRuntime)
     EXPECT_TRUE(s.IsEmpty());
 }
 
+TEST(CString, FormatBeyondTheSizeLimitRaisesAndKeepsTheText)
+{
+    // Widths the runtime cannot produce (it counts up to them first).
+    const struct
+    {
+        const char* name;
+        std::function<void(CString&)> format;
+    } cases[] = {
+        {"width INT_MAX", [](CString& s) { s.Format(L"%2147483647d", 7); }},
+        {"star width INT_MAX", [](CString& s) { s.Format(L"%*d", INT_MAX, 7); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString s(L"kept");
+        bool bRaised = false;
+        try {
+            c.format(s);
+        } catch (CMemoryException* e) {
+            e->Delete();
+            bRaised = true;
+        }
+        EXPECT_TRUE(bRaised);
+        EXPECT_STREQ(L"kept", s.GetString());
+    }
+    CString s(L"kept");
+    s.Format(L"%*d", 3, 7);
+    EXPECT_STREQ(L"  7", s.GetString());
+}
+
 TEST(CString, ExtractionClamps)
 {
     const CString s(L"abc");
@@ -219,6 +249,11 @@ TEST(CString, Search)
     EXPECT_EQ(-1, s.Find(static_cast<const wchar_t*>(nullptr)));
     EXPECT_EQ(6, s.Find(L"", 6));
     EXPECT_EQ(-1, s.Find(L"", 7));
+    // The text search ends at the first NUL after the start.
+    const CString nul(L"ab\0ab", 5);
+    EXPECT_EQ(0, nul.Find(L"ab"));
+    EXPECT_EQ(-1, nul.Find(L"ab", 1));
+    EXPECT_EQ(3, nul.Find(L"ab", 3));
     EXPECT_EQ(4, s.ReverseFind(L'b'));
     EXPECT_EQ(-1, CString(L"ab\0b", 4).ReverseFind(L'x'));
     EXPECT_EQ(1, CString(L"ab\0b", 4).ReverseFind(L'b'));

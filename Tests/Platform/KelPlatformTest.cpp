@@ -127,9 +127,16 @@ private:
     KelIatPatch m_hook;
 };
 
+// A name that needs the code-page conversion: not ASCII.
 std::wstring Name(size_t nLength)
 {
-    return std::wstring(nLength, L'X');
+    return std::wstring(nLength, L'\x00C4');
+}
+
+// The bytes the conversion gives for a name, terminator included.
+int NarrowBytes(const std::wstring& wide)
+{
+    return WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
 }
 
 // --- A COM object that counts releases --------------------------------------
@@ -187,6 +194,55 @@ TEST(KelGetProcAddress, FindsProceduresAsGetProcAddressDoes)
     EXPECT_EQ(nullptr, KelGetProcAddress(Kernel32(), nullptr));
 }
 
+TEST(KelGetProcAddress, PassesOrdinalsThroughWithResultAndLastError)
+{
+    // The library exports by ordinal only, from 100 to 274.
+    const WORD ordinals[] = {100, 268, 274, 99, 275, 1, 0xFFFF};
+    for (WORD nOrdinal : ordinals) {
+        SCOPED_TRACE(nOrdinal);
+        SetLastError(0xDEAD);
+        const FARPROC expected = GetProcAddress(Library(), MAKEINTRESOURCEA(nOrdinal));
+        const DWORD dwExpected = GetLastError();
+        SetLastError(0xDEAD);
+        EXPECT_EQ(expected, KelGetProcAddress(Library(), MAKEINTRESOURCEW(nOrdinal)));
+        EXPECT_EQ(dwExpected, GetLastError());
+        EXPECT_EQ(nOrdinal >= 100 && nOrdinal <= 274, expected != nullptr);
+    }
+}
+
+TEST(KelGetProcAddress, NarrowsAsciiNamesWithoutConversionOrHeap)
+{
+    // Up to 127 characters on the stack as they are; longer ones, and any
+    // with a character beyond ASCII, go through the conversion.
+    const struct
+    {
+        std::wstring name;
+        bool converted;
+    } cases[] = {
+        {L"GetTickCount", false},
+        {L"InitializeCriticalSectionAndSpinCount", false},
+        {std::wstring(127, L'X'), false},
+        {std::wstring(128, L'X'), true},
+        {std::wstring(L"GetTickCount") + L'\x0080', true},
+        {L"\x00C4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        HeapRecorder heap;
+        ConversionPlan plan;
+        ConversionHook hook(plan);
+        ASSERT_TRUE(hook.Installed());
+        const std::string narrow(c.name.begin(), c.name.end());
+        EXPECT_EQ(c.converted ? nullptr : GetProcAddress(Kernel32(), narrow.c_str()),
+                  KelGetProcAddress(Kernel32(), c.name.c_str()));
+        EXPECT_EQ(c.converted, !plan.offered.empty());
+        if (!c.converted) {
+            EXPECT_TRUE(heap.log().allocations.empty());
+        }
+        EXPECT_EQ(heap.log().allocations.size(), heap.log().frees.size());
+    }
+}
+
 TEST(KelGetProcAddress, UsesTheHeapOnlyBeyondThirtyOneCharactersAndFreesIt)
 {
     HeapRecorder heap;
@@ -218,21 +274,19 @@ TEST(KelGetProcAddress, RetriesWithTheSizeTheConversionAsksFor)
 {
     const struct
     {
-        const wchar_t* wide;
-        const char* narrow;
+        std::wstring wide;
         int firstOffer;
-    } cases[] = {{L"GetTickCount", "GetTickCount", 52},
-                 {L"InitializeCriticalSectionAndSpinCount", "InitializeCriticalSectionAndSpinCount", 152}};
+    } cases[] = {{L"GetTick\x00C4", 36}, {Name(37), 152}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.narrow);
+        SCOPED_TRACE(c.firstOffer);
         HeapRecorder heap;
         ConversionPlan plan;
         plan.dwFailFirstWith = ERROR_INSUFFICIENT_BUFFER;
         ConversionHook hook(plan);
         ASSERT_TRUE(hook.Installed());
-        EXPECT_EQ(GetProcAddress(Kernel32(), c.narrow), KelGetProcAddress(Kernel32(), c.wide));
+        EXPECT_EQ(nullptr, KelGetProcAddress(Kernel32(), c.wide.c_str()));
         // Offered 4 bytes a unit, then asked for the size, then converted into it.
-        const int nNeeded = static_cast<int>(std::strlen(c.narrow)) + 1;
+        const int nNeeded = NarrowBytes(c.wide);
         EXPECT_EQ((std::vector<int>{c.firstOffer, 0, nNeeded}), plan.offered);
         // Whatever was allocated was freed.
         EXPECT_EQ(heap.log().allocations.size(), heap.log().frees.size());
@@ -323,6 +377,15 @@ TEST(KelStringToVariant, TextOverloadStopsAtTheFirstNul)
         EXPECT_EQ(c.expected, BstrText(var.bstrVal));
         VariantClear(&var);
     }
+}
+
+TEST(KelStringToVariant, NullResultPointerGivesEPointer)
+{
+    EXPECT_EQ(E_POINTER, KelStringToVariant(CString(L"Name"), nullptr));
+    EXPECT_EQ(E_POINTER, KelStringToVariant(CString(), nullptr));
+    EXPECT_EQ(E_POINTER, KelStringToVariant(L"Name", nullptr));
+    EXPECT_EQ(E_POINTER, KelStringToVariant(L"", nullptr));
+    EXPECT_EQ(E_POINTER, KelStringToVariant(static_cast<const wchar_t*>(nullptr), nullptr));
 }
 
 TEST(KelStringToVariant, NullTextLeavesTheVariantAlone)

@@ -261,6 +261,139 @@ TEST_F(KelRegistryAccessTest, GetStringValue)
     EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
+namespace {
+void* (*g_pfnRealMalloc)(size_t) = nullptr;
+size_t g_nMallocLimit = 0;
+void* __cdecl LimitedMalloc(size_t n)
+{
+    return n > g_nMallocLimit ? nullptr : g_pfnRealMalloc(n);
+}
+}  // namespace
+
+// Values of any size are read whole; a text there is no memory for gives
+// the empty string, as any failed read does.
+TEST_F(KelRegistryAccessTest, GetStringValueReadsLargeValuesOrFailsCleanly)
+{
+    // Just past 128 MB, where reads once stopped (below it they did not: one
+    // value that size is all the test can afford).
+    const struct
+    {
+        const wchar_t* name;
+        size_t chars;
+    } cases[] = {{L"above", 0x04000010}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chars);
+        std::wstring text(c.chars, L'k');
+        text[c.chars / 2] = L'm';
+        SetRaw(m_root, L"", c.name, REG_SZ, StringBytes(text));
+        text.clear();
+        text.shrink_to_fit();
+        KelRegistryAccess reg(m_root, CString(L""));
+        const KelRmCString s = reg.GetStringValue(CString(c.name));
+        ASSERT_EQ(static_cast<size_t>(s.GetLength()), c.chars);
+        EXPECT_EQ(s.GetString()[c.chars / 2], L'm');
+        EXPECT_EQ(s.GetString()[c.chars - 1], L'k');
+        HKEY hKey = CreateRawKey(m_root, L"");
+        RegDeleteValueW(hKey, c.name);
+        RegCloseKey(hKey);
+    }
+
+    SetRaw(m_root, L"", L"two MB", REG_EXPAND_SZ, StringBytes(std::wstring(0x100000, L'k')));
+    KelIatPatch hook(GetModuleHandleW(L"KelFramework.dll"), "malloc", reinterpret_cast<const void*>(&LimitedMalloc));
+    ASSERT_TRUE(hook.Installed());
+    g_pfnRealMalloc = reinterpret_cast<void* (*)(size_t)>(const_cast<void*>(hook.Original()));
+    KelRegistryAccess reg(m_root, CString(L""));
+    for (size_t nLimit : {size_t(0x10000), size_t(0x300000)}) {
+        SCOPED_TRACE(nLimit);
+        g_nMallocLimit = nLimit;
+        const KelRmCString s = reg.GetStringValue(CString(L"two MB"));
+        g_nMallocLimit = ~size_t(0);
+        EXPECT_EQ(s.GetLength(), nLimit > 0x200000 ? 0x100000 : 0);
+    }
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
+}
+
+// The platform expands only so much text at a time and says nothing when it
+// stops short: a long expandable value comes back expanded whole, with the
+// references near every place a piece might end.
+TEST_F(KelRegistryAccessTest, GetStringValueExpandsLongTextsWhole)
+{
+    SetEnvironmentVariableW(L"KELREGTEST_V", L"<value>");
+    const std::wstring longValue(20000, L'w');
+    SetEnvironmentVariableW(L"KELREGTEST_W", longValue.c_str());
+    SetEnvironmentVariableW(L"KELREGTEST_NOPE", nullptr);
+
+    std::wstring text;
+    std::wstring expected;
+    auto fillTo = [&](size_t nPos) {
+        while (text.size() < nPos) {
+            const wchar_t ch = static_cast<wchar_t>(L'a' + text.size() % 26);
+            text += ch;
+            expected += ch;
+        }
+    };
+    // Each piece expands on its own as it does in the whole text: filler
+    // holds no '%', and each piece closes every '%' it opens.
+    struct Piece
+    {
+        std::wstring text;
+        std::wstring expanded;
+    };
+    auto expand = [](const std::wstring& piece) {
+        std::vector<wchar_t> buffer(32767);
+        const DWORD n = ExpandEnvironmentStringsW(piece.c_str(), buffer.data(), 32767);
+        return n == 0 || n > 32767 ? std::wstring(L"?") : std::wstring(buffer.data());
+    };
+    Piece pieces[] = {{L"%KELREGTEST_V%", L""},
+                      {L"%KELREGTEST_NOPE%", L""},
+                      {L"%%", L""},
+                      {L"%KELREGTEST_V%%KELREGTEST_V%", L""},
+                      {L"%KELREGTEST_W%", L""}};
+    for (Piece& piece : pieces) {
+        piece.expanded = expand(piece.text);
+    }
+    ASSERT_EQ(pieces[0].expanded, L"<value>");
+    ASSERT_EQ(pieces[4].expanded, longValue);
+    // Clusters of pieces across powers of two and the platform's limit, and
+    // pieces at an odd stride in between, so that every offset to a place
+    // where a piece of text might end comes up; the long value now and then,
+    // so that pieces must also shrink to stay within the limit.
+    size_t nPiece = 0;
+    auto put = [&](const Piece& piece) {
+        text += piece.text;
+        expected += piece.expanded;
+        fillTo(text.size() + 1 + nPiece % 3);
+    };
+    for (size_t nBoundary : {size_t(4096), size_t(8192), size_t(16384), size_t(32766), size_t(32767), size_t(65536),
+                             size_t(131072), size_t(262144), size_t(524288)}) {
+        fillTo(nBoundary - 40);
+        while (text.size() < nBoundary + 40) {
+            put(pieces[nPiece++ % 4]);
+        }
+        put(pieces[4]);
+    }
+    // Two long values side by side: more than the platform gives at once.
+    fillTo(560000);
+    put(Piece{L"%KELREGTEST_W%%KELREGTEST_W%", longValue + longValue});
+    for (size_t nNext = 600000; nNext < 0xFF000; nNext += 4093) {
+        fillTo(nNext);
+        put(pieces[nPiece++ % 5]);
+    }
+    fillTo(0x100000 - 1);
+    text += L"%";
+    expected += L"%";
+    ASSERT_EQ(text.size(), 0x100000u);
+    SetRaw(m_root, L"", L"long", REG_EXPAND_SZ, StringBytes(text));
+
+    KelRegistryAccess reg(m_root, CString(L""));
+    const KelRmCString s = reg.GetStringValue(CString(L"long"));
+    ASSERT_EQ(static_cast<size_t>(s.GetLength()), expected.size());
+    EXPECT_TRUE(std::wstring(s.GetString(), static_cast<size_t>(s.GetLength())) == expected);
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
+    SetEnvironmentVariableW(L"KELREGTEST_V", nullptr);
+    SetEnvironmentVariableW(L"KELREGTEST_W", nullptr);
+}
+
 TEST_F(KelRegistryAccessTest, GetDwordValue)
 {
     SetRaw(m_root, L"", L"dword", REG_DWORD, DwordBytes(0x89ABCDEF));

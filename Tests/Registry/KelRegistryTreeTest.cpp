@@ -14,39 +14,48 @@ namespace {
 
 // --- Import hook on the library's registry reads ----------------------------
 //
-// Lets a test change a value in the instant between the library's size query
-// and its read of the data: the hook runs an action just before the first
-// read of a named value that passes a data buffer.
+// Lets a test change a value in the instant before the library reads it: the
+// hook runs an action just before the first read of a named value that passes
+// a data buffer. The copy reads values by index, so the hook looks up the name
+// at that index first, and again after each action, which may have moved
+// another value there.
 
-typedef LONG(WINAPI* QueryValueFn)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+typedef LONG(WINAPI* EnumValueFn)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
 
-QueryValueFn g_realQuery = nullptr;
+EnumValueFn g_realEnum = nullptr;
 std::map<std::wstring, std::function<void()>> g_beforeRead;
 
-LONG WINAPI HookedQueryValue(HKEY hKey, LPCWSTR pszName, LPDWORD pReserved, LPDWORD pType, LPBYTE pData, LPDWORD pSize)
+LONG WINAPI HookedEnumValue(HKEY hKey, DWORD dwIndex, LPWSTR pszName, LPDWORD pcchName, LPDWORD pReserved,
+                            LPDWORD pType, LPBYTE pData, LPDWORD pSize)
 {
-    if (pData != nullptr && pszName != nullptr) {
-        auto it = g_beforeRead.find(pszName);
-        if (it != g_beforeRead.end()) {
-            std::function<void()> action = it->second;
-            g_beforeRead.erase(it);
-            action();
+    while (pData != nullptr) {
+        std::vector<wchar_t> name(16384);
+        DWORD nameLength = 16384;
+        if (g_realEnum(hKey, dwIndex, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            break;
         }
+        auto it = g_beforeRead.find(name.data());
+        if (it == g_beforeRead.end()) {
+            break;
+        }
+        std::function<void()> action = it->second;
+        g_beforeRead.erase(it);
+        action();
     }
-    return g_realQuery(hKey, pszName, pReserved, pType, pData, pSize);
+    return g_realEnum(hKey, dwIndex, pszName, pcchName, pReserved, pType, pData, pSize);
 }
 
-// Hooks the library's RegQueryValueExW for the hook's lifetime.
-class ScopedQueryHook
+// Hooks the library's RegEnumValueW for the hook's lifetime.
+class ScopedReadHook
 {
 public:
-    ScopedQueryHook()
-        : m_patch(KelFindLoadedModule(L"KelResMgr.dll"), "RegQueryValueExW",
-                  reinterpret_cast<const void*>(&HookedQueryValue))
+    ScopedReadHook()
+        : m_patch(KelFindLoadedModule(L"KelResMgr.dll"), "RegEnumValueW",
+                  reinterpret_cast<const void*>(&HookedEnumValue))
     {
-        g_realQuery = reinterpret_cast<QueryValueFn>(const_cast<void*>(m_patch.Original()));
+        g_realEnum = reinterpret_cast<EnumValueFn>(const_cast<void*>(m_patch.Original()));
     }
-    ~ScopedQueryHook() { g_beforeRead.clear(); }
+    ~ScopedReadHook() { g_beforeRead.clear(); }
     bool Active() const { return m_patch.Installed(); }
 
 private:
@@ -364,6 +373,44 @@ TEST_F(KelRegistryTreeTest, CopyToPreservesListedValues)
     EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 }
 
+// Preserve entries match names the way the registry does: case-blind over
+// the whole of Unicode, not only over ASCII.
+TEST_F(KelRegistryTreeTest, CopyToPreservesNamesCaseBlindBeyondAscii)
+{
+    struct Case
+    {
+        const wchar_t* name;   // of the value and the subkey, in source and destination
+        const wchar_t* entry;  // the preserve entry's name
+        bool kept;
+    };
+    const Case cases[] = {
+        {L"\x00C4rger", L"\x00E4RGER", true},
+        {L"\x00C4rger", L"\x00C4rger", true},
+        {L"\x00E4rger", L"\x00C4RGER", true},
+        {L"\x03A3\x0399\x03A3\x03A5\x03A6\x039F\x03A3", L"\x03C3\x03B9\x03C3\x03C5\x03C6\x03BF\x03C3", true},
+        {L"\x0416\x0443\x043A", L"\x0436\x0423\x041A", true},
+        {L"\x00C4rger", L"Arger", false},
+        {L"\x00C4rger", L"\x00C4rgern", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry for " << static_cast<int>(c.entry[0]));
+        RegDeleteTreeW(m_root, L"Src");
+        RegDeleteTreeW(m_root, L"Dst");
+        const std::wstring name(c.name);
+        WriteSource(Tree{{L"", {{name, Sz(L"src")}}}, {name, {{L"v", Sz(L"src")}}}});
+        WriteDest(Tree{{L"", {{name, Sz(L"dst")}}}, {name, {{L"v", Sz(L"dst")}}}});
+        const std::wstring entry(c.entry);
+        KelRmCStringVector preserve;
+        preserve.push_back(KelRmCString((L"\\" + entry).c_str()));
+        preserve.push_back(KelRmCString((entry + L"\\").c_str()));
+        EXPECT_EQ(Copy(1, &preserve), 1);
+        const Tree dest = Dest();
+        const RawValue expected = Sz(c.kept ? L"dst" : L"src");
+        EXPECT_EQ(dest.at(L"").at(name), expected);
+        EXPECT_EQ(dest.at(name).at(L"v"), expected);
+    }
+}
+
 // A subkey entry ("A\", "A\B\") leaves an existing destination subkey with
 // its whole tree untouched, even with overwrite on; a listed subkey that the
 // destination lacks is copied in full.
@@ -445,24 +492,71 @@ TEST_F(KelRegistryTreeTest, CopyToKeepsUnterminatedStringsExact)
     EXPECT_EQ(TreeDiff(source, Dest()), "");
 }
 
-// A copy into the source's own tree grows the source as fast as it is
-// copied; it ends at the registry's nesting limit instead of running out of
-// stack, and the tree it made can be deleted again.
-TEST_F(KelRegistryTreeTest, CopyToIntoOwnTreeEndsAtNestingLimit)
+// Trees of any depth are copied whole. A copy into the source's own tree
+// copies the source as it stood: never the keys the copy itself creates.
+TEST_F(KelRegistryTreeTest, CopyToCopiesDeepTreesWholeAndIntoItsOwnTree)
 {
-    WriteSource(kSource);
-    KelRegistryAccess source(m_root, CString(L"Src"));
-    EXPECT_EQ(source.CopyTo(m_root, CString(L"Src\\Inner"), 1, nullptr), 1);
-
-    int depth = 0;
-    HKEY hKey = CreateRawKey(m_root, L"Src");
-    for (HKEY hNext = nullptr; RegOpenKeyExW(hKey, L"Inner", 0, KEY_READ, &hNext) == ERROR_SUCCESS; ++depth) {
+    const int kDepth = 700;
+    Tree source = kSource;
+    {
+        // Created level by level: the whole path at once is too long a name.
+        HKEY hKey = CreateRawKey(m_root, L"Src");
+        std::wstring rel;
+        for (int i = 0; i < kDepth; ++i) {
+            HKEY hNext = CreateRawKey(hKey, L"L");
+            ASSERT_NE(hNext, nullptr) << "level " << i;
+            RegCloseKey(hKey);
+            hKey = hNext;
+            rel += rel.empty() ? L"L" : L"\\L";
+            source[rel] = {};
+        }
+        const DWORD dw = 700;
+        ASSERT_EQ(RegSetValueExW(hKey, L"Bottom", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), sizeof(dw)),
+                  ERROR_SUCCESS);
+        source[rel][L"Bottom"] = Dw(700);
         RegCloseKey(hKey);
-        hKey = hNext;
     }
-    RegCloseKey(hKey);
-    EXPECT_GT(depth, 1);
-    EXPECT_LE(depth, 513);
+    WriteSource(kSource);
+    ASSERT_EQ(TreeDiff(source, ReadTree(m_root, L"Src")), "");
+
+    struct Case
+    {
+        const char* what;
+        const wchar_t* dest;
+        const wchar_t* inner;  // where the copy lies inside the source, or null
+    };
+    const Case cases[] = {
+        {"beside the source", L"Dst", nullptr},
+        {"into a new subkey", L"Src\\Inner", L"Inner"},
+        {"into a deep level", L"Src\\L\\L\\Copy", L"L\\L\\Copy"},
+        {"onto itself", L"Src", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KelRegistryAccess src(m_root, CString(L"Src"));
+        ASSERT_EQ(src.IsOpen(), 1);
+        EXPECT_EQ(src.CopyTo(m_root, CString(c.dest), 1, nullptr), 1);
+        src.Close();
+        if (c.inner == nullptr) {
+            EXPECT_EQ(TreeDiff(source, ReadTree(m_root, c.dest)), "");
+            EXPECT_EQ(TreeDiff(source, ReadTree(m_root, L"Src")), "");
+            continue;
+        }
+        Tree expected = source;
+        const std::wstring inner(c.inner);
+        if (!inner.empty()) {
+            for (const auto& key : source) {
+                expected[key.first.empty() ? inner : inner + L"\\" + key.first] = key.second;
+            }
+        }
+        EXPECT_EQ(TreeDiff(expected, ReadTree(m_root, L"Src")), "");
+        // Back to the source as it was, for the next case.
+        if (!inner.empty()) {
+            KelRegistryDeleteAccess del(m_root, CString(L"Src"));
+            EXPECT_EQ(del.DeleteKeyTree(CString(c.inner)), 1);
+        }
+    }
+    EXPECT_EQ(m_checks.Count(), 0u) << m_checks.Describe();
 
     KelRegistryDeleteAccess del(m_root, CString(L""));
     EXPECT_EQ(del.DeleteKeyTree(CString(L"Src")), 1);
@@ -511,7 +605,7 @@ TEST_F(KelRegistryTreeTest, CopyToSkipsValuesChangedWhileCopied)
     const Tree source = {{L"", {{L"grows", Sz(L"short")}, {L"goes", Dw(1)}, {L"stays", Dw(2)}}},
                          {L"A", {{L"grows", RawValue{REG_BINARY, Bytes{1}}}}}};
     WriteSource(source);
-    ScopedQueryHook hook;
+    ScopedReadHook hook;
     ASSERT_TRUE(hook.Active());
     g_beforeRead[L"grows"] = [this] { SetRaw(m_root, L"Src", L"grows", REG_SZ, StringBytes(std::wstring(400, L'L'))); };
     g_beforeRead[L"goes"] = [this] {

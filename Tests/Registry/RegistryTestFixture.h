@@ -64,6 +64,11 @@ inline HKEY CreateRawKey(HKEY hParent, const std::wstring& path)
     return hKey;
 }
 
+// Bytes behind every buffer a value is read into: Wine's RegQueryValueExW
+// writes a terminator past the room it was told of when it reads string data
+// that lacks one (two bytes past a one-byte buffer).
+const size_t kReadTail = 4;
+
 inline bool KeyExists(HKEY hParent, const std::wstring& path)
 {
     HKEY hKey = nullptr;
@@ -102,9 +107,10 @@ inline bool GetRaw(HKEY hParent, const std::wstring& path, const std::wstring& n
     DWORD type = 0;
     LONG l = RegQueryValueExW(hKey, name.c_str(), nullptr, &type, nullptr, &size);
     if (l == ERROR_SUCCESS) {
-        pValue->data.assign(size, 0);
-        l = RegQueryValueExW(hKey, name.c_str(), nullptr, &type, pValue->data.empty() ? nullptr : pValue->data.data(),
-                             &size);
+        // The registry is told the data's size; the tail behind it takes
+        // what the platform may write past a string's data.
+        pValue->data.assign(size + kReadTail, 0);
+        l = RegQueryValueExW(hKey, name.c_str(), nullptr, &type, pValue->data.data(), &size);
         pValue->type = type;
         pValue->data.resize(size);
     }
@@ -152,30 +158,32 @@ inline std::string TreeDiff(const Tree& expected, const Tree& actual)
 inline void ReadTree(HKEY hKey, const std::wstring& rel, Tree* pTree)
 {
     std::map<std::wstring, RawValue>& values = (*pTree)[rel];
+    // On the heap: deep trees nest this call hundreds of times.
+    std::vector<wchar_t> name(16384);
     for (DWORD i = 0;; ++i) {
-        wchar_t name[16384];
         DWORD nameLength = 16384;
         DWORD type = 0;
         DWORD size = 0;
-        if (RegEnumValueW(hKey, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+        if (RegEnumValueW(hKey, i, name.data(), &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
             break;
         }
         RawValue v;
         v.type = type;
-        v.data.assign(size, 0);
+        v.data.assign(size + kReadTail, 0);
         DWORD read = size;
-        RegQueryValueExW(hKey, name, nullptr, nullptr, v.data.empty() ? nullptr : v.data.data(), &read);
-        values[name] = v;
+        RegQueryValueExW(hKey, name.data(), nullptr, nullptr, v.data.data(), &read);
+        v.data.resize(read < size ? read : size);
+        values[name.data()] = v;
     }
     for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
         DWORD nameLength = 256;
-        if (RegEnumKeyExW(hKey, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        if (RegEnumKeyExW(hKey, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
             break;
         }
         HKEY hSub = nullptr;
-        if (RegOpenKeyExW(hKey, name, 0, KEY_READ, &hSub) == ERROR_SUCCESS) {
-            ReadTree(hSub, rel.empty() ? std::wstring(name) : rel + L"\\" + name, pTree);
+        if (RegOpenKeyExW(hKey, name.data(), 0, KEY_READ, &hSub) == ERROR_SUCCESS) {
+            const std::wstring sub(name.data());
+            ReadTree(hSub, rel.empty() ? sub : rel + L"\\" + sub, pTree);
             RegCloseKey(hSub);
         }
     }

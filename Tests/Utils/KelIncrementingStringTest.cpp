@@ -324,6 +324,13 @@ TEST(KelIncrementingString, ExtractNumberRefusesWhatIsNoSuffix)
         {L"Item(3)", 0},
         {L"Item (3)", KIS::Underscore | KIS::NoSpace},
         {L"Item _(3)", 0},
+        // ... and a '(' that opens the name has no separator before it.
+        {L"(5)", 0},
+        {L"(5)", KIS::Underscore | KIS::NoSpace},
+        {L"_(5)", 0},
+        {L" (5)", KIS::Underscore | KIS::NoSpace},
+        {L"5", KIS::NoParentheses},
+        {L"5", KIS::Underscore | KIS::NoSpace | KIS::NoParentheses},
         {L"Item12", KIS::NoParentheses},
         {L"Item12", KIS::Underscore | KIS::NoSpace | KIS::NoParentheses},
         // With parentheses the name must end in "(digits)".
