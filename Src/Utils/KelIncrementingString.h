@@ -64,8 +64,10 @@ public:
 
     // Splits strName into base and number for the given style: returns the
     // number and cuts strName to the base (the separator removed), or returns
-    // -1 and leaves strName unchanged. A space together with Underscore is
-    // reported as a failed check, and the underscore is then ignored.
+    // -1 and leaves strName unchanged. A style with a separator needs it right
+    // before the '(': "Item(3)" and "(5)" give -1 for Space and Underscore.
+    // A space together with Underscore is reported as a failed check, and the
+    // underscore is then ignored.
     static int ExtractNumber(CString& strName, SuffixStyle eStyle);
 
     // The start number and the maximum (never below the start).

@@ -57,8 +57,10 @@ public:
     DWORD GetValueType(const CString& strName, DWORD* pdwSize) const;
     // The text of a REG_SZ or REG_EXPAND_SZ value up to its first NUL (all
     // of the stored characters when it has none); REG_EXPAND_SZ is returned
-    // with its environment-variable references expanded. Empty for any other
-    // type and when the value cannot be read.
+    // with its environment-variable references expanded, whole at any length
+    // (long texts are expanded in pieces that end outside every reference).
+    // Values of any size are read; empty for any other type, when the value
+    // cannot be read, and when there is no memory for the text.
     KelRmCString GetStringValue(const CString& strName) const;
     // A REG_DWORD value; 0 when absent, of another type, longer than 4 bytes
     // or unreadable.
@@ -79,10 +81,14 @@ public:
     // when bOverwrite is non-zero those whose relative path is in pPreserve
     // (may be null) are kept too; an existing destination subkey whose
     // relative path is in pPreserve is left alone with its whole tree.
-    // Relative paths, case ignored: "A\" for subkey A, "A\B\" for its subkey
-    // B, "\V" for value V of this key, "A\\V" for value V of subkey A.
-    // Nothing is ever removed from the destination. 0 only when the
-    // destination key can be neither created nor opened.
+    // Relative paths, case ignored as the registry ignores it (over the whole
+    // of Unicode): "A\" for subkey A, "A\B\" for its subkey B, "\V" for value
+    // V of this key, "A\\V" for value V of subkey A. Trees of any depth are
+    // copied whole; a destination inside the source (or the source itself)
+    // gets the source as it stood before the copy, never the keys the copy
+    // creates. Nothing is ever removed from the destination. 0 when the
+    // destination key can be neither created nor opened, or when memory runs
+    // out; 1 means the whole tree was copied.
     BOOL CopyTo(HKEY hDestParent, const CString& strDestPath, BOOL bOverwrite,
                 const KelRmCStringVector* pPreserve) const;
 
