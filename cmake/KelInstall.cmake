@@ -49,7 +49,8 @@ set(KEL_PUBLIC_HEADERS_KelFramework
   Framework/include/KelFrameworkMap.h
   Framework/include/KelFrameworkMemFile.h
   Framework/include/KelFrameworkModuleState.h
-  Framework/include/KelFrameworkString.h)
+  Framework/include/KelFrameworkString.h
+  Framework/include/KelFrameworkTextSearch.h)
 # Headers, one flat folder per module (the targets' install include folders).
 foreach(module KelResMgr KelSystemTools KelFramework)
   list(TRANSFORM KEL_PUBLIC_HEADERS_${module} PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE files)
