@@ -1,0 +1,92 @@
+// What the library itself keeps behind KelRmResourceManager: the objects, the
+// index by key, the use count, and the lock over all of them.
+//
+// Locking: m_lock guards the object set, the index, the use count and each
+// object's reference count and link state. Lookups and string loads take it
+// shared; registration changes take it exclusively. An object's DLL is
+// searched and loaded outside the lock (the search may show a box and report
+// checks), once, under the object's own load mutex; threads that meet an
+// object not loaded yet pin it, so that it outlives an unregistration made
+// meanwhile, and wait for that load. No lock is held while a box is shown,
+// FormatMessageW runs or the check reporter runs: what is to be reported is
+// collected under the lock and reported after it is released.
+//
+// The manager object itself is never freed: "destroyed" means empty and no
+// longer handed out, so a pointer taken before the last unregistration still
+// finds nothing rather than freed memory.
+#pragma once
+
+#include "KelRmLockInternal.h"
+#include "KelRmResourceManager.h"
+#include "KelRmResourceObjectInternal.h"
+#include "KelSupportLib.h"
+
+#include <atomic>
+#include <unordered_map>
+#include <vector>
+
+class KelRmResourceManagerImpl : public KelRmResourceManager
+{
+public:
+    // The one manager object, whether a module is registered or not.
+    static KelRmResourceManagerImpl& Get();
+    // The manager or null, without the message box: for the library's own
+    // nested loads of its error texts.
+    static KelRmResourceManagerImpl* PeekInstance();
+
+    // One more user: the first makes the manager available.
+    void CreateInstance();
+    // Registers one more user of key: adds a reference to the object already
+    // registered under it (ignoring the other arguments) or creates, lists and
+    // loads a new one. Non-zero on success; 0 when there is no manager (after
+    // its box), for an empty base name, and when the DLL could not be freed
+    // after a failed load.
+    int AddResourceDll(const CString& key, const CString& baseName, int bDeferLoad, const CString& folder,
+                       KelCultureContext cultureContext);
+    // One unregistration: drops a reference of the object under key and of
+    // the own object, and one use of the manager; the last use empties it.
+    void Unregister(const CString& key, const CString& ownKey);
+
+    // String nID of the module under key into str (as CString::LoadStringW).
+    // *phInst is the module's handle (null when not registered or without a
+    // DLL), *pbAlive whether there is a manager at all.
+    int LoadStringByKey(const CString& key, UINT nID, CString& str, HINSTANCE* phInst, bool* pbAlive);
+
+    // The bucket of a key: its characters folded as every locale folds them
+    // (A-Z to a-z), every character some locale might fold otherwise (all
+    // beyond ASCII, and I, K, which some fold to or from letters beyond it)
+    // alike, up to the first NUL as the comparison stops there. Keys that
+    // CompareNoCase calls equal under any locale share a bucket.
+    static size_t HashKey(const wchar_t* psz);
+
+private:
+    friend class KelRmResourceManager;
+    KelRmResourceManagerImpl() = default;
+
+    // Calls f(pObject) under the shared lock, pObject the first object under
+    // key, loaded first when it was deferred (or not loaded yet), or null.
+    // *pbAlive tells whether there is a manager (f gets null when not).
+    template <class F>
+    auto WithObject(const CString& key, bool bCaseSensitive, bool* pbAlive, F f) -> decltype(f(nullptr));
+    KelRmResourceObject* Lookup(const CString& key, bool bCaseSensitive) const KEL_RM_REQUIRES_SHARED(m_lock);
+    void Link(KelRmResourceObject* pObject) KEL_RM_REQUIRES(m_lock);
+    // Out of set and index, by identity; added to dead when nobody pins it.
+    void Drop(KelRmResourceObject* pObject, std::vector<KelRmResourceObject*>& dead) KEL_RM_REQUIRES(m_lock);
+    // Ends a pin (and for bFailed the creator's reference of an object whose
+    // load failed); destroys the object when it was the last user.
+    void Unpin(KelRmResourceObject* pObject, bool bFailed);
+
+    mutable KelRmStripedLock m_lock;
+    // Written under m_lock held exclusively; read without it by GetInstance.
+    std::atomic<bool> m_bAlive{false};
+    UINT m_UseCount KEL_RM_GUARDED_BY(m_lock) = 0;
+    // Every listed object and the bucket it was indexed under, so that it
+    // leaves the index by identity, not by hashing its key again.
+    std::unordered_map<KelRmResourceObject*, size_t> m_objects KEL_RM_GUARDED_BY(m_lock);
+    // Buckets in registration order, so that the first registered wins.
+    std::unordered_map<size_t, std::vector<KelRmResourceObject*>> m_index KEL_RM_GUARDED_BY(m_lock);
+};
+
+// Registers one more user of key with the manager (see AddResourceDll).
+int KelRmAddResourceDll(const CString& key, const CString& baseName, int bDeferLoad, const CString& folder,
+                        KelCultureContext cultureContext);
