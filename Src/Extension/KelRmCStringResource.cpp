@@ -123,16 +123,15 @@ int ReportNotFound(int bShowErrors, bool& bActive, std::atomic<bool>& bFallbackS
 
 }  // namespace
 
-KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) : CString()
-{
-    LoadStringW(CString(moduleKey), nID, bShowErrors);
-}
+namespace {
 
-int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
+// The by-key loader on a key of nLength characters at pszKey (the loading
+// constructor looks its text up as it is, without making a string of it).
+int LoadByKey(KelRmCString& str, const wchar_t* pszKey, int nLength, UINT nID, int bShowErrors)
 {
     HINSTANCE hInst = nullptr;
     bool bManager = false;
-    const int nResult = KelRmResourceManagerImpl::Get().LoadStringByKey(moduleKey, nID, *this, &hInst, &bManager);
+    const int nResult = KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, nID, str, &hInst, &bManager);
     if (nResult != 0) {
         return nResult;
     }
@@ -146,11 +145,25 @@ int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowError
         s_bKeyFallbackShown = true;
     }
     return ReportNotFound(bShowErrors, t_bKeyErrorActive, s_bKeyFallbackShown, [&](KelRmCString& strMessage) {
-        FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY, nID, moduleKey.GetString());
+        FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY, nID, pszKey);
         if (strMessage.IsEmpty()) {
-            strMessage.Format(kKeyNotFoundFormat, nID, moduleKey.GetString());
+            strMessage.Format(kKeyNotFoundFormat, nID, pszKey);
         }
     });
+}
+
+}  // namespace
+
+KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) : CString()
+{
+    // A null key is an empty one, as CString(null) would make it.
+    const wchar_t* pszKey = moduleKey != nullptr ? moduleKey : L"";
+    LoadByKey(*this, pszKey, static_cast<int>(wcslen(pszKey)), nID, bShowErrors);
+}
+
+int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
+{
+    return LoadByKey(*this, moduleKey.GetString(), moduleKey.GetLength(), nID, bShowErrors);
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID)

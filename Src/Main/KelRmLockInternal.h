@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #if defined(__clang__)
 #define KEL_RM_TSA(x) __attribute__((x))
 #else
@@ -24,10 +26,14 @@
 #define KEL_RM_NO_TSA KEL_RM_TSA(no_thread_safety_analysis)
 
 // A reader-writer lock whose readers do not share a cache line: every
-// string load by key takes it shared, and on one SRWLOCK each of them would
-// write the same word, so that eight threads loading strings would mostly
-// wait for that line to come back to them. A reader takes the stripe of its
-// thread; a writer takes every stripe, always in the same order.
+// string load by key takes it shared, and with one lock word every one of
+// them would write that word, so that threads loading strings would mostly
+// wait for its cache line to come back to them. A reader counts itself in
+// the stripe of its thread and looks whether a writer is in; a writer shuts
+// out new readers and waits until every stripe has emptied. Writers queue on
+// an SRWLOCK, on which readers that met a writer wait too. Shared holds do
+// not nest (a reader that came again while a writer waits would wait for
+// itself); none of the manager's does.
 class KEL_RM_CAPABILITY("mutex") KelRmStripedLock
 {
 public:
@@ -36,8 +42,26 @@ public:
     KelRmStripedLock& operator=(const KelRmStripedLock&) = delete;
 
     // Returns the stripe to hand back to UnlockShared.
-    int LockShared() KEL_RM_ACQUIRE_SHARED() KEL_RM_NO_TSA;
-    void UnlockShared(int nStripe) KEL_RM_RELEASE_SHARED() KEL_RM_NO_TSA;
+    int LockShared() KEL_RM_ACQUIRE_SHARED() KEL_RM_NO_TSA
+    {
+        // By thread id, which the system hands out in steps of four: threads
+        // started one after another count in stripes of their own.
+        const int nStripe = static_cast<int>((GetCurrentThreadId() >> 2) % kStripes);
+        std::atomic<long>& readers = m_stripes[nStripe].readers;
+        for (;;) {
+            readers.fetch_add(1, std::memory_order_seq_cst);
+            if (!m_bWriter.load(std::memory_order_seq_cst)) {
+                return nStripe;
+            }
+            readers.fetch_sub(1, std::memory_order_release);
+            AcquireSRWLockShared(&m_writers);
+            ReleaseSRWLockShared(&m_writers);
+        }
+    }
+    void UnlockShared(int nStripe) KEL_RM_RELEASE_SHARED() KEL_RM_NO_TSA
+    {
+        m_stripes[nStripe].readers.fetch_sub(1, std::memory_order_release);
+    }
     void Lock() KEL_RM_ACQUIRE() KEL_RM_NO_TSA;
     void Unlock() KEL_RM_RELEASE() KEL_RM_NO_TSA;
 
@@ -45,9 +69,11 @@ private:
     static constexpr int kStripes = 16;
     struct alignas(64) Stripe
     {
-        SRWLOCK lock = SRWLOCK_INIT;
+        std::atomic<long> readers{0};
     };
     Stripe m_stripes[kStripes];
+    alignas(64) std::atomic<bool> m_bWriter{false};
+    SRWLOCK m_writers = SRWLOCK_INIT;
 };
 
 // Holds the lock shared for its scope.

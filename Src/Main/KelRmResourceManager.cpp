@@ -11,11 +11,6 @@ namespace {
 
 const wchar_t kSource[] = L"Src\\Main\\KelRmResourceManager";
 
-// Each thread reads under its own stripe, handed out in turn as threads first
-// take the lock, so that up to kStripes threads never share one.
-std::atomic<unsigned> s_nextStripe{0};
-thread_local int t_nStripe = -1;
-
 void ShowNoManager()
 {
     // The own strings live in a DLL that only a registration loads, so with
@@ -28,34 +23,27 @@ void ShowNoManager()
 
 // --- Lock ------------------------------------------------------------------
 
-int KelRmStripedLock::LockShared()
-{
-    int nStripe = t_nStripe;
-    if (nStripe < 0) {
-        nStripe = static_cast<int>(s_nextStripe.fetch_add(1, std::memory_order_relaxed) % kStripes);
-        t_nStripe = nStripe;
-    }
-    AcquireSRWLockShared(&m_stripes[nStripe].lock);
-    return nStripe;
-}
-
-void KelRmStripedLock::UnlockShared(int nStripe)
-{
-    ReleaseSRWLockShared(&m_stripes[nStripe].lock);
-}
-
 void KelRmStripedLock::Lock()
 {
+    AcquireSRWLockExclusive(&m_writers);
+    m_bWriter.store(true, std::memory_order_seq_cst);
+    // Readers hold the lock for one lookup or one string load, never while
+    // they wait for anything: the wait is short.
     for (Stripe& stripe : m_stripes) {
-        AcquireSRWLockExclusive(&stripe.lock);
+        for (int nSpins = 0; stripe.readers.load(std::memory_order_acquire) != 0; ++nSpins) {
+            if (nSpins < 64) {
+                YieldProcessor();
+            } else {
+                SwitchToThread();
+            }
+        }
     }
 }
 
 void KelRmStripedLock::Unlock()
 {
-    for (int i = kStripes - 1; i >= 0; --i) {
-        ReleaseSRWLockExclusive(&m_stripes[i].lock);
-    }
+    m_bWriter.store(false, std::memory_order_release);
+    ReleaseSRWLockExclusive(&m_writers);
 }
 
 // --- Manager ---------------------------------------------------------------
@@ -109,34 +97,112 @@ size_t KelRmResourceManagerImpl::HashKey(const wchar_t* psz)
     return nHash;
 }
 
+namespace {
+
+bool SameText(const wchar_t* a, const wchar_t* b, int nLength)
+{
+    for (int i = 0; i < nLength; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const CString& key, bool bCaseSensitive) const
 {
-    if (key.IsEmpty()) {
+    return Lookup(key.GetString(), key.GetLength(), bCaseSensitive);
+}
+
+KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const wchar_t* pszKey, int nLength, bool bCaseSensitive) const
+{
+    if (nLength == 0 || m_slots.empty()) {
         // Objects with empty keys are not indexed: they never match.
         return nullptr;
     }
-    auto it = m_index.find(HashKey(key));
-    if (it == m_index.end()) {
-        return nullptr;
-    }
-    const int nLength = key.GetLength();
-    for (KelRmResourceObject* pObject : it->second) {
+    const size_t nHash = HashKey(pszKey);
+    const size_t nMask = m_slots.size() - 1;
+    KelRmResourceObject* pFound = nullptr;
+    unsigned long long nFoundSerial = ~0ull;
+    // Every slot of the run is looked at: keys that differ in case (or are
+    // equal only under another locale) may both be registered, and the one
+    // registered first must answer.
+    for (size_t i = nHash & nMask; m_slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+        const Slot& slot = m_slots[i];
+        if (slot.nHash != nHash || slot.nSerial > nFoundSerial) {
+            continue;
+        }
+        KelRmResourceObject* pObject = slot.pObject;
         if (pObject->IsSettled() && !pObject->IsDeferred() && pObject->m_nLoadResult == 0) {
             // Its load failed: its creator is about to take it out again.
             continue;
         }
-        const KelRmCString& objectKey = pObject->GetModuleKey();
         // The same text is equal under every comparison and every locale;
         // only different texts need the runtime's comparison.
-        if (objectKey.GetLength() == nLength &&
-            std::wmemcmp(objectKey.GetString(), key.GetString(), static_cast<size_t>(nLength)) == 0) {
-            return pObject;
-        }
-        if (bCaseSensitive ? objectKey.Compare(key) == 0 : objectKey.CompareNoCase(key) == 0) {
-            return pObject;
+        const bool bSame = slot.nLength == nLength && (slot.pszKey == pszKey || SameText(slot.pszKey, pszKey, nLength));
+        if (bSame || (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
+                                     : pObject->GetModuleKey().CompareNoCase(pszKey) == 0)) {
+            pFound = pObject;
+            nFoundSerial = slot.nSerial;
         }
     }
-    return nullptr;
+    return pFound;
+}
+
+void KelRmResourceManagerImpl::Insert(const Slot& slot)
+{
+    if ((m_nIndexed + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.resize(old.empty() ? 64 : old.size() * 2);
+        m_nIndexed = 0;
+        for (const Slot& s : old) {
+            if (s.pObject != nullptr) {
+                Insert(s);
+            }
+        }
+    }
+    const size_t nMask = m_slots.size() - 1;
+    size_t i = slot.nHash & nMask;
+    while (m_slots[i].pObject != nullptr) {
+        i = (i + 1) & nMask;
+    }
+    m_slots[i] = slot;
+    ++m_nIndexed;
+}
+
+void KelRmResourceManagerImpl::Erase(KelRmResourceObject* pObject, size_t nHash)
+{
+    const size_t nMask = m_slots.size() - 1;
+    size_t i = nHash & nMask;
+    while (m_slots[i].pObject != pObject) {
+        if (m_slots[i].pObject == nullptr) {
+            return;
+        }
+        i = (i + 1) & nMask;
+    }
+    // Moves later slots of the run back into the gap, so that every run
+    // stays unbroken from each entry's home slot to the entry.
+    for (;;) {
+        m_slots[i] = Slot();
+        size_t j = i;
+        for (;;) {
+            j = (j + 1) & nMask;
+            if (m_slots[j].pObject == nullptr) {
+                --m_nIndexed;
+                return;
+            }
+            const size_t nHome = m_slots[j].nHash & nMask;
+            const bool bStays = i <= j ? (i < nHome && nHome <= j) : (i < nHome || nHome <= j);
+            if (!bStays) {
+                m_slots[i] = m_slots[j];
+                i = j;
+                break;
+            }
+        }
+    }
 }
 
 void KelRmResourceManagerImpl::Link(KelRmResourceObject* pObject)
@@ -145,8 +211,13 @@ void KelRmResourceManagerImpl::Link(KelRmResourceObject* pObject)
     const size_t nHash = key.IsEmpty() ? 0 : HashKey(key);
     m_objects.emplace(pObject, nHash);
     if (!key.IsEmpty()) {
-        // Appended last, so the bucket stays in registration order.
-        m_index[nHash].push_back(pObject);
+        Slot slot;
+        slot.nHash = nHash;
+        slot.pObject = pObject;
+        slot.pszKey = key.GetString();
+        slot.nLength = key.GetLength();
+        slot.nSerial = ++m_nSerial;
+        Insert(slot);
     }
 }
 
@@ -157,19 +228,7 @@ void KelRmResourceManagerImpl::Drop(KelRmResourceObject* pObject, std::vector<Ke
         return;
     }
     if (!pObject->GetModuleKey().IsEmpty()) {
-        auto it = m_index.find(pos->second);
-        if (it != m_index.end()) {
-            std::vector<KelRmResourceObject*>& bucket = it->second;
-            for (auto b = bucket.begin(); b != bucket.end(); ++b) {
-                if (*b == pObject) {
-                    bucket.erase(b);
-                    break;
-                }
-            }
-            if (bucket.empty()) {
-                m_index.erase(it);
-            }
-        }
+        Erase(pObject, pos->second);
     }
     m_objects.erase(pos);
     pObject->m_bUnlinked = true;
@@ -199,7 +258,7 @@ void KelRmResourceManagerImpl::Unpin(KelRmResourceObject* pObject, bool bFailed)
 }
 
 template <class F>
-auto KelRmResourceManagerImpl::WithObject(const CString& key, bool bCaseSensitive, bool* pbAlive, F f)
+auto KelRmResourceManagerImpl::WithObject(const wchar_t* pszKey, int nLength, bool bCaseSensitive, bool* pbAlive, F f)
     -> decltype(f(nullptr))
 {
     bool bTakeUnloaded = false;
@@ -211,7 +270,7 @@ auto KelRmResourceManagerImpl::WithObject(const CString& key, bool bCaseSensitiv
             if (!*pbAlive) {
                 return f(nullptr);
             }
-            KelRmResourceObject* pObject = Lookup(key, bCaseSensitive);
+            KelRmResourceObject* pObject = Lookup(pszKey, nLength, bCaseSensitive);
             if (pObject == nullptr || pObject->IsSettled() || bTakeUnloaded) {
                 return f(pObject);
             }
@@ -239,14 +298,15 @@ bool KelRmResourceManager::IsRegistered(const CString& key, bool bCaseSensitive)
 {
     bool bAlive = false;
     return static_cast<KelRmResourceManagerImpl*>(this)->WithObject(
-        key, bCaseSensitive, &bAlive, [](KelRmResourceObject* pObject) { return pObject != nullptr; });
+        key.GetString(), key.GetLength(), bCaseSensitive, &bAlive,
+        [](KelRmResourceObject* pObject) { return pObject != nullptr; });
 }
 
 HINSTANCE KelRmResourceManager::GetInstanceHandle(const CString& key, bool bCaseSensitive)
 {
     bool bAlive = false;
     HINSTANCE hInst = static_cast<KelRmResourceManagerImpl*>(this)->WithObject(
-        key, bCaseSensitive, &bAlive,
+        key.GetString(), key.GetLength(), bCaseSensitive, &bAlive,
         [](KelRmResourceObject* pObject) { return pObject != nullptr ? pObject->GetInstanceHandle() : nullptr; });
     KelRmCheck(hInst != nullptr, kSource, __LINE__, L"hInst != NULL");
     return hInst;
@@ -257,7 +317,7 @@ bool KelRmResourceManager::GetDllPath(const CString& key, CString& DllPath, bool
     DllPath.Empty();
     bool bAlive = false;
     const bool bFound = static_cast<KelRmResourceManagerImpl*>(this)->WithObject(
-        key, bCaseSensitive, &bAlive, [&DllPath](KelRmResourceObject* pObject) {
+        key.GetString(), key.GetLength(), bCaseSensitive, &bAlive, [&DllPath](KelRmResourceObject* pObject) {
             if (pObject != nullptr) {
                 DllPath = pObject->GetDllPath();
             }
@@ -267,13 +327,13 @@ bool KelRmResourceManager::GetDllPath(const CString& key, CString& DllPath, bool
     return bFound;
 }
 
-int KelRmResourceManagerImpl::LoadStringByKey(const CString& key, UINT nID, CString& str, HINSTANCE* phInst,
-                                              bool* pbAlive)
+int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str,
+                                              HINSTANCE* phInst, bool* pbAlive)
 {
     int nResult = 0;
     // Loaded under the shared lock: an unregistration on another thread must
     // not free the DLL while its string is being read.
-    *phInst = WithObject(key, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
+    *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
         HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
         if (hInst != nullptr) {
             nResult = str.LoadStringW(hInst, nID);

@@ -50,7 +50,8 @@ public:
     // String nID of the module under key into str (as CString::LoadStringW).
     // *phInst is the module's handle (null when not registered or without a
     // DLL), *pbAlive whether there is a manager at all.
-    int LoadStringByKey(const CString& key, UINT nID, CString& str, HINSTANCE* phInst, bool* pbAlive);
+    // The key is nLength characters at pszKey (a CString's text and length).
+    int LoadStringByKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str, HINSTANCE* phInst, bool* pbAlive);
 
     // The bucket of a key: its characters folded as every locale folds them
     // (A-Z to a-z), every character some locale might fold otherwise (all
@@ -67,8 +68,11 @@ private:
     // key, loaded first when it was deferred (or not loaded yet), or null.
     // *pbAlive tells whether there is a manager (f gets null when not).
     template <class F>
-    auto WithObject(const CString& key, bool bCaseSensitive, bool* pbAlive, F f) -> decltype(f(nullptr));
+    auto WithObject(const wchar_t* pszKey, int nLength, bool bCaseSensitive, bool* pbAlive, F f)
+        -> decltype(f(nullptr));
     KelRmResourceObject* Lookup(const CString& key, bool bCaseSensitive) const KEL_RM_REQUIRES_SHARED(m_lock);
+    KelRmResourceObject* Lookup(const wchar_t* pszKey, int nLength, bool bCaseSensitive) const
+        KEL_RM_REQUIRES_SHARED(m_lock);
     void Link(KelRmResourceObject* pObject) KEL_RM_REQUIRES(m_lock);
     // Out of set and index, by identity; added to dead when nobody pins it.
     void Drop(KelRmResourceObject* pObject, std::vector<KelRmResourceObject*>& dead) KEL_RM_REQUIRES(m_lock);
@@ -80,11 +84,29 @@ private:
     // Written under m_lock held exclusively; read without it by GetInstance.
     std::atomic<bool> m_bAlive{false};
     UINT m_UseCount KEL_RM_GUARDED_BY(m_lock) = 0;
+    // One entry of the index: an object with a key, under the bucket of its
+    // key. The key text is the object's own (it never changes), kept here so
+    // that a caller handing in a copy of it (copies share the text) is
+    // recognised without reading the object.
+    struct Slot
+    {
+        size_t nHash = 0;
+        KelRmResourceObject* pObject = nullptr;  // null: empty slot
+        const wchar_t* pszKey = nullptr;
+        int nLength = 0;
+        unsigned long long nSerial = 0;  // registration order: the first wins
+    };
+    void Insert(const Slot& slot) KEL_RM_REQUIRES(m_lock);
+    void Erase(KelRmResourceObject* pObject, size_t nHash) KEL_RM_REQUIRES(m_lock);
+
     // Every listed object and the bucket it was indexed under, so that it
     // leaves the index by identity, not by hashing its key again.
     std::unordered_map<KelRmResourceObject*, size_t> m_objects KEL_RM_GUARDED_BY(m_lock);
-    // Buckets in registration order, so that the first registered wins.
-    std::unordered_map<size_t, std::vector<KelRmResourceObject*>> m_index KEL_RM_GUARDED_BY(m_lock);
+    // Open addressing with linear probing, a power of two in size and at most
+    // half full; a lookup reads one run of neighbouring slots.
+    std::vector<Slot> m_slots KEL_RM_GUARDED_BY(m_lock);
+    size_t m_nIndexed KEL_RM_GUARDED_BY(m_lock) = 0;
+    unsigned long long m_nSerial KEL_RM_GUARDED_BY(m_lock) = 0;
 };
 
 // Registers one more user of key with the manager (see AddResourceDll).
