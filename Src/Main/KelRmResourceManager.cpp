@@ -82,19 +82,29 @@ void KelRmResourceManagerImpl::CreateInstance()
 
 size_t KelRmResourceManagerImpl::HashKey(const wchar_t* psz)
 {
-    size_t nHash = 14695981039346656037ull;
+    // Four folded characters to one 64-bit word, one multiply per word: the
+    // multiplies are what a lookup waits for, not the folding.
+    unsigned long long nHash = 14695981039346656037ull;
+    unsigned long long nWord = 0;
+    int nInWord = 0;
     for (; *psz != 0; ++psz) {
-        wchar_t c = *psz;
-        if (c >= L'A' && c <= L'Z') {
-            c = static_cast<wchar_t>(c | 0x20);
+        unsigned c = *psz;
+        if (c - L'A' < 26u) {
+            c |= 0x20;
         }
         if (c >= 0x80 || c == L'i' || c == L'k') {
             c = 0xFFFF;
         }
-        nHash ^= static_cast<size_t>(c);
-        nHash *= 1099511628211ull;
+        nWord = (nWord << 16) | c;
+        if (++nInWord == 4) {
+            nHash = (nHash ^ nWord) * 0x9E3779B97F4A7C15ull;
+            nHash ^= nHash >> 29;
+            nWord = 0;
+            nInWord = 0;
+        }
     }
-    return nHash;
+    nHash = (nHash ^ nWord ^ static_cast<unsigned long long>(nInWord)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(nHash ^ (nHash >> 32));
 }
 
 namespace {
@@ -118,24 +128,34 @@ KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const CString& key, bool b
 
 KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const wchar_t* pszKey, int nLength, bool bCaseSensitive) const
 {
+    const Slot* pSlot = FindSlot(pszKey, nLength, bCaseSensitive);
+    return pSlot != nullptr ? pSlot->pObject : nullptr;
+}
+
+const KelRmResourceManagerImpl::Slot* KelRmResourceManagerImpl::FindSlot(const wchar_t* pszKey, int nLength,
+                                                                         bool bCaseSensitive) const
+{
     if (nLength == 0 || m_slots.empty()) {
         // Objects with empty keys are not indexed: they never match.
         return nullptr;
     }
     const size_t nHash = HashKey(pszKey);
     const size_t nMask = m_slots.size() - 1;
-    KelRmResourceObject* pFound = nullptr;
-    unsigned long long nFoundSerial = ~0ull;
+    const Slot* pFound = nullptr;
     // Every slot of the run is looked at: keys that differ in case (or are
     // equal only under another locale) may both be registered, and the one
     // registered first must answer.
     for (size_t i = nHash & nMask; m_slots[i].pObject != nullptr; i = (i + 1) & nMask) {
         const Slot& slot = m_slots[i];
-        if (slot.nHash != nHash || slot.nSerial > nFoundSerial) {
+        if (slot.nHash != nHash) {
+            continue;
+        }
+        if (pFound != nullptr && slot.nSerial > pFound->nSerial) {
             continue;
         }
         KelRmResourceObject* pObject = slot.pObject;
-        if (pObject->IsSettled() && !pObject->IsDeferred() && pObject->m_nLoadResult == 0) {
+        if (slot.nState == SlotDiscarded || (slot.nState == SlotUnknown && pObject->IsSettled() &&
+                                             !pObject->IsDeferred() && pObject->m_nLoadResult == 0)) {
             // Its load failed: its creator is about to take it out again.
             continue;
         }
@@ -144,8 +164,7 @@ KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const wchar_t* pszKey, int
         const bool bSame = slot.nLength == nLength && (slot.pszKey == pszKey || SameText(slot.pszKey, pszKey, nLength));
         if (bSame || (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
                                      : pObject->GetModuleKey().CompareNoCase(pszKey) == 0)) {
-            pFound = pObject;
-            nFoundSerial = slot.nSerial;
+            pFound = &slot;
         }
     }
     return pFound;
@@ -205,6 +224,24 @@ void KelRmResourceManagerImpl::Erase(KelRmResourceObject* pObject, size_t nHash)
     }
 }
 
+void KelRmResourceManagerImpl::Publish(KelRmResourceObject* pObject)
+{
+    auto pos = m_objects.find(pObject);
+    if (pos == m_objects.end() || pObject->GetModuleKey().IsEmpty()) {
+        return;
+    }
+    const size_t nMask = m_slots.size() - 1;
+    for (size_t i = pos->second & nMask; m_slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+        Slot& slot = m_slots[i];
+        if (slot.pObject == pObject) {
+            const bool bDiscarded = !pObject->IsDeferred() && pObject->m_nLoadResult == 0;
+            slot.nState = bDiscarded ? SlotDiscarded : SlotReady;
+            slot.hInst = pObject->GetInstanceHandle();
+            return;
+        }
+    }
+}
+
 void KelRmResourceManagerImpl::Link(KelRmResourceObject* pObject)
 {
     const KelRmCString& key = pObject->GetModuleKey();
@@ -248,6 +285,8 @@ void KelRmResourceManagerImpl::Unpin(KelRmResourceObject* pObject, bool bFailed)
             std::vector<KelRmResourceObject*> unused;
             pObject->m_RefCount = 0;
             Drop(pObject, unused);
+        } else if (pObject->IsSettled() && !pObject->m_bUnlinked) {
+            Publish(pObject);
         }
         bDead = pObject->m_nPins.fetch_sub(1, std::memory_order_relaxed) == 1 && pObject->m_bUnlinked;
     }
@@ -333,13 +372,29 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
     int nResult = 0;
     // Loaded under the shared lock: an unregistration on another thread must
     // not free the DLL while its string is being read.
-    *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
-        HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
-        if (hInst != nullptr) {
-            nResult = str.LoadStringW(hInst, nID);
+    bool bPublished = false;
+    {
+        KelRmSharedGuard guard(m_lock);
+        *pbAlive = m_bAlive.load(std::memory_order_relaxed);
+        const Slot* pSlot = *pbAlive ? FindSlot(pszKey, nLength, false) : nullptr;
+        if (pSlot != nullptr && pSlot->nState == SlotReady) {
+            bPublished = true;
+            *phInst = pSlot->hInst;
+            if (*phInst != nullptr) {
+                nResult = str.LoadStringW(*phInst, nID);
+            }
         }
-        return hInst;
-    });
+    }
+    if (!bPublished) {
+        // Not found, or not loaded yet: the object decides.
+        *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
+            HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
+            if (hInst != nullptr) {
+                nResult = str.LoadStringW(hInst, nID);
+            }
+            return hInst;
+        });
+    }
     if (*pbAlive && *phInst == nullptr) {
         KelRmReportCheck(kSource, __LINE__, L"hInst != NULL");
     }

@@ -64,6 +64,28 @@ private:
     friend class KelRmResourceManager;
     KelRmResourceManagerImpl() = default;
 
+    // One entry of the index: an object with a key, under the bucket of its
+    // key. The key text is the object's own (it never changes), kept here so
+    // that a caller handing in a copy of it (copies share the text) is
+    // recognised without reading the object; so is its handle, once its load
+    // has been published here.
+    enum : int
+    {
+        SlotUnknown = 0,   // not loaded yet, or not published: ask the object
+        SlotReady = 1,     // loaded; hInst is its handle (null: no DLL found)
+        SlotDiscarded = 2  // its load failed, its creator takes it out
+    };
+    struct Slot
+    {
+        size_t nHash = 0;
+        KelRmResourceObject* pObject = nullptr;  // null: empty slot
+        const wchar_t* pszKey = nullptr;
+        int nLength = 0;
+        int nState = SlotUnknown;
+        HINSTANCE hInst = nullptr;
+        unsigned long long nSerial = 0;  // registration order: the first wins
+    };
+
     // Calls f(pObject) under the shared lock, pObject the first object under
     // key, loaded first when it was deferred (or not loaded yet), or null.
     // *pbAlive tells whether there is a manager (f gets null when not).
@@ -73,29 +95,21 @@ private:
     KelRmResourceObject* Lookup(const CString& key, bool bCaseSensitive) const KEL_RM_REQUIRES_SHARED(m_lock);
     KelRmResourceObject* Lookup(const wchar_t* pszKey, int nLength, bool bCaseSensitive) const
         KEL_RM_REQUIRES_SHARED(m_lock);
+    const Slot* FindSlot(const wchar_t* pszKey, int nLength, bool bCaseSensitive) const KEL_RM_REQUIRES_SHARED(m_lock);
     void Link(KelRmResourceObject* pObject) KEL_RM_REQUIRES(m_lock);
+    // Copies the settled object's load into its slot.
+    void Publish(KelRmResourceObject* pObject) KEL_RM_REQUIRES(m_lock);
     // Out of set and index, by identity; added to dead when nobody pins it.
     void Drop(KelRmResourceObject* pObject, std::vector<KelRmResourceObject*>& dead) KEL_RM_REQUIRES(m_lock);
     // Ends a pin (and for bFailed the creator's reference of an object whose
-    // load failed); destroys the object when it was the last user.
+    // load failed), and publishes the object's load in its slot once it is
+    // settled; destroys the object when it was the last user.
     void Unpin(KelRmResourceObject* pObject, bool bFailed);
 
     mutable KelRmStripedLock m_lock;
     // Written under m_lock held exclusively; read without it by GetInstance.
     std::atomic<bool> m_bAlive{false};
     UINT m_UseCount KEL_RM_GUARDED_BY(m_lock) = 0;
-    // One entry of the index: an object with a key, under the bucket of its
-    // key. The key text is the object's own (it never changes), kept here so
-    // that a caller handing in a copy of it (copies share the text) is
-    // recognised without reading the object.
-    struct Slot
-    {
-        size_t nHash = 0;
-        KelRmResourceObject* pObject = nullptr;  // null: empty slot
-        const wchar_t* pszKey = nullptr;
-        int nLength = 0;
-        unsigned long long nSerial = 0;  // registration order: the first wins
-    };
     void Insert(const Slot& slot) KEL_RM_REQUIRES(m_lock);
     void Erase(KelRmResourceObject* pObject, size_t nHash) KEL_RM_REQUIRES(m_lock);
 
