@@ -1,5 +1,6 @@
 // The library's own error messages: the own module key, the ids of the own
-// strings in KelResMgrRes.dll, and the box that shows one of them.
+// strings in KelResMgrRes.dll, and the box that shows one of them. Safe from
+// any number of threads at once.
 #pragma once
 
 #include "KelRmCString.h"
@@ -16,9 +17,13 @@ enum : UINT
 };
 
 // The key under which the library's own resource DLL is registered,
-// "KelResMgr70"; the same object on every call.
+// "KelResMgr70": load own strings with it (KelRmCString::LoadStringW). The
+// same object on every call, owned by the library and never changed.
 const KelRmCString& KelRmGetOwnModuleKey();
 
-// When condition is non-zero: a box with own string id (or the fallback text
-// when it cannot be loaded), then a check report.
+// When condition is non-zero: a box (no owner, the caption "Resource Manager
+// Error") with own string id in the user-interface culture, or with the
+// fallback text "...not correctly installed" when it cannot be loaded, then a
+// check report. Nothing when condition is 0. Returns when the box is closed;
+// other threads go on meanwhile.
 void KelRmShowOwnError(int condition, UINT id);
