@@ -106,6 +106,18 @@ double Throughput(int nThreads, int nLoadsEach, F load)
     return nThreads * static_cast<double>(nLoadsEach) / (tEnd - tStart);
 }
 
+// Thread t's n loads from its own share of the modules (keys or handles), in
+// the changing order; the loads that found the string.
+template <typename Text, typename Source>
+size_t LoadShare(const std::vector<Source>& sources, size_t nShare, int t, int n)
+{
+    Text text;
+    size_t nFound = 0;
+    for (int i = 0; i < n; ++i)
+        nFound += text.LoadStringW(sources[static_cast<size_t>(t) * nShare + ChangingIndex(i, nShare)], kStringId) != 0;
+    return nFound;
+}
+
 // A check reported during the benchmark means it measured a failure path.
 BOOL CountCheck(void* pContext, const wchar_t*, int, const wchar_t*, int)
 {
@@ -218,22 +230,9 @@ int main()
     // --- 1 and 8 threads, each on modules of its own --------------------------
     constexpr int kThreads = 8;
     const size_t nShare = nModules / kThreads;
-    auto byKeyOn = [&](int t, int n) {
-        KelRmCString text;
-        size_t nLocal = 0;
-        for (int i = 0; i < n; ++i)
-            nLocal += static_cast<size_t>(
-                text.LoadStringW(keys[static_cast<size_t>(t) * nShare + ChangingIndex(i, nShare)], kStringId));
-        nSink += nLocal == 0 ? 0 : 1;
-    };
-    auto frameworkOn = [&](int t, int n) {
-        CString text;
-        size_t nLocal = 0;
-        for (int i = 0; i < n; ++i)
-            nLocal += static_cast<size_t>(
-                text.LoadStringW(handles[static_cast<size_t>(t) * nShare + ChangingIndex(i, nShare)], kStringId));
-        nSink += nLocal == 0 ? 0 : 1;
-    };
+    std::atomic<size_t> nThreadSink{0};
+    auto byKeyOn = [&](int t, int n) { nThreadSink += LoadShare<KelRmCString>(keys, nShare, t, n); };
+    auto frameworkOn = [&](int t, int n) { nThreadSink += LoadShare<CString>(handles, nShare, t, n); };
     double rByKey1 = 0, rByKey8 = 0, rFramework1 = 0, rFramework8 = 0;
     for (int run = 0; run < kPairedRuns; ++run) {
         rByKey1 = std::max(rByKey1, Throughput(1, kLoads, byKeyOn));
@@ -242,6 +241,7 @@ int main()
         rFramework8 = std::max(rFramework8, Throughput(kThreads, kLoads, frameworkOn));
     }
 
+    nSink += nThreadSink;
     for (const CString& key : keys)
         KelRmUnregisterResourceDll(key);
 

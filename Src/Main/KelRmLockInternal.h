@@ -92,19 +92,6 @@ private:
     int m_nStripe;
 };
 
-// Holds the lock exclusively for its scope.
-class KEL_RM_SCOPED_CAPABILITY KelRmExclusiveGuard
-{
-public:
-    explicit KelRmExclusiveGuard(KelRmStripedLock& lock) KEL_RM_ACQUIRE(lock) : m_lock(lock) { m_lock.Lock(); }
-    ~KelRmExclusiveGuard() KEL_RM_RELEASE() { m_lock.Unlock(); }
-    KelRmExclusiveGuard(const KelRmExclusiveGuard&) = delete;
-    KelRmExclusiveGuard& operator=(const KelRmExclusiveGuard&) = delete;
-
-private:
-    KelRmStripedLock& m_lock;
-};
-
 // One SRWLOCK held exclusively for a scope: for what only one thread at a time
 // may do and others wait for (loading one object's DLL).
 class KEL_RM_CAPABILITY("mutex") KelRmMutex
@@ -120,14 +107,19 @@ private:
     SRWLOCK m_lock = SRWLOCK_INIT;
 };
 
-class KEL_RM_SCOPED_CAPABILITY KelRmMutexGuard
+// Holds a lock (the striped one or a mutex) exclusively for its scope.
+template <class Lock>
+class KEL_RM_SCOPED_CAPABILITY KelRmLockGuard
 {
 public:
-    explicit KelRmMutexGuard(KelRmMutex& mutex) KEL_RM_ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.Lock(); }
-    ~KelRmMutexGuard() KEL_RM_RELEASE() { m_mutex.Unlock(); }
-    KelRmMutexGuard(const KelRmMutexGuard&) = delete;
-    KelRmMutexGuard& operator=(const KelRmMutexGuard&) = delete;
+    explicit KelRmLockGuard(Lock& lock) KEL_RM_ACQUIRE(lock) : m_lock(lock) { m_lock.Lock(); }
+    ~KelRmLockGuard() KEL_RM_RELEASE() { m_lock.Unlock(); }
+    KelRmLockGuard(const KelRmLockGuard&) = delete;
+    KelRmLockGuard& operator=(const KelRmLockGuard&) = delete;
 
 private:
-    KelRmMutex& m_mutex;
+    Lock& m_lock;
 };
+
+typedef KelRmLockGuard<KelRmStripedLock> KelRmExclusiveGuard;
+typedef KelRmLockGuard<KelRmMutex> KelRmMutexGuard;

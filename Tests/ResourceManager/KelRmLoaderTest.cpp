@@ -72,28 +72,22 @@ std::string PointStringBlockPastImage(const std::wstring& path)
     return out ? std::string() : "cannot be written";
 }
 
-class DamagedModule : public ::testing::Test
+class DamagedModule : public KelRmCoreClientTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ui.Applied());
-        ASSERT_TRUE(boxes.Installed());
         const std::wstring copy =
             folder.CopyFixture(KelRmFixtureFolder() + L"\\en-US\\CoreRes.dll", L"en-US", L"DamagedRes.dll");
         ASSERT_FALSE(copy.empty());
         ASSERT_EQ("", PointStringBlockPastImage(copy));
-        ASSERT_NE(0, KelRmRegisterResourceDll(key, CString(L"Damaged"), CString(folder.Path().c_str())));
-        hDamaged = KelRmTestInstance(L"Damaged");
-        ASSERT_NE(nullptr, hDamaged);
+        ASSERT_NO_FATAL_FAILURE(RegisterModule(L"Damaged", folder.Path(), &hDamaged));
         ASSERT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
     }
-    void TearDown() override { KelRmUnregisterResourceDll(key); }
+    void TearDown() override { KelRmUnregisterResourceDll(damagedKey); }
 
-    KelUiCultureOverride ui{L"en-US"};
     KelTempModuleFolder folder;
-    KelMessageBoxCapture boxes;
-    const CString key{L"Damaged"};
+    const CString damagedKey{L"Damaged"};
     HINSTANCE hDamaged = nullptr;
 };
 
@@ -102,7 +96,7 @@ TEST_F(DamagedModule, StringBlockPastTheImageIsAbsentForEveryLoader)
     CString framework;
     EXPECT_FALSE(framework.LoadStringW(hDamaged, IDS_FIX_CULTURE));
     KelRmCString byKey;
-    EXPECT_EQ(0, byKey.LoadStringW(key, IDS_FIX_CULTURE));
+    EXPECT_EQ(0, byKey.LoadStringW(damagedKey, IDS_FIX_CULTURE));
     KelRmCString byInstance;
     EXPECT_EQ(0, byInstance.LoadStringW(hDamaged, IDS_FIX_CULTURE));
     ASSERT_EQ(2u, boxes.Count()) << KelRmDescribeBoxes(boxes);
