@@ -272,6 +272,138 @@ TEST(Threads, EightThreadsRegisterLoadAndUnregisterWithEveryResultRight)
     EXPECT_EQ(nullptr, KelRmResourceManager::GetInstance());
 }
 
+// Runs body on n threads released together; returns when all are done.
+template <typename F>
+void OnThreadsAtOnce(int n, F body)
+{
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i) {
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() != n) {
+                SwitchToThread();
+            }
+            body(i);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+TEST(Threads, DeferredModuleIsLoadedOnceWhenEightThreadsAskAtOnce)
+{
+    KelUiCultureOverride ui{L"en-US"};
+    ThreadSafeObserver observer;
+    ASSERT_TRUE(observer.Installed());
+    const CString key(L"Lazy");
+    ASSERT_NE(0, KelRmRegisterResourceDllDeferred(key, CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
+    const int nLoadsBefore = observer.Loads();
+    std::atomic<int> nRight{0};
+    OnThreadsAtOnce(kThreads, [&](int) {
+        KelRmCString text;
+        if (text.LoadStringW(key, IDS_FIX_CULTURE) != 0 && text == L"Core en-US")
+            ++nRight;
+    });
+    EXPECT_EQ(kThreads, nRight.load());
+    EXPECT_EQ(1, observer.Loads() - nLoadsBefore);
+    KelRmUnregisterResourceDll(key);
+    EXPECT_TRUE(observer.Outstanding().empty());
+    for (const std::wstring& text : observer.Unexpected())
+        ADD_FAILURE() << KelNarrow(text);
+}
+
+// While one thread's not-found box is up, every other thread goes on: it
+// loads, registers and unregisters, and its own not-found report is its own
+// (not the fallback a nested report on the same thread would give).
+class BoxOnOneThread : public KelRmCoreClientTest
+{
+protected:
+    static int WINAPI Box(HWND, LPCWSTR pszText, LPCWSTR, UINT)
+    {
+        BoxOnOneThread* pThis = s_pThis;
+        bool bFirst = false;
+        {
+            std::lock_guard<std::mutex> lock(pThis->m_mutex);
+            pThis->m_texts.push_back(pszText);
+            bFirst = pThis->m_texts.size() == 1;
+        }
+        if (bFirst) {
+            SetEvent(pThis->m_firstUp);
+            WaitForSingleObject(pThis->m_secondSeen, 20000);
+        } else {
+            SetEvent(pThis->m_secondSeen);
+        }
+        return IDOK;
+    }
+
+    static BoxOnOneThread* s_pThis;
+    HANDLE m_firstUp = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_secondSeen = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::mutex m_mutex;
+    std::vector<std::wstring> m_texts;
+};
+
+BoxOnOneThread* BoxOnOneThread::s_pThis = nullptr;
+
+TEST_F(BoxOnOneThread, StopsNoOtherThreadAndSwallowsNoOtherReport)
+{
+    ASSERT_NO_FATAL_FAILURE(RegisterCore());
+    s_pThis = this;
+    KelIatPatch patch(KelFindLoadedModule(L"KelResMgr.dll"), "MessageBoxW", reinterpret_cast<const void*>(&Box));
+    ASSERT_TRUE(patch.Installed());
+    std::thread first([this] {
+        KelRmCString text;
+        text.LoadStringW(key, IDS_FIX_MISSING);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_firstUp, 20000));
+
+    KelRmCString text;
+    EXPECT_NE(0, text.LoadStringW(key, IDS_FIX_CULTURE));
+    EXPECT_TRUE(KelRmTestIsRegistered(L"Core"));
+    const CString other(L"Other");
+    EXPECT_NE(0, KelRmRegisterResourceDll(other, CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
+    KelRmUnregisterResourceDll(other);
+    EXPECT_EQ(0, text.LoadStringW(key, IDS_FIX_MISSING));
+    first.join();
+
+    const std::wstring expected = L"Cannot find the resource string\r\nnumber 7 of the module Core.";
+    EXPECT_EQ((std::vector<std::wstring>{expected, expected}), m_texts);
+    CloseHandle(m_firstUp);
+    CloseHandle(m_secondSeen);
+}
+
+// A check handler may call the library again: no lock is held while it runs.
+TEST(Threads, CheckHandlerMayCallTheLibraryAgain)
+{
+    KelUiCultureOverride ui{L"en-US"};
+    KelMessageBoxCapture boxes;
+    const CString key(L"Core");
+    // Twice: the unregistration of an unknown key below still ends one.
+    ASSERT_NE(0, KelRmRegisterResourceDll(key, CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
+    ASSERT_NE(0, KelRmRegisterResourceDll(key, CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
+    struct Context
+    {
+        int nCalls = 0;
+        int nLoaded = 0;
+    } context;
+    auto handler = [](void* pContext, const wchar_t*, int, const wchar_t*, int) -> BOOL {
+        auto* pCalls = static_cast<Context*>(pContext);
+        ++pCalls->nCalls;
+        KelRmCString text;
+        if (text.LoadStringW(CString(L"Core"), IDS_FIX_CULTURE, FALSE) != 0 && KelRmTestIsRegistered(L"Core"))
+            ++pCalls->nLoaded;
+        return FALSE;
+    };
+    KelInstallCheckHandler(handler, &context);
+    KelRmTestInstance(L"Unknown");                    // "hInst != NULL", from a lookup
+    KelRmUnregisterResourceDll(CString(L"Unknown"));  // "0", from an unregistration
+    KelRemoveCheckHandler(handler, &context);
+    EXPECT_EQ(2, context.nCalls);
+    EXPECT_EQ(2, context.nLoaded);
+    KelRmUnregisterResourceDll(key);
+}
+
 // Keys beyond ASCII under the C locale and a German one: registered,
 // looked up and unregistered under each in every order, the manager answers
 // as the runtime's comparison does at the time of each call, and what is
