@@ -5,15 +5,16 @@
 
 #include "KelRmCString.h"
 
-// Own string ids.
+// Ids of the own strings, loaded under KelRmGetOwnModuleKey(). The
+// not-found texts are FormatMessage formats with the inserts named.
 enum : UINT
 {
-    KEL_RM_IDS_EMPTY_MODULE_KEY = 25150,
-    KEL_RM_IDS_EMPTY_FOLDER = 25151,
+    KEL_RM_IDS_EMPTY_MODULE_KEY = 25150,            // a registration without a module key
+    KEL_RM_IDS_EMPTY_FOLDER = 25151,                // a registration without a folder
     KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY = 25152,     // %1!u! string id, %2 module key
     KEL_RM_IDS_STRING_NOT_FOUND_BY_HANDLE = 25153,  // %1!u! string id, %2!p! instance handle
-    KEL_RM_IDS_EMPTY_BASE_NAME = 25154,
-    KEL_RM_IDS_NO_MANAGER = 25155
+    KEL_RM_IDS_EMPTY_BASE_NAME = 25154,             // a registration without a base name
+    KEL_RM_IDS_NO_MANAGER = 25155                   // a lookup with no module registered
 };
 
 // The key under which the library's own resource DLL is registered,
