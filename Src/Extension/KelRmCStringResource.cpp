@@ -127,11 +127,12 @@ namespace {
 
 // The by-key loader on a key of nLength characters at pszKey (the loading
 // constructor looks its text up as it is, without making a string of it).
-int LoadByKey(KelRmCString& str, const wchar_t* pszKey, int nLength, UINT nID, int bShowErrors)
+int LoadByKey(KelRmCString& str, const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, int bShowErrors)
 {
     HINSTANCE hInst = nullptr;
     bool bManager = false;
-    const int nResult = KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, nID, str, &hInst, &bManager);
+    const int nResult =
+        KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, &hInst, &bManager);
     if (nResult != 0) {
         return nResult;
     }
@@ -158,12 +159,12 @@ KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) 
 {
     // A null key is an empty one, as CString(null) would make it.
     const wchar_t* pszKey = moduleKey != nullptr ? moduleKey : L"";
-    LoadByKey(*this, pszKey, static_cast<int>(wcslen(pszKey)), nID, bShowErrors);
+    LoadByKey(*this, pszKey, static_cast<int>(wcslen(pszKey)), false, nID, bShowErrors);
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
 {
-    return LoadByKey(*this, moduleKey.GetString(), moduleKey.GetLength(), nID, bShowErrors);
+    return LoadByKey(*this, moduleKey.GetString(), moduleKey.GetLength(), true, nID, bShowErrors);
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID)

@@ -133,20 +133,29 @@ KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const wchar_t* pszKey, int
 }
 
 const KelRmResourceManagerImpl::Slot* KelRmResourceManagerImpl::FindSlot(const wchar_t* pszKey, int nLength,
-                                                                         bool bCaseSensitive) const
+                                                                         bool bCaseSensitive, bool bCStringText) const
 {
-    if (nLength == 0 || m_slots.empty()) {
+    if (nLength == 0 || m_byText.slots.empty()) {
         // Objects with empty keys are not indexed: they never match.
         return nullptr;
     }
+    if (bCStringText && !m_byPointer.slots.empty()) {
+        const size_t nMask = m_byPointer.Mask();
+        for (size_t i = HashPointer(pszKey) & nMask; m_byPointer.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+            const Slot& slot = m_byPointer.slots[i];
+            if (slot.pszKey == pszKey && slot.nLength == nLength) {
+                return &slot;
+            }
+        }
+    }
     const size_t nHash = HashKey(pszKey);
-    const size_t nMask = m_slots.size() - 1;
+    const size_t nMask = m_byText.Mask();
     const Slot* pFound = nullptr;
     // Every slot of the run is looked at: keys that differ in case (or are
     // equal only under another locale) may both be registered, and the one
     // registered first must answer.
-    for (size_t i = nHash & nMask; m_slots[i].pObject != nullptr; i = (i + 1) & nMask) {
-        const Slot& slot = m_slots[i];
+    for (size_t i = nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+        const Slot& slot = m_byText.slots[i];
         if (slot.nHash != nHash) {
             continue;
         }
@@ -170,57 +179,90 @@ const KelRmResourceManagerImpl::Slot* KelRmResourceManagerImpl::FindSlot(const w
     return pFound;
 }
 
-void KelRmResourceManagerImpl::Insert(const Slot& slot)
+void KelRmResourceManagerImpl::SlotTable::Insert(const Slot& slot)
 {
-    if ((m_nIndexed + 1) * 2 > m_slots.size()) {
+    if ((nUsed + 1) * 2 > slots.size()) {
         std::vector<Slot> old;
-        old.swap(m_slots);
-        m_slots.resize(old.empty() ? 64 : old.size() * 2);
-        m_nIndexed = 0;
+        old.swap(slots);
+        slots.resize(old.empty() ? 64 : old.size() * 2);
+        nUsed = 0;
         for (const Slot& s : old) {
             if (s.pObject != nullptr) {
                 Insert(s);
             }
         }
     }
-    const size_t nMask = m_slots.size() - 1;
-    size_t i = slot.nHash & nMask;
-    while (m_slots[i].pObject != nullptr) {
-        i = (i + 1) & nMask;
+    size_t i = slot.nHash & Mask();
+    while (slots[i].pObject != nullptr) {
+        i = (i + 1) & Mask();
     }
-    m_slots[i] = slot;
-    ++m_nIndexed;
+    slots[i] = slot;
+    ++nUsed;
 }
 
-void KelRmResourceManagerImpl::Erase(KelRmResourceObject* pObject, size_t nHash)
+KelRmResourceManagerImpl::Slot* KelRmResourceManagerImpl::SlotTable::Find(const KelRmResourceObject* pObject,
+                                                                          size_t nHash)
 {
-    const size_t nMask = m_slots.size() - 1;
-    size_t i = nHash & nMask;
-    while (m_slots[i].pObject != pObject) {
-        if (m_slots[i].pObject == nullptr) {
-            return;
-        }
-        i = (i + 1) & nMask;
+    if (slots.empty()) {
+        return nullptr;
     }
-    // Moves later slots of the run back into the gap, so that every run
-    // stays unbroken from each entry's home slot to the entry.
+    for (size_t i = nHash & Mask(); slots[i].pObject != nullptr; i = (i + 1) & Mask()) {
+        if (slots[i].pObject == pObject) {
+            return &slots[i];
+        }
+    }
+    return nullptr;
+}
+
+void KelRmResourceManagerImpl::SlotTable::Erase(const KelRmResourceObject* pObject, size_t nHash)
+{
+    Slot* pSlot = Find(pObject, nHash);
+    if (pSlot == nullptr) {
+        return;
+    }
+    const size_t nMask = Mask();
+    size_t i = static_cast<size_t>(pSlot - slots.data());
     for (;;) {
-        m_slots[i] = Slot();
+        slots[i] = Slot();
         size_t j = i;
         for (;;) {
             j = (j + 1) & nMask;
-            if (m_slots[j].pObject == nullptr) {
-                --m_nIndexed;
+            if (slots[j].pObject == nullptr) {
+                --nUsed;
                 return;
             }
-            const size_t nHome = m_slots[j].nHash & nMask;
+            const size_t nHome = slots[j].nHash & nMask;
             const bool bStays = i <= j ? (i < nHome && nHome <= j) : (i < nHome || nHome <= j);
             if (!bStays) {
-                m_slots[i] = m_slots[j];
+                slots[i] = slots[j];
                 i = j;
                 break;
             }
         }
+    }
+}
+
+size_t KelRmResourceManagerImpl::HashPointer(const wchar_t* psz)
+{
+    const unsigned long long nHash =
+        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(psz)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(nHash >> 20);
+}
+
+void KelRmResourceManagerImpl::AddByPointer(const Slot& slot)
+{
+    const size_t nMask = m_byText.Mask();
+    for (size_t i = slot.nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+        const Slot& other = m_byText.slots[i];
+        if (other.nHash == slot.nHash && other.pObject != slot.pObject) {
+            return;
+        }
+    }
+    const size_t nPointerHash = HashPointer(slot.pszKey);
+    if (m_byPointer.Find(slot.pObject, nPointerHash) == nullptr) {
+        Slot byPointer = slot;
+        byPointer.nHash = nPointerHash;
+        m_byPointer.Insert(byPointer);
     }
 }
 
@@ -230,15 +272,15 @@ void KelRmResourceManagerImpl::Publish(KelRmResourceObject* pObject)
     if (pos == m_objects.end() || pObject->GetModuleKey().IsEmpty()) {
         return;
     }
-    const size_t nMask = m_slots.size() - 1;
-    for (size_t i = pos->second & nMask; m_slots[i].pObject != nullptr; i = (i + 1) & nMask) {
-        Slot& slot = m_slots[i];
-        if (slot.pObject == pObject) {
-            const bool bDiscarded = !pObject->IsDeferred() && pObject->m_nLoadResult == 0;
-            slot.nState = bDiscarded ? SlotDiscarded : SlotReady;
-            slot.hInst = pObject->GetInstanceHandle();
-            return;
-        }
+    Slot* pSlot = m_byText.Find(pObject, pos->second);
+    if (pSlot == nullptr) {
+        return;
+    }
+    const bool bDiscarded = !pObject->IsDeferred() && pObject->m_nLoadResult == 0;
+    pSlot->nState = bDiscarded ? SlotDiscarded : SlotReady;
+    pSlot->hInst = pObject->GetInstanceHandle();
+    if (!bDiscarded) {
+        AddByPointer(*pSlot);
     }
 }
 
@@ -254,7 +296,17 @@ void KelRmResourceManagerImpl::Link(KelRmResourceObject* pObject)
         slot.pszKey = key.GetString();
         slot.nLength = key.GetLength();
         slot.nSerial = ++m_nSerial;
-        Insert(slot);
+        // A key sharing the new key's bucket is no longer alone in it.
+        if (!m_byText.slots.empty()) {
+            const size_t nMask = m_byText.Mask();
+            for (size_t i = nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+                const Slot& other = m_byText.slots[i];
+                if (other.nHash == nHash) {
+                    m_byPointer.Erase(other.pObject, HashPointer(other.pszKey));
+                }
+            }
+        }
+        m_byText.Insert(slot);
     }
 }
 
@@ -265,7 +317,8 @@ void KelRmResourceManagerImpl::Drop(KelRmResourceObject* pObject, std::vector<Ke
         return;
     }
     if (!pObject->GetModuleKey().IsEmpty()) {
-        Erase(pObject, pos->second);
+        m_byText.Erase(pObject, pos->second);
+        m_byPointer.Erase(pObject, HashPointer(pObject->GetModuleKey().GetString()));
     }
     m_objects.erase(pos);
     pObject->m_bUnlinked = true;
@@ -366,8 +419,8 @@ bool KelRmResourceManager::GetDllPath(const CString& key, CString& DllPath, bool
     return bFound;
 }
 
-int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str,
-                                              HINSTANCE* phInst, bool* pbAlive)
+int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID,
+                                              CString& str, HINSTANCE* phInst, bool* pbAlive)
 {
     int nResult = 0;
     // Loaded under the shared lock: an unregistration on another thread must
@@ -376,7 +429,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
     {
         KelRmSharedGuard guard(m_lock);
         *pbAlive = m_bAlive.load(std::memory_order_relaxed);
-        const Slot* pSlot = *pbAlive ? FindSlot(pszKey, nLength, false) : nullptr;
+        const Slot* pSlot = *pbAlive ? FindSlot(pszKey, nLength, false, bCStringText) : nullptr;
         if (pSlot != nullptr && pSlot->nState == SlotReady) {
             bPublished = true;
             *phInst = pSlot->hInst;

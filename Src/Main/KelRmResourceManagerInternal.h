@@ -50,8 +50,11 @@ public:
     // String nID of the module under key into str (as CString::LoadStringW).
     // *phInst is the module's handle (null when not registered or without a
     // DLL), *pbAlive whether there is a manager at all.
-    // The key is nLength characters at pszKey (a CString's text and length).
-    int LoadStringByKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str, HINSTANCE* phInst, bool* pbAlive);
+    // The key is nLength characters at pszKey.
+    // bCStringText: the text is a CString's, which may share the registered
+    // key's text (a new text never does, and is not looked up by address).
+    int LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
+                        HINSTANCE* phInst, bool* pbAlive);
 
     // The bucket of a key: its characters folded as every locale folds them
     // (A-Z to a-z), every character some locale might fold otherwise (all
@@ -95,7 +98,8 @@ private:
     KelRmResourceObject* Lookup(const CString& key, bool bCaseSensitive) const KEL_RM_REQUIRES_SHARED(m_lock);
     KelRmResourceObject* Lookup(const wchar_t* pszKey, int nLength, bool bCaseSensitive) const
         KEL_RM_REQUIRES_SHARED(m_lock);
-    const Slot* FindSlot(const wchar_t* pszKey, int nLength, bool bCaseSensitive) const KEL_RM_REQUIRES_SHARED(m_lock);
+    const Slot* FindSlot(const wchar_t* pszKey, int nLength, bool bCaseSensitive, bool bCStringText = true) const
+        KEL_RM_REQUIRES_SHARED(m_lock);
     void Link(KelRmResourceObject* pObject) KEL_RM_REQUIRES(m_lock);
     // Copies the settled object's load into its slot.
     void Publish(KelRmResourceObject* pObject) KEL_RM_REQUIRES(m_lock);
@@ -110,16 +114,34 @@ private:
     // Written under m_lock held exclusively; read without it by GetInstance.
     std::atomic<bool> m_bAlive{false};
     UINT m_UseCount KEL_RM_GUARDED_BY(m_lock) = 0;
-    void Insert(const Slot& slot) KEL_RM_REQUIRES(m_lock);
-    void Erase(KelRmResourceObject* pObject, size_t nHash) KEL_RM_REQUIRES(m_lock);
+    // Open addressing with linear probing, a power of two in size and at most
+    // half full, each slot under its nHash: a lookup reads one run of
+    // neighbouring slots.
+    struct SlotTable
+    {
+        std::vector<Slot> slots;
+        size_t nUsed = 0;
+
+        void Insert(const Slot& slot);
+        // The slot of pObject under nHash, or null.
+        Slot* Find(const KelRmResourceObject* pObject, size_t nHash);
+        // Takes pObject's slot out, moving later slots of its run back into
+        // the gap, so that every run stays unbroken.
+        void Erase(const KelRmResourceObject* pObject, size_t nHash);
+        size_t Mask() const { return slots.size() - 1; }
+    };
+    // Ready slots whose key no other indexed key shares a bucket with, again,
+    // under the address of their key text: a caller that keeps a copy of the
+    // registered key (copies share the text) is answered without its text
+    // being read or hashed, which no locale could answer otherwise.
+    static size_t HashPointer(const wchar_t* psz);
+    void AddByPointer(const Slot& slot) KEL_RM_REQUIRES(m_lock);
 
     // Every listed object and the bucket it was indexed under, so that it
     // leaves the index by identity, not by hashing its key again.
     std::unordered_map<KelRmResourceObject*, size_t> m_objects KEL_RM_GUARDED_BY(m_lock);
-    // Open addressing with linear probing, a power of two in size and at most
-    // half full; a lookup reads one run of neighbouring slots.
-    std::vector<Slot> m_slots KEL_RM_GUARDED_BY(m_lock);
-    size_t m_nIndexed KEL_RM_GUARDED_BY(m_lock) = 0;
+    SlotTable m_byText KEL_RM_GUARDED_BY(m_lock);
+    SlotTable m_byPointer KEL_RM_GUARDED_BY(m_lock);
     unsigned long long m_nSerial KEL_RM_GUARDED_BY(m_lock) = 0;
 };
 
