@@ -457,4 +457,41 @@ TEST(Locales, KeysBeyondAsciiAnswerAsTheComparisonOfTheMomentDoes)
     EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
 }
 
+// Two keys that the C locale tells apart and a German one may call equal:
+// under each locale, each text (the registered strings themselves, which
+// share the registered texts, and new copies) is answered by the first module
+// registered whose key the comparison of the moment calls equal.
+TEST(Locales, KeysEqualUnderOneLocaleOnlyAnswerWithTheFirstRegistered)
+{
+    KelUiCultureOverride ui{L"en-US"};
+    KelMessageBoxCapture boxes;
+    KelLoaderRecorder loads;
+    setlocale(LC_ALL, "C");
+    const CString first(L"\u00C4rger");   // Ärger
+    const CString second(L"\u00E4rger");  // ärger
+    ASSERT_NE(0, first.CompareNoCase(second));
+    ASSERT_NE(0, KelRmRegisterResourceDll(first, CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
+    KelCultureContext german = KelCreateCultureContext(L"de-DE", nullptr, nullptr);
+    ASSERT_NE(nullptr, german);
+    ASSERT_TRUE(KelRmRegisterCultureResourceDllW(second, KelRmFixtureFolder().c_str(), L"Core", german));
+    KelDestroyCultureContext(german);
+
+    for (const char* pszLocale : {"C", "German_Germany.1252", "C"}) {
+        ASSERT_NE(nullptr, setlocale(LC_ALL, pszLocale));
+        for (const CString& key : {first, second, CString(first.GetString()), CString(second.GetString())}) {
+            SCOPED_TRACE(std::string(pszLocale) + ", key " + KelNarrow(key.GetString()));
+            const std::wstring expected =
+                key.CompareNoCase(first) == 0 ? L"Core en-US" : L"Kern de-DE, Gr\u00FC\u00DFe";
+            KelRmCString text;
+            EXPECT_NE(0, text.LoadStringW(key, IDS_FIX_CULTURE));
+            EXPECT_EQ(expected, std::wstring(text.GetString()));
+        }
+    }
+    setlocale(LC_ALL, "C");
+    KelRmUnregisterResourceDll(second);
+    KelRmUnregisterResourceDll(first);
+    EXPECT_EQ(0, loads.Outstanding());
+    EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+}
+
 }  // namespace
