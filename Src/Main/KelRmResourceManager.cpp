@@ -30,7 +30,7 @@ void KelRmStripedLock::Lock()
     // Readers hold the lock for one lookup or one string load, never while
     // they wait for anything: the wait is short.
     for (Stripe& stripe : m_stripes) {
-        for (int nSpins = 0; stripe.readers.load(std::memory_order_acquire) != 0; ++nSpins) {
+        for (int nSpins = 0; stripe.readers.load(std::memory_order_seq_cst) != 0; ++nSpins) {
             if (nSpins < 64) {
                 YieldProcessor();
             } else {
@@ -511,7 +511,9 @@ int KelRmResourceManagerImpl::AddResourceDll(const CString& key, const CString& 
             pNew = new KelRmResourceObjectResourceDll(key, baseName, bDeferLoad, folder, cultureContext);
             continue;
         }
-        if (pNew->IsDeferred()) {
+        if (bDeferLoad != 0) {
+            // Not pinned: from here on another thread may already have
+            // unregistered and destroyed it.
             return 1;
         }
         bool bRanHere = false;
