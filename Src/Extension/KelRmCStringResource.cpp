@@ -169,7 +169,7 @@ int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowError
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID)
 {
-    return LoadStringW(moduleKey, nID, TRUE);
+    return LoadByKey(*this, moduleKey.GetString(), moduleKey.GetLength(), true, nID, TRUE);
 }
 
 int KelRmCString::LoadStringW(HINSTANCE hInst, UINT nID, int bShowErrors)
