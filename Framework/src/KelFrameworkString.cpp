@@ -23,6 +23,42 @@ size_t BlockBytes(int nAllocLength)
     return sizeof(CStringData) + (static_cast<size_t>(nAllocLength) + 1) * sizeof(wchar_t);
 }
 
+// Whether cbSize bytes at p lie inside the mapping of module hInst (null: the
+// executable). A damaged resource DLL can point a data entry anywhere; its
+// string must then be absent, not read from wherever the entry points.
+// Handles of modules mapped as data files or image resources carry the
+// mapping's address with low bits set. An image mapping spans SizeOfImage; a
+// data-file mapping is the file as it is, whose extent the memory manager
+// knows.
+bool LiesInModule(HINSTANCE hInst, const void* p, DWORD cbSize)
+{
+    ULONG_PTR nHandle = reinterpret_cast<ULONG_PTR>(hInst != nullptr ? hInst : GetModuleHandleW(nullptr));
+    const bool bDataFile = (nHandle & 3) == 1;
+    const auto* pBase = reinterpret_cast<const BYTE*>(nHandle & ~static_cast<ULONG_PTR>(3));
+    if (pBase == nullptr) {
+        return false;
+    }
+    size_t cbModule = 0;
+    if (bDataFile) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(pBase, &info, sizeof(info)) == 0) {
+            return false;
+        }
+        cbModule = info.RegionSize - static_cast<size_t>(pBase - static_cast<const BYTE*>(info.BaseAddress));
+    } else {
+        // The loader checked these headers when it mapped the image.
+        const auto* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase);
+        const auto* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + pDos->e_lfanew);
+        cbModule = pNt->OptionalHeader.SizeOfImage;
+    }
+    const auto* pData = static_cast<const BYTE*>(p);
+    if (pData < pBase) {
+        return false;
+    }
+    const size_t nOffset = static_cast<size_t>(pData - pBase);
+    return nOffset <= cbModule && cbSize <= cbModule - nOffset;
+}
+
 }  // namespace
 
 extern "C" {
@@ -82,7 +118,7 @@ BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, 
         return FALSE;
     const auto* p = static_cast<const WCHAR*>(LockResource(hGlobal));
     DWORD cbSize = SizeofResource(hInst, hRes);
-    if (p == nullptr)
+    if (p == nullptr || !LiesInModule(hInst, p, cbSize))
         return FALSE;
     const WCHAR* pEnd = p + cbSize / sizeof(WCHAR);
     for (UINT i = 0; i < (nID & 15); ++i) {

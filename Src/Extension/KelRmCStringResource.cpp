@@ -4,19 +4,22 @@
 
 #include "KelRmCheck.h"
 #include "KelRmOwnErrorsInternal.h"
-#include "KelRmResourceManager.h"
+#include "KelRmResourceManagerInternal.h"
 
+#include <atomic>
 #include <new>
 
 namespace {
 
 // A not-found box takes its text from the library's own DLL through the
-// by-key loader, which may fail in turn: these flags tell the nested load
-// from the outer one, and make the fallback box a once-per-process event.
-bool s_bKeyErrorActive = false;
-bool s_bKeyFallbackShown = false;
-bool s_bInstErrorActive = false;
-bool s_bInstFallbackShown = false;
+// by-key loader, which may fail in turn: the per-thread flags tell the nested
+// load from the outer one on the same thread (another thread's report is an
+// outer one of its own), and the process-wide ones make the fallback box a
+// once-per-process event.
+thread_local bool t_bKeyErrorActive = false;
+std::atomic<bool> s_bKeyFallbackShown{false};
+thread_local bool t_bInstErrorActive = false;
+std::atomic<bool> s_bInstFallbackShown{false};
 
 const wchar_t kKeyNotFoundFormat[] = L"Can not find the resource string \nnumber %d in resource %s.";
 const wchar_t kInstNotFoundFormat[] = L"Can not find the resource string \nnumber %d in resource %d.";
@@ -94,28 +97,20 @@ void FormatOwnMessage(KelRmCString& strMessage, UINT nOwnID, ...)
     va_end(args);
 }
 
-// What both loaders do with a handle: load nID from it and, when that fails
-// and errors are shown, report it. The report's text comes from buildReport,
-// which loads an own text by key; bActive tells that nested load from an
-// outer one, and bFallbackShown limits the fallback box to once per process.
+// What both loaders do when the string was not loaded and errors are shown:
+// report it. The report's text comes from buildReport, which loads an own
+// text by key; bActive tells that nested load from an outer one, and
+// bFallbackShown limits the fallback box to once per process.
 template <class BuildReport>
-int LoadOrReport(KelRmCString& str, HINSTANCE hInst, UINT nID, int bShowErrors, bool& bActive, bool& bFallbackShown,
-                 BuildReport buildReport)
+int ReportNotFound(int bShowErrors, bool& bActive, std::atomic<bool>& bFallbackShown, BuildReport buildReport)
 {
-    if (hInst != nullptr) {
-        int nResult = str.CString::LoadStringW(hInst, nID);
-        if (nResult != 0) {
-            return nResult;
-        }
-    }
     if (bShowErrors == 0) {
         return 0;
     }
     if (bActive) {
-        if (!bFallbackShown) {
+        if (!bFallbackShown.exchange(true)) {
             KelRmShowErrorBox(g_OwnFallbackText);
         }
-        bFallbackShown = true;
         bActive = false;
         return 0;
     }
@@ -128,46 +123,70 @@ int LoadOrReport(KelRmCString& str, HINSTANCE hInst, UINT nID, int bShowErrors, 
 
 }  // namespace
 
+namespace {
+
+// The by-key loader on a key of nLength characters at pszKey (the loading
+// constructor looks its text up as it is, without making a string of it).
+int LoadByKey(KelRmCString& str, const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, int bShowErrors)
+{
+    HINSTANCE hInst = nullptr;
+    bool bManager = false;
+    const int nResult =
+        KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, &hInst, &bManager);
+    if (nResult != 0) {
+        return nResult;
+    }
+    if (!bManager) {
+        // A nested load of the own text comes without the no-manager box:
+        // the outer call has shown it already. Either way the fallback text
+        // has been seen.
+        if (!t_bKeyErrorActive) {
+            KelRmShowOwnErrorText(g_OwnFallbackText);
+        }
+        s_bKeyFallbackShown = true;
+    }
+    return ReportNotFound(bShowErrors, t_bKeyErrorActive, s_bKeyFallbackShown, [&](KelRmCString& strMessage) {
+        FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY, nID, pszKey);
+        if (strMessage.IsEmpty()) {
+            strMessage.Format(kKeyNotFoundFormat, nID, pszKey);
+        }
+    });
+}
+
+}  // namespace
+
 KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) : CString()
 {
-    LoadStringW(CString(moduleKey), nID, bShowErrors);
+    // A null key is an empty one, as CString(null) would make it.
+    const wchar_t* pszKey = moduleKey != nullptr ? moduleKey : L"";
+    LoadByKey(*this, pszKey, static_cast<int>(wcslen(pszKey)), false, nID, bShowErrors);
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
 {
-    // A nested load of the own text asks for the manager without the
-    // no-manager box: the outer call has shown it already.
-    KelRmResourceManager* pManager =
-        s_bKeyErrorActive ? KelRmResourceManager::PeekInstance() : KelRmResourceManager::GetInstance();
-    if (pManager == nullptr) {
-        // The no-manager box showed the fallback text already.
-        s_bKeyFallbackShown = true;
-    }
-    HINSTANCE hInst = pManager != nullptr ? pManager->GetInstanceHandle(moduleKey, false) : nullptr;
-    return LoadOrReport(
-        *this, hInst, nID, bShowErrors, s_bKeyErrorActive, s_bKeyFallbackShown, [&](KelRmCString& strMessage) {
-            FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_KEY, nID, moduleKey.GetString());
-            if (strMessage.IsEmpty()) {
-                strMessage.Format(kKeyNotFoundFormat, nID, moduleKey.GetString());
-            }
-        });
+    return LoadByKey(*this, moduleKey.GetString(), moduleKey.GetLength(), true, nID, bShowErrors);
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID)
 {
-    return LoadStringW(moduleKey, nID, TRUE);
+    return LoadByKey(*this, moduleKey.GetString(), moduleKey.GetLength(), true, nID, TRUE);
 }
 
 int KelRmCString::LoadStringW(HINSTANCE hInst, UINT nID, int bShowErrors)
 {
-    return LoadOrReport(
-        *this, hInst, nID, bShowErrors, s_bInstErrorActive, s_bInstFallbackShown, [&](KelRmCString& strMessage) {
-            FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_HANDLE, nID, static_cast<void*>(hInst));
-            if (strMessage.IsEmpty()) {
-                // %d shows the low 32 bits of the handle as a signed number.
-                strMessage.Format(kInstNotFoundFormat, nID, static_cast<int>(reinterpret_cast<INT_PTR>(hInst)));
-            }
-        });
+    // As given, null included: the system's loader and the framework's take
+    // a null handle for the executable's own string table.
+    const int nResult = CString::LoadStringW(hInst, nID);
+    if (nResult != 0) {
+        return nResult;
+    }
+    return ReportNotFound(bShowErrors, t_bInstErrorActive, s_bInstFallbackShown, [&](KelRmCString& strMessage) {
+        FormatOwnMessage(strMessage, KEL_RM_IDS_STRING_NOT_FOUND_BY_HANDLE, nID, static_cast<void*>(hInst));
+        if (strMessage.IsEmpty()) {
+            // %d shows the low 32 bits of the handle as a signed number.
+            strMessage.Format(kInstNotFoundFormat, nID, static_cast<int>(reinterpret_cast<INT_PTR>(hInst)));
+        }
+    });
 }
 
 int KelRmCString::LoadStringW(HINSTANCE hInst, UINT nID)

@@ -2,8 +2,8 @@
 
 #include "KelRmCStringSerializeInternal.h"
 #include "KelRmOwnErrorsInternal.h"
-#include "KelRmResourceManager.h"
-#include "KelRmResourceObjectResourceDll.h"
+#include "KelRmResourceManagerInternal.h"
+#include "KelRmResourceObjectResourceDllInternal.h"
 
 // The process-wide objects of the library. They are defined together, in this
 // one unit, because their construction order is fixed: own key, own base
@@ -13,6 +13,7 @@ KelRmCString g_OwnBaseName(L"KelResMgr");
 KelRmCString g_ModuleFolder;
 CString g_EmptyString;
 KelRmCultureMap g_CultureMap(10);
+KelRmMutex g_CultureMapLock;
 
 HINSTANCE g_hModule = nullptr;
 
@@ -40,7 +41,7 @@ void ShowEmptyArgumentErrors(const CString& key, const CString& baseName, const 
 
 int RegisterResourceDll(const CString& key, const CString& baseName, const CString& folder, int bDeferLoad)
 {
-    KelRmResourceManager::CreateInstance();
+    KelRmResourceManagerImpl::Get().CreateInstance();
     if (KelRmAddResourceDll(g_OwnModuleKey, g_OwnBaseName, 0, g_ModuleFolder, nullptr) == 0) {
         return 0;
     }
@@ -69,7 +70,7 @@ bool SplitModulePath(const wchar_t* path, wchar_t (&folder)[KEL_MAX_PATH], wchar
 bool KelRmRegisterWithOwnDll(const CString& key, const CString& folder, const CString& baseName,
                              KelCultureContext cultureContext, const CString& ownFolder)
 {
-    KelRmResourceManager::CreateInstance();
+    KelRmResourceManagerImpl::Get().CreateInstance();
     if (KelRmAddResourceDll(g_OwnModuleKey, CString(L"KelResMgr"), 0, ownFolder, nullptr) == 0) {
         return false;
     }
@@ -89,25 +90,7 @@ int KelRmRegisterResourceDllDeferred(const CString& key, const CString& baseName
 
 void KelRmUnregisterResourceDll(const CString& key)
 {
-    KelRmResourceManager* pManager = KelRmResourceManager::GetInstance();
-    if (pManager != nullptr) {
-        KelRmResourceObject* pObject = pManager->RemoveResourceObject(key);
-        if (pObject != nullptr) {
-            pObject->Release();
-        }
-        KelRmResourceObject* pOwn = pManager->FindResourceObject(g_OwnModuleKey, false, true);
-        if (pOwn != nullptr) {
-            if (pOwn->m_RefCount == 1) {
-                KelRmResourceObject* pRemoved = pManager->RemoveResourceObject(g_OwnModuleKey);
-                if (pRemoved != nullptr) {
-                    pRemoved->Release();
-                }
-            } else {
-                --pOwn->m_RefCount;
-            }
-        }
-    }
-    KelRmResourceManager::ReleaseInstance();
+    KelRmResourceManagerImpl::Get().Unregister(key, g_OwnModuleKey);
 }
 
 bool KelRmRegisterResourceDllW(const wchar_t* key, const wchar_t* folder, const wchar_t* baseName)

@@ -1,186 +1,405 @@
-#include "KelRmResourceManager.h"
+#include "KelRmResourceManagerInternal.h"
 
 #include "KelRmCheck.h"
 #include "KelRmOwnErrorsInternal.h"
-#include "KelRmResourceObjectResourceDll.h"
+#include "KelRmResourceObjectResourceDllInternal.h"
 
-#include <cwctype>
+#include <cwchar>
+#include <new>
 
 namespace {
 
 const wchar_t kSource[] = L"Src\\Main\\KelRmResourceManager";
 
+void ShowNoManager()
+{
+    // The own strings live in a DLL that only a registration loads, so with
+    // no manager there is none to take this text from: asking the string
+    // loader would come back here and report again without end.
+    KelRmShowOwnErrorText(g_OwnFallbackText);
+}
+
 }  // namespace
 
-KelRmResourceManager* KelRmResourceManager::m_Instance = nullptr;
-UINT KelRmResourceManager::m_UseCount = 0;
+// --- Lock ------------------------------------------------------------------
+
+void KelRmStripedLock::Lock()
+{
+    AcquireSRWLockExclusive(&m_writers);
+    m_bWriter.store(true, std::memory_order_seq_cst);
+    // Readers hold the lock for one lookup or one string load, never while
+    // they wait for anything: the wait is short.
+    for (Stripe& stripe : m_stripes) {
+        for (int nSpins = 0; stripe.readers.load(std::memory_order_seq_cst) != 0; ++nSpins) {
+            if (nSpins < 64) {
+                YieldProcessor();
+            } else {
+                SwitchToThread();
+            }
+        }
+    }
+}
+
+void KelRmStripedLock::Unlock()
+{
+    m_bWriter.store(false, std::memory_order_release);
+    ReleaseSRWLockExclusive(&m_writers);
+}
+
+// --- Manager ---------------------------------------------------------------
+
+KelRmResourceManagerImpl& KelRmResourceManagerImpl::Get()
+{
+    // Built on first use and never destroyed: a thread still asking while the
+    // process ends finds an empty manager, not a destroyed one.
+    alignas(KelRmResourceManagerImpl) static unsigned char s_storage[sizeof(KelRmResourceManagerImpl)];
+    static KelRmResourceManagerImpl* s_pManager = new (s_storage) KelRmResourceManagerImpl();
+    return *s_pManager;
+}
 
 KelRmResourceManager* KelRmResourceManager::GetInstance()
 {
-    if (m_Instance == nullptr) {
-        // The own strings live in a DLL that only a registration loads, so
-        // with no manager there is none to take this text from: asking the
-        // string loader would come back here and report again without end.
-        KelRmShowOwnErrorText(g_OwnFallbackText);
+    KelRmResourceManagerImpl* pManager = KelRmResourceManagerImpl::PeekInstance();
+    if (pManager == nullptr) {
+        ShowNoManager();
     }
-    return m_Instance;
+    return pManager;
 }
 
-KelRmResourceManager* KelRmResourceManager::PeekInstance()
+KelRmResourceManagerImpl* KelRmResourceManagerImpl::PeekInstance()
 {
-    return m_Instance;
+    KelRmResourceManagerImpl& manager = Get();
+    return manager.m_bAlive.load(std::memory_order_acquire) ? &manager : nullptr;
 }
 
-void KelRmResourceManager::CreateInstance()
+void KelRmResourceManagerImpl::CreateInstance()
 {
-    if (m_UseCount == 0) {
-        KelRmCheck(m_Instance == nullptr, kSource, __LINE__, L"m_Instance == NULL");
-        KelRmResourceManager* pManager = new KelRmResourceManager();
-        m_Instance = pManager;
-        m_UseCount = 1;
-    } else {
-        ++m_UseCount;
+    KelRmExclusiveGuard guard(m_lock);
+    if (m_UseCount++ == 0) {
+        m_bAlive.store(true, std::memory_order_release);
     }
 }
 
-void KelRmResourceManager::ReleaseInstance()
+size_t KelRmResourceManagerImpl::HashKey(const wchar_t* psz)
 {
-    // More releases than creations must not wrap the count round.
-    if (m_UseCount == 0) {
-        return;
-    }
-    if (--m_UseCount == 0) {
-        KelRmResourceManager* pManager = m_Instance;
-        m_Instance = nullptr;
-        delete pManager;
-    }
-}
-
-KelRmResourceManager::KelRmResourceManager() : m_lastHash(0), m_lastObject(nullptr)
-{
-    if (m_Instance != nullptr) {
-        KelRmReportCheck(kSource, __LINE__, L"!m_Instance");
-    } else {
-        m_Instance = this;
-    }
-}
-
-KelRmResourceManager::~KelRmResourceManager()
-{
-    KelRmCheck(m_ResObjList.empty(), kSource, __LINE__, L"m_ResObjList.empty()");
-    ObjectList objects;
-    objects.swap(m_ResObjList);
-    m_positions.clear();
-    m_index.clear();
-    m_lastObject = nullptr;
-    for (KelRmResourceObject* pObject : objects) {
-        delete pObject;
-    }
-    if (m_Instance == this) {
-        m_Instance = nullptr;
-    }
-}
-
-size_t KelRmResourceManager::HashKey(const wchar_t* psz)
-{
-    // Folded character by character as the runtime's case-blind comparison
-    // folds them, and like it only up to the first NUL, so keys that
-    // CompareNoCase calls equal share a bucket.
-    size_t nHash = 14695981039346656037ull;
+    // Four folded characters to one 64-bit word, one multiply per word: the
+    // multiplies are what a lookup waits for, not the folding.
+    unsigned long long nHash = 14695981039346656037ull;
+    unsigned long long nWord = 0;
+    int nInWord = 0;
     for (; *psz != 0; ++psz) {
-        nHash ^= static_cast<size_t>(towlower(*psz));
-        nHash *= 1099511628211ull;
+        unsigned c = *psz;
+        if (c - L'A' < 26u) {
+            c |= 0x20;
+        }
+        if (c >= 0x80 || c == L'i' || c == L'k') {
+            c = 0xFFFF;
+        }
+        nWord = (nWord << 16) | c;
+        if (++nInWord == 4) {
+            nHash = (nHash ^ nWord) * 0x9E3779B97F4A7C15ull;
+            nHash ^= nHash >> 29;
+            nWord = 0;
+            nInWord = 0;
+        }
     }
-    return nHash;
+    nHash = (nHash ^ nWord ^ static_cast<unsigned long long>(nInWord)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(nHash ^ (nHash >> 32));
 }
 
-KelRmResourceObject* KelRmResourceManager::Lookup(const CString& key, bool bCaseSensitive)
+namespace {
+
+bool SameText(const wchar_t* a, const wchar_t* b, int nLength)
 {
-    if (key.IsEmpty()) {
+    for (int i = 0; i < nLength; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const CString& key, bool bCaseSensitive) const
+{
+    return Lookup(key.GetString(), key.GetLength(), bCaseSensitive);
+}
+
+KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const wchar_t* pszKey, int nLength, bool bCaseSensitive) const
+{
+    const Slot* pSlot = FindSlot(pszKey, nLength, bCaseSensitive);
+    return pSlot != nullptr ? pSlot->pObject : nullptr;
+}
+
+const KelRmResourceManagerImpl::Slot* KelRmResourceManagerImpl::FindSlot(const wchar_t* pszKey, int nLength,
+                                                                         bool bCaseSensitive, bool bCStringText) const
+{
+    if (nLength == 0 || m_byText.slots.empty()) {
         // Objects with empty keys are not indexed: they never match.
         return nullptr;
     }
-    // A caller that keeps its key string hands over the very text remembered
-    // (copies share it), which needs no comparison.
-    const bool bCached = !bCaseSensitive && m_lastObject != nullptr;
-    if (bCached && m_lastKey.GetString() == key.GetString()) {
-        return m_lastObject;
+    if (bCStringText && !m_byPointer.slots.empty()) {
+        const size_t nMask = m_byPointer.Mask();
+        for (size_t i = HashPointer(pszKey) & nMask; m_byPointer.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+            const Slot& slot = m_byPointer.slots[i];
+            if (slot.pszKey == pszKey && slot.nLength == nLength) {
+                return &slot;
+            }
+        }
     }
-    const size_t nHash = HashKey(key);
-    if (bCached && nHash == m_lastHash && m_lastKey.CompareNoCase(key) == 0) {
-        return m_lastObject;
+    const size_t nHash = HashKey(pszKey);
+    const size_t nMask = m_byText.Mask();
+    const Slot* pFound = nullptr;
+    // Every slot of the run is looked at: keys that differ in case (or are
+    // equal only under another locale) may both be registered, and the one
+    // registered first must answer.
+    for (size_t i = nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+        const Slot& slot = m_byText.slots[i];
+        if (slot.nHash != nHash) {
+            continue;
+        }
+        if (pFound != nullptr && slot.nSerial > pFound->nSerial) {
+            continue;
+        }
+        KelRmResourceObject* pObject = slot.pObject;
+        if (slot.nState == SlotDiscarded || (slot.nState == SlotUnknown && pObject->IsSettled() &&
+                                             !pObject->IsDeferred() && pObject->m_nLoadResult == 0)) {
+            // Its load failed: its creator is about to take it out again.
+            continue;
+        }
+        // The same text is equal under every comparison and every locale;
+        // only different texts need the runtime's comparison.
+        const bool bSame = slot.nLength == nLength && (slot.pszKey == pszKey || SameText(slot.pszKey, pszKey, nLength));
+        if (bSame || (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
+                                     : pObject->GetModuleKey().CompareNoCase(pszKey) == 0)) {
+            pFound = &slot;
+        }
     }
-    auto it = m_index.find(nHash);
-    if (it == m_index.end()) {
+    return pFound;
+}
+
+void KelRmResourceManagerImpl::SlotTable::Insert(const Slot& slot)
+{
+    if ((nUsed + 1) * 2 > slots.size()) {
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.resize(old.empty() ? 64 : old.size() * 2);
+        nUsed = 0;
+        for (const Slot& s : old) {
+            if (s.pObject != nullptr) {
+                Insert(s);
+            }
+        }
+    }
+    size_t i = slot.nHash & Mask();
+    while (slots[i].pObject != nullptr) {
+        i = (i + 1) & Mask();
+    }
+    slots[i] = slot;
+    ++nUsed;
+}
+
+KelRmResourceManagerImpl::Slot* KelRmResourceManagerImpl::SlotTable::Find(const KelRmResourceObject* pObject,
+                                                                          size_t nHash)
+{
+    if (slots.empty()) {
         return nullptr;
     }
-    for (KelRmResourceObject* pObject : it->second) {
-        const KelRmCString& objectKey = pObject->GetModuleKey();
-        if (bCaseSensitive ? objectKey.Compare(key) == 0 : objectKey.CompareNoCase(key) == 0) {
-            if (!bCaseSensitive) {
-                m_lastKey = key;
-                m_lastHash = nHash;
-                m_lastObject = pObject;
-            }
-            return pObject;
+    for (size_t i = nHash & Mask(); slots[i].pObject != nullptr; i = (i + 1) & Mask()) {
+        if (slots[i].pObject == pObject) {
+            return &slots[i];
         }
     }
     return nullptr;
 }
 
-void KelRmResourceManager::Unlink(KelRmResourceObject* pObject)
+void KelRmResourceManagerImpl::SlotTable::Erase(const KelRmResourceObject* pObject, size_t nHash)
 {
-    auto pos = m_positions.find(pObject);
-    if (pos == m_positions.end()) {
+    Slot* pSlot = Find(pObject, nHash);
+    if (pSlot == nullptr) {
         return;
     }
-    m_ResObjList.erase(pos->second);
-    m_positions.erase(pos);
-    const KelRmCString& key = pObject->GetModuleKey();
-    if (!key.IsEmpty()) {
-        auto it = m_index.find(HashKey(key));
-        if (it != m_index.end()) {
-            std::vector<KelRmResourceObject*>& bucket = it->second;
-            for (auto b = bucket.begin(); b != bucket.end(); ++b) {
-                if (*b == pObject) {
-                    bucket.erase(b);
-                    break;
-                }
+    const size_t nMask = Mask();
+    size_t i = static_cast<size_t>(pSlot - slots.data());
+    for (;;) {
+        slots[i] = Slot();
+        size_t j = i;
+        for (;;) {
+            j = (j + 1) & nMask;
+            if (slots[j].pObject == nullptr) {
+                --nUsed;
+                return;
             }
-            if (bucket.empty()) {
-                m_index.erase(it);
+            const size_t nHome = slots[j].nHash & nMask;
+            const bool bStays = i <= j ? (i < nHome && nHome <= j) : (i < nHome || nHome <= j);
+            if (!bStays) {
+                slots[i] = slots[j];
+                i = j;
+                break;
             }
         }
     }
-    m_lastObject = nullptr;
-    m_lastKey.Empty();
 }
 
-KelRmResourceObject* KelRmResourceManager::FindResourceObject(const CString& key, bool bCaseSensitive,
-                                                              bool bLoadDeferred)
+size_t KelRmResourceManagerImpl::HashPointer(const wchar_t* psz)
 {
-    if (m_ResObjList.empty()) {
-        return nullptr;
-    }
-    KelRmResourceObject* pObject = Lookup(key, bCaseSensitive);
-    if (pObject != nullptr && bLoadDeferred && pObject->m_State == KelRmResourceObject::StateDeferred) {
-        // Load leaves the deferred state at once, so this happens only once.
-        if (pObject->Load() == 0) {
-            return nullptr;
+    const unsigned long long nHash =
+        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(psz)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(nHash >> 20);
+}
+
+void KelRmResourceManagerImpl::AddByPointer(const Slot& slot)
+{
+    const size_t nMask = m_byText.Mask();
+    for (size_t i = slot.nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+        const Slot& other = m_byText.slots[i];
+        if (other.nHash == slot.nHash && other.pObject != slot.pObject) {
+            return;
         }
     }
-    return pObject;
+    const size_t nPointerHash = HashPointer(slot.pszKey);
+    if (m_byPointer.Find(slot.pObject, nPointerHash) == nullptr) {
+        Slot byPointer = slot;
+        byPointer.nHash = nPointerHash;
+        m_byPointer.Insert(byPointer);
+    }
+}
+
+void KelRmResourceManagerImpl::Publish(KelRmResourceObject* pObject)
+{
+    auto pos = m_objects.find(pObject);
+    if (pos == m_objects.end() || pObject->GetModuleKey().IsEmpty()) {
+        return;
+    }
+    Slot* pSlot = m_byText.Find(pObject, pos->second);
+    if (pSlot == nullptr) {
+        return;
+    }
+    const bool bDiscarded = !pObject->IsDeferred() && pObject->m_nLoadResult == 0;
+    pSlot->nState = bDiscarded ? SlotDiscarded : SlotReady;
+    pSlot->hInst = pObject->GetInstanceHandle();
+    if (!bDiscarded) {
+        AddByPointer(*pSlot);
+    }
+}
+
+void KelRmResourceManagerImpl::Link(KelRmResourceObject* pObject)
+{
+    const KelRmCString& key = pObject->GetModuleKey();
+    const size_t nHash = key.IsEmpty() ? 0 : HashKey(key);
+    m_objects.emplace(pObject, nHash);
+    if (!key.IsEmpty()) {
+        Slot slot;
+        slot.nHash = nHash;
+        slot.pObject = pObject;
+        slot.pszKey = key.GetString();
+        slot.nLength = key.GetLength();
+        slot.nSerial = ++m_nSerial;
+        // A key sharing the new key's bucket is no longer alone in it.
+        if (!m_byText.slots.empty()) {
+            const size_t nMask = m_byText.Mask();
+            for (size_t i = nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+                const Slot& other = m_byText.slots[i];
+                if (other.nHash == nHash) {
+                    m_byPointer.Erase(other.pObject, HashPointer(other.pszKey));
+                }
+            }
+        }
+        m_byText.Insert(slot);
+    }
+}
+
+void KelRmResourceManagerImpl::Drop(KelRmResourceObject* pObject, std::vector<KelRmResourceObject*>& dead)
+{
+    auto pos = m_objects.find(pObject);
+    if (pos == m_objects.end()) {
+        return;
+    }
+    if (!pObject->GetModuleKey().IsEmpty()) {
+        m_byText.Erase(pObject, pos->second);
+        m_byPointer.Erase(pObject, HashPointer(pObject->GetModuleKey().GetString()));
+    }
+    m_objects.erase(pos);
+    pObject->m_bUnlinked = true;
+    if (pObject->m_nPins.load(std::memory_order_relaxed) == 0) {
+        dead.push_back(pObject);
+    }
+}
+
+void KelRmResourceManagerImpl::Unpin(KelRmResourceObject* pObject, bool bFailed)
+{
+    bool bDead = false;
+    {
+        KelRmExclusiveGuard guard(m_lock);
+        if (bFailed) {
+            // Not kept: the registration that made it fails. The pin held
+            // here keeps Drop from counting it dead twice.
+            std::vector<KelRmResourceObject*> unused;
+            pObject->m_RefCount = 0;
+            Drop(pObject, unused);
+        } else if (pObject->IsSettled() && !pObject->m_bUnlinked) {
+            Publish(pObject);
+        }
+        bDead = pObject->m_nPins.fetch_sub(1, std::memory_order_relaxed) == 1 && pObject->m_bUnlinked;
+    }
+    // Destroyed outside the lock: freeing a DLL takes the system's loader lock.
+    if (bDead) {
+        delete pObject;
+    }
+}
+
+template <class F>
+auto KelRmResourceManagerImpl::WithObject(const wchar_t* pszKey, int nLength, bool bCaseSensitive, bool* pbAlive, F f)
+    -> decltype(f(nullptr))
+{
+    bool bTakeUnloaded = false;
+    for (;;) {
+        KelRmResourceObject* pPinned = nullptr;
+        {
+            KelRmSharedGuard guard(m_lock);
+            *pbAlive = m_bAlive.load(std::memory_order_relaxed);
+            if (!*pbAlive) {
+                return f(nullptr);
+            }
+            KelRmResourceObject* pObject = Lookup(pszKey, nLength, bCaseSensitive);
+            if (pObject == nullptr || pObject->IsSettled() || bTakeUnloaded) {
+                return f(pObject);
+            }
+            pObject->m_nPins.fetch_add(1, std::memory_order_relaxed);
+            pPinned = pObject;
+        }
+        bool bRanHere = false;
+        const bool bDeferred = pPinned->IsDeferred();
+        const int nResult = pPinned->LoadOnce(&bRanHere);
+        Unpin(pPinned, false);
+        if (nResult == -1) {
+            // Asked from within its own load on this thread: it is found, not
+            // loaded yet.
+            bTakeUnloaded = true;
+        } else if (bDeferred && bRanHere && nResult == 0) {
+            // The lookup that loaded a deferred object that cannot load finds
+            // nothing; later ones find it, unloaded.
+            KelRmSharedGuard guard(m_lock);
+            return f(nullptr);
+        }
+    }
 }
 
 bool KelRmResourceManager::IsRegistered(const CString& key, bool bCaseSensitive)
 {
-    return FindResourceObject(key, bCaseSensitive, true) != nullptr;
+    bool bAlive = false;
+    return static_cast<KelRmResourceManagerImpl*>(this)->WithObject(
+        key.GetString(), key.GetLength(), bCaseSensitive, &bAlive,
+        [](KelRmResourceObject* pObject) { return pObject != nullptr; });
 }
 
 HINSTANCE KelRmResourceManager::GetInstanceHandle(const CString& key, bool bCaseSensitive)
 {
-    KelRmResourceObject* pObject = FindResourceObject(key, bCaseSensitive, true);
-    HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
+    bool bAlive = false;
+    HINSTANCE hInst = static_cast<KelRmResourceManagerImpl*>(this)->WithObject(
+        key.GetString(), key.GetLength(), bCaseSensitive, &bAlive,
+        [](KelRmResourceObject* pObject) { return pObject != nullptr ? pObject->GetInstanceHandle() : nullptr; });
     KelRmCheck(hInst != nullptr, kSource, __LINE__, L"hInst != NULL");
     return hInst;
 }
@@ -188,78 +407,171 @@ HINSTANCE KelRmResourceManager::GetInstanceHandle(const CString& key, bool bCase
 bool KelRmResourceManager::GetDllPath(const CString& key, CString& DllPath, bool bCaseSensitive)
 {
     DllPath.Empty();
-    KelRmResourceObject* pObject = FindResourceObject(key, bCaseSensitive, true);
-    if (pObject != nullptr) {
-        DllPath = pObject->GetDllPath();
-    }
+    bool bAlive = false;
+    const bool bFound = static_cast<KelRmResourceManagerImpl*>(this)->WithObject(
+        key.GetString(), key.GetLength(), bCaseSensitive, &bAlive, [&DllPath](KelRmResourceObject* pObject) {
+            if (pObject != nullptr) {
+                DllPath = pObject->GetDllPath();
+            }
+            return pObject != nullptr;
+        });
     KelRmCheck(!DllPath.IsEmpty(), kSource, __LINE__, L"!DllPath.IsEmpty()");
-    return pObject != nullptr;
+    return bFound;
 }
 
-int KelRmResourceManager::AddResourceObject(KelRmResourceObject* pObject)
+int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID,
+                                              CString& str, HINSTANCE* phInst, bool* pbAlive)
 {
-    if (pObject == nullptr || m_positions.count(pObject) != 0) {
-        return 0;
+    int nResult = 0;
+    // Loaded under the shared lock: an unregistration on another thread must
+    // not free the DLL while its string is being read.
+    bool bPublished = false;
+    {
+        KelRmSharedGuard guard(m_lock);
+        *pbAlive = m_bAlive.load(std::memory_order_relaxed);
+        const Slot* pSlot = *pbAlive ? FindSlot(pszKey, nLength, false, bCStringText) : nullptr;
+        if (pSlot != nullptr && pSlot->nState == SlotReady) {
+            bPublished = true;
+            *phInst = pSlot->hInst;
+            if (*phInst != nullptr) {
+                nResult = str.LoadStringW(*phInst, nID);
+            }
+        }
     }
-    m_ResObjList.push_back(pObject);
-    m_positions.emplace(pObject, std::prev(m_ResObjList.end()));
-    const KelRmCString& key = pObject->GetModuleKey();
-    if (!key.IsEmpty()) {
-        // Appended last, so the bucket stays in list order and an earlier
-        // object with an equal key still wins; the remembered hit stays valid.
-        m_index[HashKey(key)].push_back(pObject);
+    if (!bPublished) {
+        // Not found, or not loaded yet: the object decides.
+        *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
+            HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
+            if (hInst != nullptr) {
+                nResult = str.LoadStringW(hInst, nID);
+            }
+            return hInst;
+        });
     }
-    if (pObject->m_State == KelRmResourceObject::StateDeferred) {
-        return 1;
-    }
-    int nResult = pObject->Load();
-    if (nResult == 0) {
-        // The caller destroys an object that cannot load; it must not stay
-        // listed behind a dangling pointer.
-        Unlink(pObject);
+    if (*pbAlive && *phInst == nullptr) {
+        KelRmReportCheck(kSource, __LINE__, L"hInst != NULL");
     }
     return nResult;
 }
 
-KelRmResourceObject* KelRmResourceManager::RemoveResourceObject(const CString& key)
+int KelRmResourceManagerImpl::AddResourceDll(const CString& key, const CString& baseName, int bDeferLoad,
+                                             const CString& folder, KelCultureContext cultureContext)
 {
-    if (key.IsEmpty()) {
-        return nullptr;
+    // Made outside the lock (its culture asks the support library), and
+    // listed only if the key is still unknown once the lock is held.
+    KelRmResourceObject* pNew = nullptr;
+    bool bForceNew = false;
+    for (;;) {
+        KelRmResourceObject* pWait = nullptr;
+        bool bNoManager = false;
+        bool bAdded = false;
+        bool bLinked = false;
+        {
+            KelRmExclusiveGuard guard(m_lock);
+            KelRmResourceObject* pObject = nullptr;
+            if (!m_bAlive.load(std::memory_order_relaxed)) {
+                bNoManager = true;
+            } else if (!bForceNew && (pObject = Lookup(key, false)) != nullptr) {
+                if (pObject->IsSettled()) {
+                    ++pObject->m_RefCount;
+                    bAdded = true;
+                } else {
+                    pObject->m_nPins.fetch_add(1, std::memory_order_relaxed);
+                    pWait = pObject;
+                }
+            } else if (pNew != nullptr) {
+                pNew->m_RefCount = 1;
+                // The creator pins what it loads, as a waiting thread does.
+                if (!pNew->IsDeferred()) {
+                    pNew->m_nPins.store(1, std::memory_order_relaxed);
+                }
+                Link(pNew);
+                bLinked = true;
+            }
+        }
+        if (bNoManager || bAdded) {
+            delete pNew;
+            if (bNoManager) {
+                ShowNoManager();
+            }
+            return bAdded ? 1 : 0;
+        }
+        if (pWait != nullptr) {
+            // Another registration or lookup loads it: its result decides.
+            bool bRanHere = false;
+            const bool bDeferred = pWait->IsDeferred();
+            const int nResult = pWait->LoadOnce(&bRanHere);
+            Unpin(pWait, false);
+            // A deferred object that this call could not load is not found,
+            // and a new one is made (as a lookup that loads would say).
+            bForceNew = bDeferred && bRanHere && nResult == 0;
+            continue;
+        }
+        if (!bLinked) {
+            pNew = new KelRmResourceObjectResourceDll(key, baseName, bDeferLoad, folder, cultureContext);
+            continue;
+        }
+        if (bDeferLoad != 0) {
+            // Not pinned: from here on another thread may already have
+            // unregistered and destroyed it.
+            return 1;
+        }
+        bool bRanHere = false;
+        const int nResult = pNew->LoadOnce(&bRanHere);
+        Unpin(pNew, nResult == 0);
+        return nResult;
     }
-    if (m_ResObjList.empty()) {
+}
+
+void KelRmResourceManagerImpl::Unregister(const CString& key, const CString& ownKey)
+{
+    std::vector<KelRmResourceObject*> dead;
+    bool bNoManager = false;
+    bool bUnknownKey = false;
+    bool bLeftOver = false;
+    {
+        KelRmExclusiveGuard guard(m_lock);
+        if (!m_bAlive.load(std::memory_order_relaxed)) {
+            bNoManager = true;
+        } else {
+            if (!key.IsEmpty()) {
+                KelRmResourceObject* pObject = Lookup(key, false);
+                if (pObject == nullptr) {
+                    bUnknownKey = true;
+                } else if (--pObject->m_RefCount <= 0) {
+                    Drop(pObject, dead);
+                }
+            }
+            KelRmResourceObject* pOwn = Lookup(ownKey, false);
+            if (pOwn != nullptr && --pOwn->m_RefCount <= 0) {
+                Drop(pOwn, dead);
+            }
+            if (m_UseCount > 0 && --m_UseCount == 0) {
+                // The last use: whatever is still listed goes with the manager.
+                bLeftOver = !m_objects.empty();
+                while (!m_objects.empty()) {
+                    Drop(m_objects.begin()->first, dead);
+                }
+                m_bAlive.store(false, std::memory_order_release);
+            }
+        }
+    }
+    if (bNoManager) {
+        ShowNoManager();
+    }
+    if (bUnknownKey) {
         KelRmReportCheck(kSource, __LINE__, L"0");
-        return nullptr;
     }
-    KelRmResourceObject* pObject = Lookup(key, false);
-    if (pObject == nullptr) {
-        KelRmReportCheck(kSource, __LINE__, L"0");
-        return nullptr;
+    if (bLeftOver) {
+        KelRmReportCheck(kSource, __LINE__, L"m_ResObjList.empty()");
     }
-    --pObject->m_RefCount;
-    if (pObject->m_RefCount != 0) {
-        return nullptr;
+    for (KelRmResourceObject* pObject : dead) {
+        delete pObject;
     }
-    Unlink(pObject);
-    return pObject;
 }
 
 int KelRmAddResourceDll(const CString& key, const CString& baseName, int bDeferLoad, const CString& folder,
                         KelCultureContext cultureContext)
 {
-    KelRmResourceManager* pManager = KelRmResourceManager::GetInstance();
-    if (pManager == nullptr) {
-        return 0;
-    }
-    KelRmResourceObject* pObject = pManager->FindResourceObject(key, false, true);
-    if (pObject != nullptr) {
-        pObject->AddRef();
-        return 1;
-    }
-    KelRmResourceObject* pNew = new KelRmResourceObjectResourceDll(key, baseName, bDeferLoad, folder, cultureContext);
-    pNew->AddRef();
-    int nResult = pManager->AddResourceObject(pNew);
-    if (nResult == 0) {
-        pNew->Release();
-    }
-    return nResult;
+    return KelRmResourceManagerImpl::Get().AddResourceDll(key, baseName, bDeferLoad, folder, cultureContext);
 }

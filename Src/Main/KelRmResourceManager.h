@@ -1,91 +1,52 @@
-// KelRmResourceManager: the process-wide registry of resource objects.
+// KelRmResourceManager: the process-wide registry of resource modules.
 //
 // The manager exists from the first registration to the last unregistration
-// (see KelRmRegisterResourceDll). It answers, by module key, whether a module
-// is registered, its instance handle and the path of its resource DLL. Keys
-// are compared with or without case as each caller asks; a key never matches
-// an object whose own key is empty, and among objects with equal keys the one
-// added first wins. Clients use GetInstance and the three queries; the other
-// members serve the library itself and are not exported.
+// (KelRmRegisterResourceDll and KelRmUnregisterResourceDll in KelResMgrMain.h).
+// It answers, by module key, whether a module is registered, its instance
+// handle and the path of its resource DLL. Keys are compared with or without
+// case as each caller asks, with the C runtime's comparison under the locale
+// in force at the time of the call; a key never matches a module registered
+// with an empty key, and among modules registered under equal keys the one
+// registered first answers.
 //
-// Nothing here is locked: call from one thread at a time.
+// Threads: every function here and in KelResMgrMain.h, KelRmOwnErrors.h and
+// the resource members of KelRmCString may be called from any number of
+// threads at once, each call giving what it would have given alone, in some
+// order (the other utilities keep their rule: one object, one thread at a
+// time).
 #pragma once
 
 #include "KelRmCString.h"
-#include "KelSupportLib.h"
-
-#include <list>
-#include <unordered_map>
-#include <vector>
-
-class KelRmResourceObject;
 
 class KelRmResourceManager
 {
 public:
-    // The manager, or null when none exists (after a message box); callers
-    // must check the pointer.
+    // The manager, or null when no module is registered. Null also shows the
+    // library's "not correctly installed" box and reports a check first.
+    // The pointer stays safe to call after the last unregistration: the
+    // queries then find nothing, as for an unknown key.
     static KelRmResourceManager* GetInstance();
-    // Each call must be matched by one ReleaseInstance; the first creates the
-    // manager and the matching last destroys it.
-    static void CreateInstance();
-    static void ReleaseInstance();
-    // The manager or null, without the message box: for the library's own
-    // nested loads of its error texts. Internal to the library.
-    static KelRmResourceManager* PeekInstance();
 
-    KelRmResourceManager();
-    virtual ~KelRmResourceManager();
+    // Whether a module is registered under key. A module registered with
+    // deferred loading has its DLL searched and loaded by this call, the first
+    // time anything asks for it (its "not found" box, if any, comes then).
+    bool IsRegistered(const CString& key, bool bCaseSensitive);
+    // The instance handle of the module's resource DLL, owned by the library
+    // (never free it; it is valid until the module's last unregistration).
+    // Null, after the check report "hInst != NULL", when the key is not
+    // registered or its DLL was not found. Loads a deferred module first.
+    HINSTANCE GetInstanceHandle(const CString& key, bool bCaseSensitive);
+    // True when the key is registered. DllPath is emptied first, then set to
+    // the file that was loaded (full path, or the bare name the system's
+    // search found); an empty DllPath also gives the check report
+    // "!DllPath.IsEmpty()". Loads a deferred module first.
+    bool GetDllPath(const CString& key, CString& DllPath, bool bCaseSensitive);
 
     KelRmResourceManager(const KelRmResourceManager&) = delete;
     KelRmResourceManager& operator=(const KelRmResourceManager&) = delete;
 
-    // The first object added under key, or null. With bLoadDeferred, a
-    // deferred object is loaded first, and one that cannot load gives null.
-    KelRmResourceObject* FindResourceObject(const CString& key, bool bCaseSensitive, bool bLoadDeferred);
-    bool IsRegistered(const CString& key, bool bCaseSensitive);
-    // Null (after a check report) when the key is unknown or has no DLL.
-    HINSTANCE GetInstanceHandle(const CString& key, bool bCaseSensitive);
-    // True when the key is registered; DllPath is the loaded file, empty when
-    // no DLL was found (DllPath is emptied first in every case).
-    bool GetDllPath(const CString& key, CString& DllPath, bool bCaseSensitive);
-
-    // Appends pObject and loads it unless it is deferred. 0 when it is null,
-    // already listed, or cannot load (it is then not kept in the list);
-    // otherwise the result of its Load (1 for a deferred object).
-    int AddResourceObject(KelRmResourceObject* pObject);
-    // Drops one reference of the object under key. The object is returned,
-    // unlinked, when that was its last one; the caller then Releases it.
-    KelRmResourceObject* RemoveResourceObject(const CString& key);
-
-    // Number of listed objects.
-    int GetCount() const { return static_cast<int>(m_ResObjList.size()); }
-
-private:
-    typedef std::list<KelRmResourceObject*> ObjectList;
-
-    // The lookup does not walk the list: objects are indexed by a hash of
-    // their key folded to lower case (as the case-blind comparison folds
-    // it), each bucket in list order and checked with the comparison itself,
-    // and the last case-blind hit is remembered.
-    KelRmResourceObject* Lookup(const CString& key, bool bCaseSensitive);
-    void Unlink(KelRmResourceObject* pObject);
-    static size_t HashKey(const wchar_t* psz);
-
-    ObjectList m_ResObjList;
-    std::unordered_map<KelRmResourceObject*, ObjectList::iterator> m_positions;
-    std::unordered_map<size_t, std::vector<KelRmResourceObject*>> m_index;
-    CString m_lastKey;
-    size_t m_lastHash;
-    KelRmResourceObject* m_lastObject;
-
-    static KelRmResourceManager* m_Instance;
-    static UINT m_UseCount;
+protected:
+    // The library makes the one manager; clients only get it from GetInstance.
+    KelRmResourceManager() = default;
+    ~KelRmResourceManager() = default;
 };
-
-// Registers one more user of key: adds a reference to the object already
-// registered under it (ignoring the other arguments) or creates, lists and
-// loads a new one. Non-zero on success. Internal to the library: clients
-// register through KelRmRegisterResourceDll and its companions.
-int KelRmAddResourceDll(const CString& key, const CString& baseName, int bDeferLoad, const CString& folder,
-                        KelCultureContext cultureContext);

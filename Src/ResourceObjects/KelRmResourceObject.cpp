@@ -1,8 +1,8 @@
-#include "KelRmResourceObject.h"
+#include "KelRmResourceObjectInternal.h"
 
 KelRmResourceObject::KelRmResourceObject(const CString& key, const CString& baseName, const CString& folder)
     : m_Folder(folder), m_DllPath(baseName), m_State(StateNew), m_hInstance(nullptr), m_ModuleKey(key),
-      m_BaseName(baseName), m_RefCount(0)
+      m_BaseName(baseName)
 {}
 
 KelRmResourceObject::~KelRmResourceObject() = default;
@@ -21,11 +21,23 @@ int KelRmResourceObject::Load()
     return UnloadModule();
 }
 
-int KelRmResourceObject::Release()
+int KelRmResourceObject::LoadOnce(bool* pbRanHere)
 {
-    if (m_RefCount > 1) {
-        return --m_RefCount;
+    *pbRanHere = false;
+    if (IsSettled()) {
+        return m_nLoadResult;
     }
-    delete this;
-    return 0;
+    const DWORD dwThread = GetCurrentThreadId();
+    if (m_loadingThread.load(std::memory_order_relaxed) == dwThread) {
+        return -1;
+    }
+    KelRmMutexGuard guard(m_loadMutex);
+    if (!m_bSettled.load(std::memory_order_relaxed)) {
+        m_loadingThread.store(dwThread, std::memory_order_relaxed);
+        m_nLoadResult = Load();
+        m_loadingThread.store(0, std::memory_order_relaxed);
+        m_bSettled.store(true, std::memory_order_release);
+        *pbRanHere = true;
+    }
+    return m_nLoadResult;
 }

@@ -1,4 +1,4 @@
-#include "KelRmResourceObjectResourceDll.h"
+#include "KelRmResourceObjectResourceDllInternal.h"
 
 KelRmResourceObjectResourceDll::KelRmResourceObjectResourceDll(const CString& key, const CString& baseName,
                                                                int bDeferLoad, const CString& folder,
@@ -7,8 +7,11 @@ KelRmResourceObjectResourceDll::KelRmResourceObjectResourceDll(const CString& ke
 {
     if (bDeferLoad != 0) {
         m_State = StateDeferred;
+        m_bDeferred = true;
     }
-    g_CultureMap.SetAt(this, new KelRmCulture(folder, baseName, cultureContext));
+    KelRmCulture* pCulture = new KelRmCulture(folder, baseName, cultureContext);
+    KelRmMutexGuard guard(g_CultureMapLock);
+    g_CultureMap.SetAt(this, pCulture);
 }
 
 KelRmResourceObjectResourceDll::~KelRmResourceObjectResourceDll()
@@ -18,15 +21,19 @@ KelRmResourceObjectResourceDll::~KelRmResourceObjectResourceDll()
         m_hInstance = nullptr;
     }
     KelRmCulture* pCulture = nullptr;
-    if (g_CultureMap.Lookup(this, pCulture)) {
-        delete pCulture;
-        g_CultureMap.RemoveKey(this);
+    {
+        KelRmMutexGuard guard(g_CultureMapLock);
+        if (g_CultureMap.Lookup(this, pCulture)) {
+            g_CultureMap.RemoveKey(this);
+        }
     }
+    delete pCulture;
 }
 
 KelRmCulture* KelRmResourceObjectResourceDll::GetCulture() const
 {
     KelRmCulture* pCulture = nullptr;
+    KelRmMutexGuard guard(g_CultureMapLock);
     g_CultureMap.Lookup(const_cast<KelRmResourceObjectResourceDll*>(this), pCulture);
     return pCulture;
 }

@@ -9,16 +9,12 @@
 
 namespace {
 
-class ResourceStrings : public ::testing::Test
+class ResourceStrings : public KelRmCoreClientTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ui.Applied());
-        ASSERT_TRUE(boxes.Installed());
-        ASSERT_NE(0, KelRmRegisterResourceDll(key, CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
-        hCore = KelRmTestInstance(L"Core");
-        ASSERT_NE(nullptr, hCore);
+        ASSERT_NO_FATAL_FAILURE(RegisterCore());
         ASSERT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
         checks.Clear();
     }
@@ -30,11 +26,7 @@ protected:
         return buffer;
     }
 
-    KelUiCultureOverride ui{L"en-US"};
     KelCheckRecorder checks;
-    KelMessageBoxCapture boxes;
-    const CString key{L"Core"};
-    HINSTANCE hCore = nullptr;
 };
 
 TEST_F(ResourceStrings, LoadsByKeyWithoutCaseAndByInstance)

@@ -58,10 +58,16 @@ std::wstring KelRmOwnResourceDll()
 
 void KelRmCoreClientTest::RegisterCore()
 {
+    RegisterModule(L"Core", KelRmFixtureFolder(), &hCore);
+}
+
+void KelRmCoreClientTest::RegisterModule(const wchar_t* name, const std::wstring& folder, HINSTANCE* phInst)
+{
+    ASSERT_TRUE(ui.Applied());
     ASSERT_TRUE(boxes.Installed());
-    ASSERT_NE(0, KelRmRegisterResourceDll(key, CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
-    hCore = KelRmTestInstance(L"Core");
-    ASSERT_NE(nullptr, hCore);
+    ASSERT_NE(0, KelRmRegisterResourceDll(CString(name), CString(name), CString(folder.c_str())));
+    *phInst = KelRmTestInstance(name);
+    ASSERT_NE(nullptr, *phInst);
 }
 
 std::vector<std::wstring> KelRmCoreClientTest::TakeTexts()

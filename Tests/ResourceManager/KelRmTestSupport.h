@@ -42,6 +42,9 @@ protected:
     // Registers "Core" and takes its instance; the suite checks its own
     // preconditions first and calls this under ASSERT_NO_FATAL_FAILURE.
     void RegisterCore();
+    // Registers the module name (key and base name) from folder, with the
+    // same checks, and takes its instance.
+    void RegisterModule(const wchar_t* name, const std::wstring& folder, HINSTANCE* phInst);
 
     // The texts of the boxes shown since the last call, in order.
     std::vector<std::wstring> TakeTexts();

@@ -8,8 +8,7 @@ an installed package, after a public header changed:
 clang reads KelResMgr.h and every framework header as a client would and
 dumps its syntax tree (about 500 MB of JSON, read whole: several GB of
 memory); every public function, member and variable declared in an installed
-header becomes one line of the list. KelRmResourceManager's non-client
-members (MANAGER_MEMBERS below) are left out: they are not exported.
+header becomes one line of the list.
 """
 import glob
 import json
@@ -19,7 +18,6 @@ import subprocess
 import sys
 import tempfile
 
-MANAGER_MEMBERS = {"GetInstance", "IsRegistered", "GetInstanceHandle", "GetDllPath", "GetCount"}
 SCOPES = ("CXXRecordDecl", "NamespaceDecl", "LinkageSpecDecl", "ClassTemplateSpecializationDecl",
           "TranslationUnitDecl", "ClassTemplateDecl")
 FUNCS = ("FunctionDecl", "CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl", "CXXConversionDecl", "VarDecl")
@@ -57,22 +55,23 @@ def declarations(ast, inst):
         for c in n.get("inner", []) or []:
             upd_tree(c)
 
-    def members(n, cls, spec):
+    def members(n, cls, spec, ns):
         access = "public" if n.get("tagUsed") == "struct" else "private"
         for c in n.get("inner", []) or []:
             if c.get("kind") == "AccessSpecDecl":
                 access = c.get("access")
                 upd(c)
                 continue
-            walk(c, cls, spec, access)
+            walk(c, cls, spec, access, ns)
 
-    def walk(n, cls, spec, access):
+    def walk(n, cls, spec, access, ns=""):
         k = n.get("kind")
         upd(n)
         if k in FUNCS:
             f = cur[0]
             if f and f.startswith(inst) and not n.get("isImplicit") and not n.get("explicitlyDeleted"):
-                out.append(dict(kind=k, cls=cls, name=n.get("name"), access=access,
+                name = n.get("name") if cls is not None else ns + n.get("name")
+                out.append(dict(kind=k, cls=cls, name=name, access=access,
                                 type=n["type"].get("desugaredQualType", n["type"]["qualType"]),
                                 storage=n.get("storageClass"), file=f[len(inst):],
                                 outofline="previousDecl" in n and cls is None and k != "FunctionDecl"))
@@ -87,19 +86,22 @@ def declarations(ast, inst):
             # Of the templates, the string every client uses: CString.
             for c in n.get("inner", []) or []:
                 if c.get("kind") == "ClassTemplateSpecializationDecl" and name in ("CStringT", "CSimpleStringT"):
-                    members(c, "CString" if name == "CStringT" else "CSimpleStringT<wchar_t>", True)
+                    members(c, "CString" if name == "CStringT" else "CSimpleStringT<wchar_t>", True, ns)
                 else:
                     upd_tree(c)
             return
         if k == "CXXRecordDecl":
             if n.get("completeDefinition") and name and not (cls is not None and spec):
-                members(n, name if cls is None else cls + "::" + name, False)
+                members(n, ns + name if cls is None else cls + "::" + name, False, ns)
             return
         if k == "ClassTemplateSpecializationDecl":
-            members(n, cls, True)
+            members(n, cls, True, ns)
             return
+        if k == "NamespaceDecl":
+            # Declarations in a named namespace are spelled with it.
+            ns = ns + n.get("name", "") + "::"
         for c in n.get("inner", []) or []:
-            walk(c, cls, spec, access)
+            walk(c, cls, spec, access, ns)
 
     walk(ast, None, False, "public")
     return out
@@ -140,8 +142,6 @@ def references(decls):
         if x["access"] != "public" or x["outofline"]:
             continue
         c, n, k, t = x["cls"], x["name"], x["kind"], spell(x["type"])
-        if x["file"].endswith("KelRmResourceManager.h") and n not in MANAGER_MEMBERS:
-            continue
         if (c, n, t) in seen:
             continue
         seen.add((c, n, t))

@@ -3,10 +3,13 @@
 //
 // The culture is not a member: g_CultureMap holds it under the object from
 // the object's construction to its destruction, and the object deletes it.
+// The map is shared by every thread and taken only under g_CultureMapLock;
+// the culture itself is used only inside its object's LoadOnce, so one thread
+// at a time.
 #pragma once
 
 #include "KelRmCulture.h"
-#include "KelRmResourceObject.h"
+#include "KelRmResourceObjectInternal.h"
 #include "KelSupportLib.h"
 
 #include <KelFrameworkMap.h>
@@ -32,3 +35,4 @@ public:
 // does not delete the cultures still in it.
 typedef CTypedPtrMap<CMapPtrToPtr, KelRmResourceObjectResourceDll*, KelRmCulture*> KelRmCultureMap;
 extern KelRmCultureMap g_CultureMap;
+extern KelRmMutex g_CultureMapLock;

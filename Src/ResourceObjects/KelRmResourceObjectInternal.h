@@ -1,0 +1,80 @@
+// KelRmResourceObject: the resources of one registered client module.
+//
+// An object holds what the module registered (key, base name, folder), its
+// load state, the instance handle and path of the DLL it loaded, and the
+// number of registrations that share it. The manager keeps the objects in its
+// list and destroys them; see KelRmResourceManagerInternal.h for which lock
+// guards which member.
+#pragma once
+
+#include "KelRmCString.h"
+#include "KelRmLockInternal.h"
+
+#include <atomic>
+
+class KelRmResourceObject
+{
+public:
+    // Load states.
+    enum
+    {
+        StateNew = 0,      // not loaded
+        StateSettled = 1,  // loaded and finished, or freed
+        StateLoaded = 2,   // handle and path stored
+        StateFailed = 3,   // no DLL found, or freeing failed
+        StateDeferred = 4  // nothing loaded until the first lookup that loads
+    };
+
+    KelRmResourceObject(const CString& key, const CString& baseName, const CString& folder);
+    virtual ~KelRmResourceObject();
+
+    KelRmResourceObject(const KelRmResourceObject&) = delete;
+    KelRmResourceObject& operator=(const KelRmResourceObject&) = delete;
+
+    // 0 for an empty base name; otherwise 1, with the DLL loaded (state 1) or
+    // not found (state 3, no handle, empty path).
+    virtual int Load();
+    virtual int LoadModule(const CString& baseName) = 0;
+    virtual int UnloadModule() = 0;
+    virtual int FinishLoad() = 0;
+
+    // Runs Load exactly once, in whichever thread asks first; the others wait
+    // until it is done. The result of that Load, with *pbRanHere telling the
+    // call that ran it. A call made from within the load itself on the same
+    // thread (a box or check handler asking for a string) does not wait: it
+    // gets -1, and the object is not loaded yet for it.
+    int LoadOnce(bool* pbRanHere);
+    // Whether Load has run: handle, path and state are then fixed until the
+    // object is destroyed, and any thread may read them.
+    bool IsSettled() const { return m_bSettled.load(std::memory_order_acquire); }
+    bool IsDeferred() const { return m_bDeferred; }
+
+    const KelRmCString& GetModuleKey() const { return m_ModuleKey; }
+    HINSTANCE GetInstanceHandle() const { return m_hInstance; }
+    const KelRmCString& GetDllPath() const { return m_DllPath; }
+    int GetState() const { return m_State; }
+    const KelRmCString& GetBaseName() const { return m_BaseName; }
+    const KelRmCString& GetFolder() const { return m_Folder; }
+
+protected:
+    KelRmCString m_Folder;
+    KelRmCString m_DllPath;
+    int m_State;
+    HINSTANCE m_hInstance;
+    // The key and base name never change after construction.
+    const KelRmCString m_ModuleKey;
+    const KelRmCString m_BaseName;
+    bool m_bDeferred = false;
+
+private:
+    KelRmMutex m_loadMutex;
+    std::atomic<bool> m_bSettled{false};
+    std::atomic<DWORD> m_loadingThread{0};
+    int m_nLoadResult = 0;
+
+    // Kept by the manager (KelRmResourceManagerInternal.h).
+    friend class KelRmResourceManagerImpl;
+    int m_RefCount = 0;           // registrations; under the manager's lock
+    bool m_bUnlinked = false;     // out of list and index; under the manager's lock
+    std::atomic<int> m_nPins{0};  // threads using it outside the lock
+};
