@@ -44,6 +44,20 @@ void Destroy()
 
 void ReferenceEveryDeclaration()
 {
+    // KelFramework/KelFrameworkTextSearch.h
+    Construct<KelFwText::FirstBitTable>();
+    Keep(static_cast<int (KelFwText::FirstBitTable::*)(int) const>(&KelFwText::FirstBitTable::operator[]));
+    Keep(&KelFwText::kFirstBit);
+    Keep(static_cast<int (*)(const wchar_t*, int, int, wchar_t)>(&KelFwText::ScanFor));
+    Construct<KelFwText::Matcher>(Any<const wchar_t*>(), Any<int>());
+    Destroy<KelFwText::Matcher>();
+    Keep(static_cast<bool (KelFwText::Matcher::*)() const>(&KelFwText::Matcher::Ok));
+    Keep(static_cast<int (KelFwText::Matcher::*)() const>(&KelFwText::Matcher::Length));
+    Keep(static_cast<const wchar_t* (KelFwText::Matcher::*)() const>(&KelFwText::Matcher::Pattern));
+    Keep(static_cast<int (KelFwText::Matcher::*)(int, wchar_t) const>(&KelFwText::Matcher::Step));
+    Keep(static_cast<int (KelFwText::Matcher::*)(const wchar_t*, int, int, int, int*) const>(&KelFwText::Matcher::Run));
+    Keep(static_cast<int (KelFwText::Matcher::*)(const wchar_t*, int, int) const>(&KelFwText::Matcher::Find));
+    Keep(static_cast<int (*)(const wchar_t*, int, int, const wchar_t*, int)>(&KelFwText::Find));
     // KelFramework/KelFrameworkString.h
     Keep(static_cast<wchar_t* (CStringData::*)()>(&CStringData::data));
     Keep(static_cast<bool (CStringData::*)() const>(&CStringData::IsShared));
@@ -366,7 +380,6 @@ void ReferenceEveryDeclaration()
         &KelRmResourceManager::GetInstanceHandle));
     Keep(
         static_cast<bool (KelRmResourceManager::*)(const CString&, CString&, bool)>(&KelRmResourceManager::GetDllPath));
-    Keep(static_cast<int (KelRmResourceManager::*)() const>(&KelRmResourceManager::GetCount));
     // KelSystemTools/KelSystemToolsExtras.h
     Keep(static_cast<void (*)(KelCheckHandler, void*)>(&KelInstallCheckHandler));
     Keep(static_cast<BOOL (*)(KelCheckHandler, void*)>(&KelRemoveCheckHandler));
@@ -376,6 +389,11 @@ void ReferenceEveryDeclaration()
     Keep(static_cast<BOOL (*)(const wchar_t*)>(&KelSetUiCulture));
     Keep(static_cast<void (*)()>(&KelClearUiCulture));
     Keep(static_cast<const wchar_t* (*)()>(&KelGetUiCultureOverride));
+    Keep(static_cast<BOOL (*)(const wchar_t* const*, int)>(&KelSetPreferredUiCultures));
+    Keep(static_cast<void (*)()>(&KelClearPreferredUiCultures));
+    Keep(static_cast<int (*)(KelCultureValue*, int)>(&KelGetPreferredUiCultures));
+    Keep(static_cast<const wchar_t* (*)(int)>(&KelGetCultureRuleName));
+    Keep(static_cast<int (*)(KelCultureValue, KelCultureValue, KelCultureStep*, int)>(&KelGetCultureSearchOrder));
     // KelResMgr/KelIncrementingString.h
     Construct<KelIncrementingString>(Any<const KelIncrementingString&>());
     Construct<KelIncrementingString>(Any<const CString&>(), Any<KelIncrementingString::SuffixStyle>(), Any<UINT>(),
