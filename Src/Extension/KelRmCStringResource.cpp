@@ -164,12 +164,17 @@ KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) 
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
 {
+    const int nResult = KelRmResourceManagerImpl::Get().LoadStringBySharedKey(moduleKey.GetString(),
+                                                                                moduleKey.GetLength(), nID, *this);
+    if (nResult != 0) {
+        return nResult;
+    }
     return LoadByKey(*this, moduleKey.GetString(), moduleKey.GetLength(), true, nID, bShowErrors);
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID)
 {
-    return LoadByKey(*this, moduleKey.GetString(), moduleKey.GetLength(), true, nID, TRUE);
+    return LoadStringW(moduleKey, nID, TRUE);
 }
 
 int KelRmCString::LoadStringW(HINSTANCE hInst, UINT nID, int bShowErrors)

@@ -48,13 +48,12 @@ void KelRmStripedLock::Unlock()
 
 // --- Manager ---------------------------------------------------------------
 
-KelRmResourceManagerImpl& KelRmResourceManagerImpl::Get()
+alignas(KelRmResourceManagerImpl) unsigned char KelRmResourceManagerImpl::s_storage[sizeof(KelRmResourceManagerImpl)];
+
+bool KelRmResourceManagerImpl::Build()
 {
-    // Built on first use and never destroyed: a thread still asking while the
-    // process ends finds an empty manager, not a destroyed one.
-    alignas(KelRmResourceManagerImpl) static unsigned char s_storage[sizeof(KelRmResourceManagerImpl)];
-    static KelRmResourceManagerImpl* s_pManager = new (s_storage) KelRmResourceManagerImpl();
-    return *s_pManager;
+    new (s_storage) KelRmResourceManagerImpl();
+    return true;
 }
 
 KelRmResourceManager* KelRmResourceManager::GetInstance()
@@ -139,13 +138,10 @@ const KelRmResourceManagerImpl::Slot* KelRmResourceManagerImpl::FindSlot(const w
         // Objects with empty keys are not indexed: they never match.
         return nullptr;
     }
-    if (bCStringText && !m_byPointer.slots.empty()) {
-        const size_t nMask = m_byPointer.Mask();
-        for (size_t i = HashPointer(pszKey) & nMask; m_byPointer.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
-            const Slot& slot = m_byPointer.slots[i];
-            if (slot.pszKey == pszKey && slot.nLength == nLength) {
-                return &slot;
-            }
+    if (bCStringText) {
+        const Slot* pSlot = FindByPointer(pszKey, nLength);
+        if (pSlot != nullptr) {
+            return pSlot;
         }
     }
     const size_t nHash = HashKey(pszKey);
@@ -185,6 +181,7 @@ void KelRmResourceManagerImpl::SlotTable::Insert(const Slot& slot)
         std::vector<Slot> old;
         old.swap(slots);
         slots.resize(old.empty() ? 64 : old.size() * 2);
+        nMask = slots.size() - 1;
         nUsed = 0;
         for (const Slot& s : old) {
             if (s.pObject != nullptr) {
@@ -240,13 +237,6 @@ void KelRmResourceManagerImpl::SlotTable::Erase(const KelRmResourceObject* pObje
             }
         }
     }
-}
-
-size_t KelRmResourceManagerImpl::HashPointer(const wchar_t* psz)
-{
-    const unsigned long long nHash =
-        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(psz)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(nHash >> 20);
 }
 
 void KelRmResourceManagerImpl::AddByPointer(const Slot& slot)
@@ -429,7 +419,13 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
     {
         KelRmSharedGuard guard(m_lock);
         *pbAlive = m_bAlive.load(std::memory_order_relaxed);
-        const Slot* pSlot = *pbAlive ? FindSlot(pszKey, nLength, false, bCStringText) : nullptr;
+        const Slot* pSlot = nullptr;
+        if (*pbAlive) {
+            pSlot = bCStringText ? FindByPointer(pszKey, nLength) : nullptr;
+            if (pSlot == nullptr) {
+                pSlot = FindSlot(pszKey, nLength, false, false);
+            }
+        }
         if (pSlot != nullptr && pSlot->nState == SlotReady) {
             bPublished = true;
             *phInst = pSlot->hInst;

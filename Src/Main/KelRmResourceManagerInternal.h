@@ -22,14 +22,24 @@
 #include "KelSupportLib.h"
 
 #include <atomic>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
 class KelRmResourceManagerImpl : public KelRmResourceManager
 {
 public:
-    // The one manager object, whether a module is registered or not.
-    static KelRmResourceManagerImpl& Get();
+    // The one manager object, whether a module is registered or not. Built
+    // on first use and never destroyed: a thread still asking while the
+    // process ends finds an empty manager, not a destroyed one. Inline and
+    // at a fixed address: a string load finds it without a call and without
+    // reading a pointer first.
+    static KelRmResourceManagerImpl& Get()
+    {
+        static const bool s_bBuilt = Build();
+        static_cast<void>(s_bBuilt);
+        return *std::launder(reinterpret_cast<KelRmResourceManagerImpl*>(s_storage));
+    }
     // The manager or null, without the message box: for the library's own
     // nested loads of its error texts.
     static KelRmResourceManagerImpl* PeekInstance();
@@ -55,6 +65,23 @@ public:
     // key's text (a new text never does, and is not looked up by address).
     int LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
                         HINSTANCE* phInst, bool* pbAlive);
+    // The same for a CString's text that is the registered key's own (a
+    // caller keeping its key string hands over a copy, which shares it), in
+    // the fewest steps: inline, under the shared lock, by the text's address
+    // alone. 0 when this way cannot tell (another text, not loaded, no
+    // manager, no DLL, no such string): LoadStringByKey then decides.
+    int LoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)
+    {
+        KelRmSharedGuard guard(m_lock);
+        if (!m_bAlive.load(std::memory_order_relaxed)) {
+            return 0;
+        }
+        const Slot* pSlot = FindByPointer(pszKey, nLength);
+        if (pSlot == nullptr || pSlot->nState != SlotReady || pSlot->hInst == nullptr) {
+            return 0;
+        }
+        return str.LoadStringW(pSlot->hInst, nID);
+    }
 
     // The bucket of a key: its characters folded as every locale folds them
     // (A-Z to a-z), every character some locale might fold otherwise (all
@@ -66,6 +93,9 @@ public:
 private:
     friend class KelRmResourceManager;
     KelRmResourceManagerImpl() = default;
+    // Builds the manager in s_storage; once, from Get.
+    static bool Build();
+    static unsigned char s_storage[];
 
     // One entry of the index: an object with a key, under the bucket of its
     // key. The key text is the object's own (it never changes), kept here so
@@ -121,6 +151,9 @@ private:
     {
         std::vector<Slot> slots;
         size_t nUsed = 0;
+        // slots.size() - 1, kept: a lookup need not divide by the slot size
+        // to find it. 0 while there are no slots (a table has 64 or more).
+        size_t nMask = 0;
 
         void Insert(const Slot& slot);
         // The slot of pObject under nHash, or null.
@@ -128,13 +161,34 @@ private:
         // Takes pObject's slot out, moving later slots of its run back into
         // the gap, so that every run stays unbroken.
         void Erase(const KelRmResourceObject* pObject, size_t nHash);
-        size_t Mask() const { return slots.size() - 1; }
+        size_t Mask() const { return nMask; }
     };
     // Ready slots whose key no other indexed key shares a bucket with, again,
     // under the address of their key text: a caller that keeps a copy of the
     // registered key (copies share the text) is answered without its text
     // being read or hashed, which no locale could answer otherwise.
-    static size_t HashPointer(const wchar_t* psz);
+    static size_t HashPointer(const wchar_t* psz)
+    {
+        const unsigned long long nHash =
+            static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(psz)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(nHash >> 20);
+    }
+    // The ready slot under the address of pszKey, or null; inline, as every
+    // string load by a kept key asks it first.
+    const Slot* FindByPointer(const wchar_t* pszKey, int nLength) const KEL_RM_REQUIRES_SHARED(m_lock)
+    {
+        const size_t nMask = m_byPointer.Mask();
+        if (nMask == 0) {
+            return nullptr;
+        }
+        const Slot* pSlots = m_byPointer.slots.data();
+        for (size_t i = HashPointer(pszKey) & nMask; pSlots[i].pObject != nullptr; i = (i + 1) & nMask) {
+            if (pSlots[i].pszKey == pszKey && pSlots[i].nLength == nLength) {
+                return &pSlots[i];
+            }
+        }
+        return nullptr;
+    }
     void AddByPointer(const Slot& slot) KEL_RM_REQUIRES(m_lock);
 
     // Every listed object and the bucket it was indexed under, so that it
