@@ -79,31 +79,45 @@ void KelRmResourceManagerImpl::CreateInstance()
     }
 }
 
+namespace {
+
+// The folding of HashKey by table: A-Z to a-z, and 0xFFFF for i and k (and
+// I, K), which some locale folds to or from a letter beyond ASCII.
+struct FoldTable
+{
+    unsigned short fold[0x80];
+    constexpr FoldTable() : fold()
+    {
+        for (unsigned c = 0; c < 0x80; ++c) {
+            const unsigned folded = c - L'A' < 26u ? (c | 0x20) : c;
+            fold[c] = static_cast<unsigned short>(folded == L'i' || folded == L'k' ? 0xFFFF : folded);
+        }
+    }
+};
+constexpr FoldTable kFold;
+
+}  // namespace
+
 size_t KelRmResourceManagerImpl::HashKey(const wchar_t* psz)
 {
     // Four folded characters to one 64-bit word, one multiply per word: the
-    // multiplies are what a lookup waits for, not the folding.
+    // multiplies are what a lookup waits for, not the folding. Every
+    // character beyond ASCII folds alike.
     unsigned long long nHash = 14695981039346656037ull;
-    unsigned long long nWord = 0;
-    int nInWord = 0;
-    for (; *psz != 0; ++psz) {
-        unsigned c = *psz;
-        if (c - L'A' < 26u) {
-            c |= 0x20;
+    for (;; psz += 4) {
+        unsigned long long nWord = 0;
+        int nInWord = 0;
+        for (; nInWord < 4 && psz[nInWord] != 0; ++nInWord) {
+            const unsigned c = psz[nInWord];
+            nWord = (nWord << 16) | (c < 0x80 ? kFold.fold[c] : 0xFFFFu);
         }
-        if (c >= 0x80 || c == L'i' || c == L'k') {
-            c = 0xFFFF;
+        if (nInWord < 4) {
+            nHash = (nHash ^ nWord ^ static_cast<unsigned long long>(nInWord)) * 0x9E3779B97F4A7C15ull;
+            return static_cast<size_t>(nHash ^ (nHash >> 32));
         }
-        nWord = (nWord << 16) | c;
-        if (++nInWord == 4) {
-            nHash = (nHash ^ nWord) * 0x9E3779B97F4A7C15ull;
-            nHash ^= nHash >> 29;
-            nWord = 0;
-            nInWord = 0;
-        }
+        nHash = (nHash ^ nWord) * 0x9E3779B97F4A7C15ull;
+        nHash ^= nHash >> 29;
     }
-    nHash = (nHash ^ nWord ^ static_cast<unsigned long long>(nInWord)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(nHash ^ (nHash >> 32));
 }
 
 namespace {
