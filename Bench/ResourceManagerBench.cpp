@@ -169,26 +169,35 @@ int main()
     }
 
     size_t nSink = 0;
-    const double tSystem = KelBench::BestOf(kRuns, [&] {
+    auto loadSystem = [&] {
         wchar_t buffer[512];
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(::LoadStringW(hInst, kStringId, buffer, 512));
-    });
-    const double tFramework = KelBench::BestOf(kRuns, [&] {
+    };
+    auto loadFramework = [&] {
         CString text;
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(text.LoadStringW(hInst, kStringId));
-    });
-    const double tByKey = KelBench::BestOf(kRuns, [&] {
+    };
+    auto loadByKey = [&] {
         KelRmCString text;
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(text.LoadStringW(lastKey, kStringId));
-    });
-    const double tByKeyChanging = KelBench::BestOf(kRuns, [&] {
+    };
+    auto loadByKeyEveryModule = [&] {
         KelRmCString text;
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(text.LoadStringW(keys[static_cast<size_t>(i * 7919) % kModules], kStringId));
-    });
+    };
+    // Taken in turn, as BestOfPair does: a busy moment of the machine slows
+    // one round of all four, not the whole of one of them.
+    double tSystem = 1e30, tFramework = 1e30, tByKey = 1e30, tByKeyChanging = 1e30;
+    for (int i = 0; i < kPairedRuns; ++i) {
+        tSystem = std::min(tSystem, KelBench::Seconds(loadSystem));
+        tFramework = std::min(tFramework, KelBench::Seconds(loadFramework));
+        tByKey = std::min(tByKey, KelBench::Seconds(loadByKey));
+        tByKeyChanging = std::min(tByKeyChanging, KelBench::Seconds(loadByKeyEveryModule));
+    }
 
     // --- The key changing over every module, against the same handles -------
     std::vector<HINSTANCE> handles;
