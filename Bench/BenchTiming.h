@@ -57,11 +57,11 @@ inline double Median(std::vector<double> times)
 }
 
 // Prints one figure that has an aim: the label, the ratio and the aim, in the
-// form scripts/bench reads back ("<label>  1.23x (aim <= 1.40)") to say at the
+// form scripts/bench reads back ("<label>  1.23x (aim <= 1.4)") to say at the
 // end whether every aim was met. True when the ratio meets the aim.
 inline bool PrintAim(const char* label, double ratio, double aim)
 {
-    std::printf("%-64s %6.2fx (aim <= %.2f)\n", label, ratio, aim);
+    std::printf("%-64s %6.2fx (aim <= %.4g)\n", label, ratio, aim);
     return ratio <= aim;
 }
 

@@ -5,8 +5,11 @@
 // separators for the token), 2^18 and 2^20 characters long. Printed per
 // operation: the best of several runs, the ratio to the scan (aim: at most
 // 3x; the scan builds std::wstring fields, the operation KelRmCString ones)
-// and the ratio of the time at 2^20 to the time at 2^18 (aim: at most 4.5x,
-// i.e. linear).
+// and the ratio of the time at 2^20 to the time at 2^18, which is 4x for a
+// linear operation on an ideal machine. At these sizes the text leaves the
+// caches, so even the plain scan grows by more than 4x (4.5-4.8x here): the
+// aim is on the operation's growth over the scan's growth in the same run
+// (at most 1.125x, i.e. 4.5x where the scan grows 4x).
 #include <KelRmCStringCollections.h>
 
 #include "BenchTiming.h"
@@ -138,12 +141,13 @@ int main()
         const double rSmall = small.op / small.scan;
         const double rLarge = large.op / large.scan;
         const double growth = large.op / small.op;
-        std::printf("%-22s %10.3f %7.2fx %10.3f %7.2fx %9.2fx\n", c.name, small.op * 1e3, rSmall, large.op * 1e3,
-                    rLarge, growth);
+        const double scanGrowth = large.scan / small.scan;
+        std::printf("%-22s %10.3f %7.2fx %10.3f %7.2fx %9.2fx  (scan %.2fx)\n", c.name, small.op * 1e3, rSmall,
+                    large.op * 1e3, rLarge, growth, scanGrowth);
         std::snprintf(label, sizeof(label), "%s, 2^20, to the scan", c.name);
         KelBench::PrintAim(label, rLarge, 3.0);
-        std::snprintf(label, sizeof(label), "%s, 2^20 to 2^18", c.name);
-        KelBench::PrintAim(label, growth, 4.5);
+        std::snprintf(label, sizeof(label), "%s, 2^20 to 2^18, over the scan's growth", c.name);
+        KelBench::PrintAim(label, growth / scanGrowth, 1.125);
     }
     return 0;
 }
