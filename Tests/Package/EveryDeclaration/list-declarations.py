@@ -55,16 +55,16 @@ def declarations(ast, inst):
         for c in n.get("inner", []) or []:
             upd_tree(c)
 
-    def members(n, cls, spec, ns):
+    def members(n, cls, specialized, ns):
         access = "public" if n.get("tagUsed") == "struct" else "private"
         for c in n.get("inner", []) or []:
             if c.get("kind") == "AccessSpecDecl":
                 access = c.get("access")
                 upd(c)
                 continue
-            walk(c, cls, spec, access, ns)
+            walk(c, cls, specialized, access, ns)
 
-    def walk(n, cls, spec, access, ns=""):
+    def walk(n, cls, specialized, access, ns=""):
         k = n.get("kind")
         upd(n)
         if k in FUNCS:
@@ -91,7 +91,7 @@ def declarations(ast, inst):
                     upd_tree(c)
             return
         if k == "CXXRecordDecl":
-            if n.get("completeDefinition") and name and not (cls is not None and spec):
+            if n.get("completeDefinition") and name and not (cls is not None and specialized):
                 members(n, ns + name if cls is None else cls + "::" + name, False, ns)
             return
         if k == "ClassTemplateSpecializationDecl":
@@ -101,7 +101,7 @@ def declarations(ast, inst):
             # Declarations in a named namespace are spelled with it.
             ns = ns + n.get("name", "") + "::"
         for c in n.get("inner", []) or []:
-            walk(c, cls, spec, access, ns)
+            walk(c, cls, specialized, access, ns)
 
     walk(ast, None, False, "public")
     return out
