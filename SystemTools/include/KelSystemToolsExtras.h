@@ -70,7 +70,7 @@ enum KelCultureRule
 {
     KEL_CULTURE_REQUESTED = 0,  // the object's requested culture
     KEL_CULTURE_PARENT,         // the parent of the culture before it in its chain
-    KEL_CULTURE_DEFAULT,        // the specific culture the platform resolves the one before it to (de -> de-DE)
+    KEL_CULTURE_DEFAULT,        // the regional culture the platform resolves the one before it to (de -> de-DE)
     KEL_CULTURE_UI,             // the current context's UI culture
     KEL_CULTURE_PREFERRED,      // one of the preferred UI languages after the UI culture
     KEL_CULTURE_FALLBACK        // the object's fallback culture
@@ -91,7 +91,7 @@ struct KelCultureStep
 // culture, then the UI culture, each preferred UI language and the fallback
 // culture, each followed by its chain before the next one. A culture's chain
 // is its parents as the platform gives them (de-AT -> de; zh-Hant-TW ->
-// zh-Hant -> zh), each culture of it followed by the specific culture the
+// zh-Hant -> zh), each culture of it followed by the regional culture the
 // platform resolves it to when that is another one (de -> de-DE). For a name
 // the platform does not know, the parent is the name without its last
 // '-'-subtag. No culture appears twice (names compare without regard to case);

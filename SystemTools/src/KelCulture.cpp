@@ -191,7 +191,7 @@ KelCultureValue ParentOf(KelCultureValue culture)
     return Intern(parent);
 }
 
-// The specific culture the platform resolves a culture to (de -> de-DE,
+// The regional culture the platform resolves a culture to (de -> de-DE,
 // zh-Hant-TW -> zh-TW); null when that is the culture itself or nothing.
 KelCultureValue DefaultOf(KelCultureValue culture)
 {
@@ -231,7 +231,7 @@ public:
     }
 
     // The culture, then its chain: each culture of it followed by its default
-    // specific culture, then its parent. Cultures already in the order are
+    // regional culture, then its parent. Cultures already in the order are
     // passed over but their chains still followed, since a culture that came
     // in as another one's default has not had its own parents added. A default
     // written in another script than the culture the chain starts from is
@@ -245,11 +245,11 @@ public:
         Add(culture, nRule);
         const std::wstring scripts = culture != nullptr ? ScriptsOf(culture) : std::wstring();
         for (int i = 0; culture != nullptr && i < kMaxChain; ++i) {
-            const KelCultureValue specific = DefaultOf(culture);
-            if (specific != nullptr) {
-                const std::wstring specificScripts = ScriptsOf(specific);
-                if (scripts.empty() || specificScripts.empty() || specificScripts == scripts)
-                    Add(specific, KEL_CULTURE_DEFAULT);
+            const KelCultureValue regional = DefaultOf(culture);
+            if (regional != nullptr) {
+                const std::wstring regionalScripts = ScriptsOf(regional);
+                if (scripts.empty() || regionalScripts.empty() || regionalScripts == scripts)
+                    Add(regional, KEL_CULTURE_DEFAULT);
             }
             culture = ParentOf(culture);
             Add(culture, KEL_CULTURE_PARENT);

@@ -206,11 +206,11 @@ TEST(KelCulture, SearchOrderFollowsEachCulturesChainAndTriesNoCultureTwice)
         const wchar_t* order;
     };
     const Case cases[] = {
-        // A specific culture, its neutral parent, the parent's default.
+        // A regional culture, its neutral parent, the parent's default.
         {nullptr, L"de-AT", {}, L"en-US", L"ui:de-AT parent:de default:de-DE fallback:en-US parent:en"},
         {L"fr-CA", L"fr-CA", {}, nullptr, L"requested:fr-CA parent:fr default:fr-FR"},
         {L"pt-PT", L"pt-PT", {}, nullptr, L"requested:pt-PT parent:pt default:pt-BR"},
-        // Script cultures: a two-link chain; the specific name resolves to
+        // Script cultures: a two-link chain; the regional name resolves to
         // its short form first.
         {L"zh-Hant-TW",
          L"zh-Hant-TW",

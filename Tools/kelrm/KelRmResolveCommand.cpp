@@ -30,7 +30,7 @@ const wchar_t kHelp[] =
     L"  preferred   one of the user's other UI languages, in their order\n"
     L"  fallback    the fallback culture\n"
     L"  parent      the parent of the culture before it (de-AT -> de)\n"
-    L"  default     the specific culture the one before it stands for (de -> de-DE)\n"
+    L"  default     the regional culture the one before it stands for (de -> de-DE)\n"
     L"  plain       <B>Res.dll through the system's DLL search\n"
     L"  trimmed     <B>Res.dll with the characters of \"Res.dll\" trimmed from its end\n"
     L"No culture is tried twice. Then the file the manager actually loaded (its\n"

@@ -55,16 +55,16 @@ def declarations(ast, inst):
         for c in n.get("inner", []) or []:
             upd_tree(c)
 
-    def members(n, cls, specialized, ns):
+    def members(n, cls, in_template, ns):
         access = "public" if n.get("tagUsed") == "struct" else "private"
         for c in n.get("inner", []) or []:
             if c.get("kind") == "AccessSpecDecl":
                 access = c.get("access")
                 upd(c)
                 continue
-            walk(c, cls, specialized, access, ns)
+            walk(c, cls, in_template, access, ns)
 
-    def walk(n, cls, specialized, access, ns=""):
+    def walk(n, cls, in_template, access, ns=""):
         k = n.get("kind")
         upd(n)
         if k in FUNCS:
@@ -91,7 +91,7 @@ def declarations(ast, inst):
                     upd_tree(c)
             return
         if k == "CXXRecordDecl":
-            if n.get("completeDefinition") and name and not (cls is not None and specialized):
+            if n.get("completeDefinition") and name and not (cls is not None and in_template):
                 members(n, ns + name if cls is None else cls + "::" + name, False, ns)
             return
         if k == "ClassTemplateSpecializationDecl":
@@ -101,7 +101,7 @@ def declarations(ast, inst):
             # Declarations in a named namespace are spelled with it.
             ns = ns + n.get("name", "") + "::"
         for c in n.get("inner", []) or []:
-            walk(c, cls, specialized, access, ns)
+            walk(c, cls, in_template, access, ns)
 
     walk(ast, None, False, "public")
     return out
