@@ -24,18 +24,18 @@ endforeach()
 # that (a new header stays internal until it is listed here). Every
 # declaration in them is exported; Tests/Package proves it.
 set(KEL_PUBLIC_HEADERS_KelResMgr
-  Src/KelResMgr.h
-  Src/Extension/KelRmCString.h
-  Src/Extension/KelRmCStringCollections.h
-  Src/Extension/KelRmCStringSerialize.h
-  Src/Extension/KelRmOwnErrors.h
-  Src/Main/KelResMgrMain.h
-  Src/Main/KelRmResourceManager.h
-  Src/Utils/KelIncrementingString.h
-  Src/Utils/KelRegistryAccess.h
-  Src/Utils/KelRegistryWriteAccess.h
-  Src/Utils/KelRegistryDeleteAccess.h
-  Src/Platform/KelPlatform.h)
+  Src/include/KelResMgr.h
+  Src/include/KelRmCString.h
+  Src/include/KelRmCStringCollections.h
+  Src/include/KelRmCStringSerialize.h
+  Src/include/KelRmOwnErrors.h
+  Src/include/KelResMgrMain.h
+  Src/include/KelRmResourceManager.h
+  Src/include/KelIncrementingString.h
+  Src/include/KelRegistryAccess.h
+  Src/include/KelRegistryWriteAccess.h
+  Src/include/KelRegistryDeleteAccess.h
+  Src/include/KelPlatform.h)
 set(KEL_PUBLIC_HEADERS_KelSystemTools
   SystemTools/include/KelSupportLib.h
   SystemTools/include/KelSystemToolsExtras.h)
