@@ -242,7 +242,7 @@ void* KelRmC_GetInstanceHandle(const wchar_t* key)
 
 int KelRmC_GetDllPath(const wchar_t* key, wchar_t* buffer, int bufferChars)
 {
-    return KelRmCShield(0, [&]() -> int {
+    return KelRmCTextShield(buffer, bufferChars, [&]() -> int {
         if (key == nullptr || bufferChars < 0)
             return KelRmCNoText(buffer, bufferChars, ERROR_INVALID_PARAMETER);
         KelRmResourceManager* pManager = KelRmResourceManager::GetInstance();
@@ -257,7 +257,7 @@ int KelRmC_GetDllPath(const wchar_t* key, wchar_t* buffer, int bufferChars)
 
 int KelRmC_LoadStringEx(const wchar_t* key, unsigned id, unsigned flags, wchar_t* buffer, int bufferChars)
 {
-    return KelRmCShield(0, [&]() -> int {
+    return KelRmCTextShield(buffer, bufferChars, [&]() -> int {
         if (key == nullptr || bufferChars < 0 || (flags & ~static_cast<unsigned>(KELRMC_LOAD_NO_ERROR_BOX)) != 0)
             return KelRmCNoText(buffer, bufferChars, ERROR_INVALID_PARAMETER);
         KelRmCString strText;
@@ -276,7 +276,7 @@ int KelRmC_LoadString(const wchar_t* key, unsigned id, wchar_t* buffer, int buff
 int KelRmC_FormatMessageText(const wchar_t* format, const KelRmC_Insert* inserts, int insertCount, wchar_t* buffer,
                              int bufferChars)
 {
-    return KelRmCShield(0, [&]() -> int {
+    return KelRmCTextShield(buffer, bufferChars, [&]() -> int {
         if (bufferChars < 0)
             return KelRmCNoText(buffer, bufferChars, ERROR_INVALID_PARAMETER);
         std::wstring strText;
@@ -290,7 +290,7 @@ int KelRmC_FormatMessageText(const wchar_t* format, const KelRmC_Insert* inserts
 int KelRmC_FormatMessage(const wchar_t* key, unsigned formatId, const KelRmC_Insert* inserts, int insertCount,
                          wchar_t* buffer, int bufferChars)
 {
-    return KelRmCShield(0, [&]() -> int {
+    return KelRmCTextShield(buffer, bufferChars, [&]() -> int {
         if (key == nullptr || bufferChars < 0 || insertCount < 0 || (insertCount > 0 && inserts == nullptr))
             return KelRmCNoText(buffer, bufferChars, ERROR_INVALID_PARAMETER);
         // Loaded as the library's by-key formatting loads it: with its box
@@ -319,7 +319,7 @@ int KelRmC_SetUiCulture(const wchar_t* culture)
 
 int KelRmC_GetUiCulture(wchar_t* buffer, int bufferChars)
 {
-    return KelRmCShield(0, [&]() -> int {
+    return KelRmCTextShield(buffer, bufferChars, [&]() -> int {
         const wchar_t* pszName = KelGetCultureName(KelGetUiCulture(nullptr));
         if (pszName == nullptr)
             pszName = L"";
@@ -329,7 +329,7 @@ int KelRmC_GetUiCulture(wchar_t* buffer, int bufferChars)
 
 int KelRmC_GetCultureSearchOrder(const wchar_t* culture, wchar_t* buffer, int bufferChars)
 {
-    return KelRmCShield(0, [&]() -> int {
+    return KelRmCTextShield(buffer, bufferChars, [&]() -> int {
         if (bufferChars < 0)
             return KelRmCNoText(buffer, bufferChars, ERROR_INVALID_PARAMETER);
         KelCultureValue requested = nullptr;

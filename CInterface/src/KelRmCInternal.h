@@ -7,6 +7,7 @@
 #include <KelFramework.h>
 
 #include <cstddef>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -31,6 +32,11 @@ DWORD KelRmCErrorOf(CException* pException);
 template <class Result, class Body>
 Result KelRmCShield(Result onError, Body body) noexcept
 {
+    // The runtime keeps its exception state per thread in storage it
+    // allocates on first use, and aborts when that allocation fails: made
+    // here, before anything can run out of memory, so that an exception
+    // for running out of memory can still be thrown and caught.
+    (void)std::uncaught_exceptions();
     DWORD dwError = ERROR_INTERNAL_ERROR;
     try {
         return body();
@@ -49,6 +55,16 @@ Result KelRmCShield(Result onError, Body body) noexcept
     }
     SetLastError(dwError);
     return onError;
+}
+
+// KelRmCShield for a text result: the buffer holds "" from the start, so
+// that it is NUL-terminated whichever way the body ends.
+template <class Body>
+int KelRmCTextShield(wchar_t* buffer, int bufferChars, Body body) noexcept
+{
+    if (buffer != nullptr && bufferChars > 0)
+        buffer[0] = L'\0';
+    return KelRmCShield(0, body);
 }
 
 // Formats pszFormat with the system's message formatting and the tagged
