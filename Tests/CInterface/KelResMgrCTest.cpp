@@ -132,8 +132,9 @@ TEST_F(CInterface, EveryTextResultFollowsTheBufferRule)
         SCOPED_TRACE(function.name);
         const std::wstring whole = WholeText(function.call);
         ASSERT_FALSE(whole.empty());
-        if (!function.expected.empty())
+        if (!function.expected.empty()) {
             EXPECT_EQ(function.expected, whole);
+        }
         const int nLength = static_cast<int>(whole.size());
         const int nNeeded = -(nLength + 1);
 
