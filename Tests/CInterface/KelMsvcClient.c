@@ -1,7 +1,7 @@
-/* The C client in the ABI of Microsoft's compiler, without its C runtime:
- * built by clang for x86_64-pc-windows-msvc and linked by lld-link against
- * KelResMgrC.lib and kernel32 alone, with an entry point of its own. It does
- * what KelCClient.c does and prints the same lines. */
+/* The README's C client in the ABI of Microsoft's compiler, without its C
+ * runtime: built by clang for x86_64-pc-windows-msvc and linked by lld-link
+ * against KelResMgrC.lib and kernel32 alone, with an entry point of its own.
+ * It does what the README's main.c does and prints the same lines. */
 #include <KelResMgrC.h>
 
 /* What it needs of kernel32, declared here: the mingw-w64 windows.h is not
@@ -13,12 +13,11 @@ __declspec(dllimport) int __stdcall WideCharToMultiByte(unsigned codePage, unsig
                                                         int nWide, char* pszNarrow, int nNarrow, const char* pszDefault,
                                                         int* pbUsedDefault);
 __declspec(dllimport) unsigned long __stdcall GetModuleFileNameW(void* hModule, wchar_t* pszPath, unsigned long nSize);
+__declspec(dllimport) unsigned long __stdcall GetLastError(void);
 __declspec(dllimport) void __stdcall ExitProcess(unsigned exitCode);
 
 #define STD_OUTPUT_HANDLE ((unsigned long)-11)
 #define CP_UTF8 65001
-#define IDS_CULTURE 1
-#define IDS_MESSAGE 2
 
 static void Write(const char* text)
 {
@@ -27,6 +26,18 @@ static void Write(const char* text)
     while (text[n] != '\0')
         ++n;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, (unsigned long)n, &nWritten, 0);
+}
+
+static void WriteNumber(unsigned long value)
+{
+    char digits[24];
+    int i = (int)sizeof digits - 1;
+    digits[i] = '\0';
+    do {
+        digits[--i] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    Write(digits + i);
 }
 
 static void Print(const char* label, const wchar_t* text)
@@ -42,42 +53,46 @@ static void Print(const char* label, const wchar_t* text)
 
 static unsigned Run(void)
 {
-    wchar_t folder[300];
+    wchar_t folder[260];
     wchar_t text[256];
-    const wchar_t fixtures[] = L"fixtures";
     KelRmC_Insert inserts[2];
     unsigned long n = GetModuleFileNameW(0, folder, 260);
-    unsigned long i;
 
     while (n > 0 && folder[n - 1] != L'\\')
         --n;
-    for (i = 0; i < sizeof fixtures / sizeof fixtures[0]; ++i)
-        folder[n + i] = fixtures[i];
+    folder[n > 0 ? n - 1 : 0] = L'\0';
 
     KelRmC_SetUiCulture(L"de-DE");
-    if (!KelRmC_Register(L"Client", folder, L"Core", 0) || !KelRmC_Register(L"ClientEn", folder, L"Core", L"en-US")) {
-        Write("registration failed\n");
+    if (!KelRmC_Register(L"hello", folder, L"hello", 0) || !KelRmC_Register(L"hello-en", folder, L"hello", L"en-US"))
         return 1;
-    }
-    if (KelRmC_LoadString(L"Client", IDS_CULTURE, text, 256) > 0)
+
+    if (KelRmC_LoadString(L"hello", 1, text, 256) >= 0)
         Print("de-DE", text);
-    if (KelRmC_LoadString(L"ClientEn", IDS_CULTURE, text, 256) > 0)
+    if (KelRmC_LoadString(L"hello-en", 1, text, 256) >= 0)
         Print("en-US", text);
 
     inserts[0].type = KELRMC_INSERT_TEXT;
-    inserts[0].value.text = L"Demo";
+    inserts[0].value.text = L"C:\\Reports";
     inserts[1].type = KELRMC_INSERT_UINT64;
     inserts[1].value.u64 = 3;
-    if (KelRmC_FormatMessage(L"Client", IDS_MESSAGE, inserts, 2, text, 256) > 0)
+    if (KelRmC_FormatMessage(L"hello", 2, inserts, 2, text, 256) >= 0)
         Print("de-DE", text);
-    if (KelRmC_FormatMessage(L"ClientEn", IDS_MESSAGE, inserts, 2, text, 256) > 0)
+    if (KelRmC_FormatMessage(L"hello-en", 2, inserts, 2, text, 256) >= 0)
         Print("en-US", text);
 
-    KelRmC_Unregister(L"ClientEn");
-    KelRmC_Unregister(L"Client");
+    inserts[0].type = KELRMC_INSERT_INT64;
+    inserts[0].value.i64 = 7;
+    if (KelRmC_FormatMessage(L"hello", 2, inserts, 2, text, 256) == 0) {
+        Write("mismatch: error ");
+        WriteNumber(GetLastError());
+        Write("\n");
+    }
+
+    KelRmC_Unregister(L"hello-en");
+    KelRmC_Unregister(L"hello");
     Write("KelResMgrC ");
     Write(KelRmC_Version());
-    Write(" done\n");
+    Write("\n");
     return 0;
 }
 
