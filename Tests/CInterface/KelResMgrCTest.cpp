@@ -549,6 +549,91 @@ TEST_F(CInterface, ExtrasTheSupportLibraryLacksAreErrorResults)
     EXPECT_EQ(static_cast<DWORD>(KELRMC_ERROR_INVALID_PARAMETER), GetLastError());
 }
 
+// What a box handler saw, and what it answers.
+struct SeenBoxes
+{
+    std::vector<std::wstring> texts;
+    std::wstring caption;
+    unsigned style = 0;
+};
+
+int RecordBox(void* context, const wchar_t* text, const wchar_t* caption, unsigned style)
+{
+    SeenBoxes* pSeen = static_cast<SeenBoxes*>(context);
+    pSeen->texts.push_back(text);
+    pSeen->caption = caption;
+    pSeen->style = style;
+    return 1;
+}
+
+TEST_F(CInterface, TheBoxHandlerGetsTheBoxesInsteadOfAWindow)
+{
+    if (!HasExtra("KelSetMessageBoxHandler"))
+        GTEST_SKIP() << "the support library has no box handler";
+    SeenBoxes seen;
+    KelRmC_MessageBoxHandler previous = &RecordBox;
+    ASSERT_NE(0, KelRmC_SetMessageBoxHandler(&RecordBox, &seen, &previous));
+    EXPECT_EQ(nullptr, previous);
+
+    wchar_t buffer[8];
+    EXPECT_EQ(0, KelRmC_LoadString(L"CTest", IDS_FIX_MISSING, buffer, 8));
+    ASSERT_EQ(1u, seen.texts.size());
+    EXPECT_NE(std::wstring::npos, seen.texts[0].find(L"CTest"));
+    EXPECT_EQ(L"Resource Manager Error", seen.caption);
+    EXPECT_EQ(0x30u, seen.style);
+    EXPECT_EQ(0u, boxes.Count()) << KelNarrow(Describe());
+
+    ASSERT_NE(0, KelRmC_SetMessageBoxHandler(nullptr, nullptr, &previous));
+    EXPECT_EQ(&RecordBox, previous);
+    EXPECT_EQ(0, KelRmC_LoadString(L"CTest", IDS_FIX_MISSING, buffer, 8));
+    EXPECT_EQ(1u, seen.texts.size());
+}
+
+// What a listener heard, with the module's text read again from inside it.
+struct Heard
+{
+    std::vector<std::wstring> cultures;
+    std::wstring text;
+};
+
+void Listen(void* context, const wchar_t* culture)
+{
+    Heard* pHeard = static_cast<Heard*>(context);
+    pHeard->cultures.push_back(culture);
+    pHeard->text = WholeText([](wchar_t* b, int n) { return KelRmC_LoadString(L"CSwitch", IDS_FIX_CULTURE, b, n); });
+}
+
+TEST_F(CInterface, SwitchingTheUiCultureMovesModulesWithoutACultureOfTheirOwn)
+{
+    if (!HasExtra("KelSwitchUiCulture"))
+        GTEST_SKIP() << "the support library has no language switch";
+    ASSERT_NE(0, KelRmC_Register(L"CSwitch", FixtureFolder().c_str(), L"Core", nullptr));
+    Heard heard;
+    ASSERT_NE(0, KelRmC_AddUiCultureListener(&Listen, &heard));
+
+    EXPECT_NE(0, KelRmC_SwitchUiCulture(L"de-DE"));
+    ASSERT_EQ(1u, heard.cultures.size());
+    EXPECT_EQ(L"de-DE", heard.cultures[0]);
+    EXPECT_EQ(L"Kern de-DE, Gr\u00fc\u00dfe", heard.text);
+    EXPECT_EQ(L"de-DE", WholeText([](wchar_t* b, int n) { return KelRmC_GetUiCulture(b, n); }));
+    // A module of a culture of its own stays where it is.
+    EXPECT_EQ(L"Core en-US",
+              WholeText([](wchar_t* b, int n) { return KelRmC_LoadString(L"CTest", IDS_FIX_CULTURE, b, n); }));
+
+    EXPECT_EQ(0, KelRmC_SwitchUiCulture(L"no culture"));
+    EXPECT_EQ(static_cast<DWORD>(KELRMC_ERROR_INVALID_PARAMETER), GetLastError());
+    EXPECT_EQ(1u, heard.cultures.size());
+
+    EXPECT_NE(0, KelRmC_RemoveUiCultureListener(&Listen, &heard));
+    EXPECT_EQ(0, KelRmC_RemoveUiCultureListener(&Listen, &heard));
+    EXPECT_NE(0, KelRmC_SwitchUiCulture(L"en-US"));
+    EXPECT_EQ(1u, heard.cultures.size());
+    EXPECT_EQ(L"Core en-US",
+              WholeText([](wchar_t* b, int n) { return KelRmC_LoadString(L"CSwitch", IDS_FIX_CULTURE, b, n); }));
+    KelRmC_Unregister(L"CSwitch");
+    EXPECT_EQ(0u, boxes.Count()) << KelNarrow(Describe());
+}
+
 TEST(CInterfaceVersion, IsThePackagesVersion)
 {
     EXPECT_STREQ(KEL_PROJECT_VERSION, KelRmC_Version());
