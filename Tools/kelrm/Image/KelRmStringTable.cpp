@@ -1,7 +1,7 @@
-#include "KelRmStringTable.h"
+#include "Image/KelRmStringTable.h"
 
-#include "KelRmFiles.h"
-#include "KelRmToolText.h"
+#include "Files/KelRmFiles.h"
+#include "Text/KelRmToolText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,6 @@
 namespace {
 
 const DWORD kResourceImageFlags = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
-
 
 BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param)
 {
@@ -200,7 +199,7 @@ void KelRmCheckPeFile(const std::wstring& path)
         throw KelRmToolError{path, L"is a folder, not a DLL"};
 
     KelRmFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE)
         throw KelRmToolError{path, L"cannot be opened: " + KelRmSystemMessage(GetLastError(), path)};
 
@@ -226,7 +225,8 @@ KelRmResourceImage::KelRmResourceImage(const std::wstring& path) : m_path(path),
     KelRmCheckPeFile(path);
     m_module = LoadLibraryExW(path.c_str(), nullptr, kResourceImageFlags);
     if (m_module == nullptr)
-        throw KelRmToolError{path, L"cannot be mapped as a resource image: " + KelRmSystemMessage(GetLastError(), path)};
+        throw KelRmToolError{path,
+                             L"cannot be mapped as a resource image: " + KelRmSystemMessage(GetLastError(), path)};
     try {
         ImageBounds bounds = MappedBounds(m_module);
         DirectoryCheck(bounds, m_path).Run();
@@ -279,7 +279,8 @@ std::vector<KelRmStringBlock> KelRmResourceImage::ReadAllBlocks() const
             KelRmStringBlock b;
             b.blockId = block;
             b.language = language;
-            b.entries = LoadBlock(m_module, FindResourceExW(m_module, RT_STRING, MAKEINTRESOURCEW(block), language), m_path);
+            b.entries =
+                LoadBlock(m_module, FindResourceExW(m_module, RT_STRING, MAKEINTRESOURCEW(block), language), m_path);
             result.push_back(b);
         }
     }

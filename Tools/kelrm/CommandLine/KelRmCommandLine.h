@@ -36,6 +36,3 @@ private:
     std::map<std::wstring, std::wstring> m_values;
     std::vector<std::wstring> m_positionals;
 };
-
-// a\b joined the way Windows paths are.
-std::wstring KelRmJoinPath(const std::wstring& folder, const std::wstring& name);

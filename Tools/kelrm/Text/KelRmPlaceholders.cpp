@@ -1,4 +1,4 @@
-#include "KelRmPlaceholders.h"
+#include "Text/KelRmPlaceholders.h"
 
 #include <set>
 #include <utility>

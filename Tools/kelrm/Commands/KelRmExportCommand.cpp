@@ -1,12 +1,12 @@
 // kelrm export: the strings of a reference DLL as a file for translators.
-#include "KelRmCommands.h"
+#include "Commands/KelRmCommands.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmCultureFolders.h"
-#include "KelRmFiles.h"
-#include "KelRmStringTable.h"
-#include "KelRmToolText.h"
-#include "KelRmTranslation.h"
+#include "CommandLine/KelRmCommandLine.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Files/KelRmFiles.h"
+#include "Formats/KelRmTranslationFile.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmToolText.h"
 
 #include <algorithm>
 
@@ -173,8 +173,7 @@ int KelRmExportCommand(const KelRmArgs& args)
             KelRmErr() << L"kelrm export: [" << (i + 1) << L"/" << folders.size() << L"] " << f.name << L"\n";
             KelRmErr().Flush();
         }
-        std::wstring out =
-            KelRmJoinPath(outDir, f.name + (format == KelRmTranslationFormat::Po ? L".po" : L".xlf"));
+        std::wstring out = KelRmJoinPath(outDir, f.name + (format == KelRmTranslationFormat::Po ? L".po" : L".xlf"));
         try {
             Counts counts = Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
             Report(f.name, counts, out);

@@ -4,7 +4,7 @@
 // --check-header wants.
 #pragma once
 
-#include "KelRmTranslation.h"
+#include "Formats/KelRmTranslation.h"
 
 #include <string>
 

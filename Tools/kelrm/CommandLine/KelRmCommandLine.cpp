@@ -1,6 +1,6 @@
-#include "KelRmCommandLine.h"
+#include "CommandLine/KelRmCommandLine.h"
 
-#include "KelRmToolText.h"
+#include "Text/KelRmToolText.h"
 
 #include <cstddef>
 #include <cwchar>
@@ -94,14 +94,4 @@ void KelRmCommandLine::ExpectPositionals(size_t count, const wchar_t* what) cons
         throw KelRmToolError{L"", std::wstring(L"missing ") + what};
     if (m_positionals.size() > count)
         throw KelRmToolError{L"", L"unexpected argument '" + m_positionals[count] + L"'"};
-}
-
-std::wstring KelRmJoinPath(const std::wstring& folder, const std::wstring& name)
-{
-    if (folder.empty())
-        return name;
-    wchar_t last = folder.back();
-    if (last == L'\\' || last == L'/' || last == L':')
-        return folder + name;
-    return folder + L"\\" + name;
 }

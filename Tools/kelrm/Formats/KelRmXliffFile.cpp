@@ -1,6 +1,6 @@
-#include "KelRmXliffFile.h"
+#include "Formats/KelRmXliffFile.h"
 
-#include "KelRmToolText.h"
+#include "Text/KelRmToolText.h"
 
 #include <objbase.h>
 #include <xmllite.h>
@@ -24,7 +24,8 @@ XmlFactory Factory(const char* name)
         throw KelRmToolError{L"", L"xmllite.dll cannot be loaded: " + KelRmSystemMessage(GetLastError())};
     FARPROC proc = GetProcAddress(s_module, name);
     if (proc == nullptr)
-        throw KelRmToolError{L"", L"xmllite.dll lacks " + std::wstring(name, name + std::char_traits<char>::length(name))};
+        throw KelRmToolError{L"",
+                             L"xmllite.dll lacks " + std::wstring(name, name + std::char_traits<char>::length(name))};
     XmlFactory factory;
     static_assert(sizeof factory == sizeof proc, "a function pointer");
     std::memcpy(&factory, &proc, sizeof factory);
@@ -63,8 +64,8 @@ std::wstring Hex(unsigned long value, int digits)
 void Check(HRESULT hr, const std::wstring& path, const wchar_t* what)
 {
     if (FAILED(hr))
-        throw KelRmToolError{path, std::wstring(what) + L" (XmlLite error 0x" +
-                                       Hex(static_cast<unsigned long>(hr), 8) + L")"};
+        throw KelRmToolError{path, std::wstring(what) + L" (XmlLite error 0x" + Hex(static_cast<unsigned long>(hr), 8) +
+                                       L")"};
 }
 
 // ---- writing ----
@@ -94,8 +95,8 @@ bool WriterEscapesAttributes()
         if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) ||
             FAILED(Factory("CreateXmlWriter")(__uuidof(IXmlWriter), writer.OutVoid(), nullptr)) ||
             FAILED(writer->SetOutput(stream.Get())) || FAILED(writer->WriteStartElement(nullptr, L"a", nullptr)) ||
-            FAILED(writer->WriteAttributeString(nullptr, L"b", nullptr, L"&")) ||
-            FAILED(writer->WriteEndElement()) || FAILED(writer->Flush()))
+            FAILED(writer->WriteAttributeString(nullptr, L"b", nullptr, L"&")) || FAILED(writer->WriteEndElement()) ||
+            FAILED(writer->Flush()))
             return true;
         return StreamBytes(stream.Get()).find("&amp;") != std::string::npos;
     }();
@@ -107,11 +108,20 @@ std::wstring EscapeAttribute(const std::wstring& value)
     std::wstring out;
     for (wchar_t ch : value) {
         switch (ch) {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'"': out += L"&quot;"; break;
-        default: out += ch;
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'<':
+            out += L"&lt;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -122,7 +132,10 @@ class Writer
 public:
     explicit Writer(IXmlWriter* writer) : m_w(writer) {}
 
-    void Start(const wchar_t* name) { Check(m_w->WriteStartElement(nullptr, name, nullptr), L"", L"XLIFF not written"); }
+    void Start(const wchar_t* name)
+    {
+        Check(m_w->WriteStartElement(nullptr, name, nullptr), L"", L"XLIFF not written");
+    }
     void End() { Check(m_w->WriteEndElement(), L"", L"XLIFF not written"); }
     void Attribute(const wchar_t* name, const std::wstring& value)
     {
@@ -146,8 +159,7 @@ public:
             if (special) {
                 if (ch != L'\r')
                     throw KelRmToolError{L"", L"string " + KelRmNumber(id) + L" holds the control character U+" +
-                                                  Hex(ch, 4) +
-                                                  L", which XML 1.0 cannot carry; export it as PO"};
+                                                  Hex(ch, 4) + L", which XML 1.0 cannot carry; export it as PO"};
                 Check(m_w->WriteCharEntity(ch), L"", L"XLIFF not written");
             }
             start = i + 1;
@@ -247,8 +259,7 @@ class Reader
 public:
     Reader(IXmlReader* reader, const std::wstring& path, bool restoreReturns)
         : m_r(reader), m_path(path), m_restoreReturns(restoreReturns)
-    {
-    }
+    {}
 
     KelRmTranslation Read()
     {
@@ -422,8 +433,8 @@ private:
         // Only a translation marked done is used as it stands: "needs-..."
         // states and approved="no" mean a translator has not finished with it.
         std::wstring state = Lower(u.state);
-        bool done = !u.target.empty() && state.compare(0, 6, L"needs-") != 0 && state != L"new" &&
-                    Lower(u.approved) != L"no";
+        bool done =
+            !u.target.empty() && state.compare(0, 6, L"needs-") != 0 && state != L"new" && Lower(u.approved) != L"no";
         unit.fuzzy = !u.target.empty() && !done;
         m_result.units.push_back(unit);
     }
@@ -479,9 +490,9 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
         Check(writer->WriteAttributeString(L"xml", L"space", nullptr, L"preserve"), L"", L"XLIFF not written");
         w.Element(L"source", unit.source, unit.id);
         w.Start(L"target");
-        w.Attribute(L"state", translated         ? L"translated"
-                              : unit.fuzzy       ? L"needs-review-translation"
-                                                 : L"needs-translation");
+        w.Attribute(L"state", translated   ? L"translated"
+                              : unit.fuzzy ? L"needs-review-translation"
+                                           : L"needs-translation");
         w.Text(unit.target, unit.id);
         Check(writer->WriteFullEndElement(), L"", L"XLIFF not written");
         for (const std::wstring& note : KelRmTranslatorNotes(unit.source))

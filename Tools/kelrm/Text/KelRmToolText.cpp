@@ -1,6 +1,6 @@
-#include "KelRmToolText.h"
+#include "Text/KelRmToolText.h"
 
-#include "KelRmPlaceholders.h"
+#include "Text/KelRmPlaceholders.h"
 
 #include <cwchar>
 #include <vector>
@@ -264,4 +264,17 @@ bool KelRmShowProgress()
     if (s_quiet)
         return false;
     return s_progress || KelRmErr().IsConsole();
+}
+
+std::wstring KelRmFromUtf8(const std::string& bytes, const std::wstring& path, const std::wstring& where)
+{
+    if (bytes.empty())
+        return std::wstring();
+    int n =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0)
+        throw KelRmToolError{path, where + L": text is not UTF-8"};
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), &out[0], n);
+    return out;
 }

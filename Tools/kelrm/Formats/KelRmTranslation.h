@@ -1,9 +1,9 @@
 // A translation file in memory: what kelrm export writes and kelrm import
-// reads, in either of the formats translators' tools read (gettext PO and
-// XLIFF 1.2). One unit per string id; the reference text is the source.
+// reads, whatever the format on disk (Formats/KelRmTranslationFile.h picks
+// it). One unit per string id; the reference text is the source.
 #pragma once
 
-#include "KelRmStringTable.h"
+#include "Image/KelRmStringTable.h"
 
 #include <windows.h>
 
@@ -22,16 +22,10 @@ struct KelRmTranslationUnit
 
 struct KelRmTranslation
 {
-    std::wstring original;        // the reference DLL's file name
-    std::wstring sourceCulture;   // e.g. en-US
-    std::wstring culture;         // the translation's culture, e.g. de-DE; empty when the file names none
+    std::wstring original;       // the reference DLL's file name
+    std::wstring sourceCulture;  // e.g. en-US
+    std::wstring culture;        // the translation's culture, e.g. de-DE; empty when the file names none
     std::vector<KelRmTranslationUnit> units;
-};
-
-enum class KelRmTranslationFormat
-{
-    Po,
-    Xliff
 };
 
 // The units of a reference DLL's strings with the current translation (may
@@ -39,7 +33,7 @@ enum class KelRmTranslationFormat
 // was made from: a text changed since then makes its unit fuzzy, an id new
 // since then is untranslated.
 std::vector<KelRmTranslationUnit> KelRmBuildUnits(const KelRmStringMap& reference, const KelRmStringMap& translation,
-                                                 const KelRmStringMap* previous);
+                                                  const KelRmStringMap* previous);
 
 // True when translation can stand for source as it is: the same inserts and
 // printf conversions (the check coverage applies), a line break at the start
@@ -52,19 +46,6 @@ bool KelRmTranslationFits(const std::wstring& source, const std::wstring& transl
 // string-table entry.
 std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source);
 
-// The file as bytes (UTF-8) in the given format.
-std::string KelRmWriteTranslation(const KelRmTranslation& translation, KelRmTranslationFormat format);
-
-// Reads a PO or an XLIFF file, recognised by its content. Throws
-// KelRmToolError naming path and the line of the first fault.
-KelRmTranslation KelRmReadTranslation(const std::wstring& path);
-
-// The longest text a string-table entry holds, in UTF-16 units.
-const size_t kKelRmMaxEntry = 0xFFFF;
-
 // gettext spells cultures with '_' (de_DE), Windows with '-' (de-DE).
 std::wstring KelRmGettextLanguage(const std::wstring& culture);
 std::wstring KelRmCultureOfGettext(const std::wstring& language);
-
-// UTF-8 to UTF-16; throws KelRmToolError{path, what is not UTF-8} on bad bytes.
-std::wstring KelRmFromUtf8(const std::string& bytes, const std::wstring& path, const std::wstring& where);

@@ -5,12 +5,12 @@
 // the library loads it; the answer comes from a real registration
 // (KelRmRegisterResourceDllW / KelRmRegisterCultureResourceDllW) and the
 // manager's GetDllPath, so it is the library's, not a re-implementation.
-#include "KelRmCommands.h"
+#include "Commands/KelRmCommands.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmLibraryWatch.h"
-#include "KelRmStringTable.h"
-#include "KelRmToolText.h"
+#include "CommandLine/KelRmCommandLine.h"
+#include "Image/KelRmStringTable.h"
+#include "Loading/KelRmLibraryWatch.h"
+#include "Text/KelRmToolText.h"
 
 #include <KelResMgr.h>
 #include <KelSystemToolsExtras.h>
@@ -312,7 +312,7 @@ int KelRmResolveCommand(const KelRmArgs& args)
         out << L"\nloaded: " << (loaded ? std::wstring(dllPath.GetString()) : std::wstring(L"nothing")) << L"\n";
         if (withId) {
             out << L"string " << id << L": "
-                << (stringFound    ? L"\"" + KelRmEscapeForTable(text.GetString()) + L"\""
+                << (stringFound      ? L"\"" + KelRmEscapeForTable(text.GetString()) + L"\""
                     : damage.empty() ? std::wstring(L"not found")
                                      : L"not read: " + damage)
                 << L"\n";

@@ -14,6 +14,9 @@ struct KelRmToolError
     std::wstring reason;
 };
 
+// UTF-8 to UTF-16; throws KelRmToolError{path, what is not UTF-8} on bad bytes.
+std::wstring KelRmFromUtf8(const std::string& bytes, const std::wstring& path, const std::wstring& where);
+
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string KelRmToUtf8(const std::wstring& text);
 // True when text holds half of a surrogate pair without its partner, which
@@ -35,6 +38,9 @@ std::wstring KelRmJsonString(const std::wstring& text);
 // subject, the file the error concerns ("the file" when none is named), so
 // that "Bad EXE format for %1" reads as a sentence.
 std::wstring KelRmSystemMessage(DWORD code, const std::wstring& subject = std::wstring());
+
+// The longest text a string-table entry holds, in UTF-16 units.
+const size_t kKelRmMaxEntry = 0xFFFF;
 
 // Decimal text of a number (no locale).
 std::wstring KelRmNumber(long long value);

@@ -13,10 +13,3 @@
 // 0xFFFF units of a table entry: the padding is shortened first, and a text
 // too long for its brackets is only accented.
 std::wstring KelRmPseudoText(const std::wstring& text, int expandPercent);
-
-// Writes a copy of the DLL at source to target with every string of every
-// string table (in every language it is stored in) in its pseudo form. The
-// copy is built in a temporary file beside target and renamed over it only
-// when complete, so a failure leaves target as it was. Returns the number of
-// strings written. Throws KelRmToolError on any failure.
-size_t KelRmWritePseudoDll(const std::wstring& source, const std::wstring& target, int expandPercent);

@@ -1,10 +1,11 @@
 // kelrm pseudo: a pseudo-localized copy of a resource DLL.
-#include "KelRmCommands.h"
+#include "Commands/KelRmCommands.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmFiles.h"
-#include "KelRmPseudo.h"
-#include "KelRmToolText.h"
+#include "CommandLine/KelRmCommandLine.h"
+#include "Files/KelRmFiles.h"
+#include "Image/KelRmDllWriter.h"
+#include "Text/KelRmPseudo.h"
+#include "Text/KelRmToolText.h"
 
 namespace {
 
@@ -21,6 +22,35 @@ const wchar_t kHelp[] = L"usage: kelrm pseudo DLL --out DLL2 [--expand N]\n"
                         L"file beside DLL2 and renamed when complete: on failure DLL2 is untouched.\n"
                         L"DLL2 may not be DLL itself, by whatever name.\n";
 
+// Writes a copy of the DLL at source to target with every string of every
+// string table (in every language it is stored in) in its pseudo form. The
+// copy is built in a temporary file beside target and renamed over it only
+// when complete, so a failure leaves target as it was. Returns the number of
+// strings written. Throws KelRmToolError on any failure.
+size_t WritePseudoDll(const std::wstring& source, const std::wstring& target, int expandPercent)
+{
+    std::vector<KelRmStringBlock> blocks;
+    {
+        // Released before the copy is renamed: the target may be the source itself.
+        KelRmResourceImage image(source);
+        blocks = image.ReadAllBlocks();
+        if (blocks.empty())
+            throw KelRmToolError{source, L"has no string table"};
+    }
+
+    size_t count = 0;
+    std::vector<KelRmStringBlock> converted = blocks;
+    for (KelRmStringBlock& block : converted) {
+        for (std::wstring& entry : block.entries) {
+            if (!entry.empty())
+                ++count;
+            entry = KelRmPseudoText(entry, expandPercent);
+        }
+    }
+    KelRmWriteStringDll(source, target, {}, converted);
+    return count;
+}
+
 }  // namespace
 
 int KelRmPseudoCommand(const KelRmArgs& args)
@@ -36,9 +66,9 @@ int KelRmPseudoCommand(const KelRmArgs& args)
     const std::wstring& source = cmd.Positionals()[0];
     KelRmRefuseOverwrite(source, target);
 
-    size_t count = KelRmWritePseudoDll(source, target, expand);
+    size_t count = WritePseudoDll(source, target, expand);
     if (!KelRmQuiet())
-        KelRmOut() << L"pseudo: " << count << L" strings from " << source << L" written to " << target << L" (+" << expand
-               << L"%)\n";
+        KelRmOut() << L"pseudo: " << count << L" strings from " << source << L" written to " << target << L" (+"
+                   << expand << L"%)\n";
     return 0;
 }

@@ -1,7 +1,7 @@
-#include "KelRmCultureFolders.h"
+#include "Files/KelRmCultureFolders.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmToolText.h"
+#include "Files/KelRmFiles.h"
+#include "Text/KelRmToolText.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,6 +1,6 @@
-#include "KelRmCommands.h"
+#include "Commands/KelRmCommands.h"
 
-#include "KelRmToolText.h"
+#include "Text/KelRmToolText.h"
 
 #include <exception>
 #include <new>
@@ -38,12 +38,8 @@ struct Command
 };
 
 const Command kCommands[] = {
-    {L"strings", KelRmStringsCommand},
-    {L"resolve", KelRmResolveCommand},
-    {L"coverage", KelRmCoverageCommand},
-    {L"pseudo", KelRmPseudoCommand},
-    {L"export", KelRmExportCommand},
-    {L"import", KelRmImportCommand},
+    {L"strings", KelRmStringsCommand}, {L"resolve", KelRmResolveCommand}, {L"coverage", KelRmCoverageCommand},
+    {L"pseudo", KelRmPseudoCommand},   {L"export", KelRmExportCommand},   {L"import", KelRmImportCommand},
     {L"diff", KelRmDiffCommand},
 };
 

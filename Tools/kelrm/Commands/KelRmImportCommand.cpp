@@ -1,14 +1,15 @@
 // kelrm import: a translated resource DLL from a translation file and the
 // reference DLL, without a resource compiler.
-#include "KelRmCommands.h"
+#include "Commands/KelRmCommands.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmCultureFolders.h"
-#include "KelRmFiles.h"
-#include "KelRmPlaceholders.h"
-#include "KelRmStringTable.h"
-#include "KelRmToolText.h"
-#include "KelRmTranslation.h"
+#include "CommandLine/KelRmCommandLine.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Files/KelRmFiles.h"
+#include "Formats/KelRmTranslationFile.h"
+#include "Image/KelRmDllWriter.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmPlaceholders.h"
+#include "Text/KelRmToolText.h"
 
 #include <map>
 
@@ -70,8 +71,7 @@ int KelRmImportCommand(const KelRmArgs& args)
         throw KelRmToolError{path, L"names no language (PO Language header, XLIFF target-language); give --language"};
     LANGID language = KelRmCultureLanguage(culture);
     if (language == 0)
-        throw KelRmToolError{cmd.Has(L"language") ? std::wstring() : path,
-                             L"'" + culture + L"' is not a culture name"};
+        throw KelRmToolError{cmd.Has(L"language") ? std::wstring() : path, L"'" + culture + L"' is not a culture name"};
 
     std::vector<KelRmStringBlock> templateBlocks;
     KelRmStringMap reference;
@@ -123,9 +123,9 @@ int KelRmImportCommand(const KelRmArgs& args)
         err << L"kelrm import: " << path << L": line " << unit->line << L": id " << unit->id << L": "
             << unit->target.size() << L" UTF-16 units, more than a table entry holds (" << kKelRmMaxEntry << L")\n";
     for (const Mismatch& m : mismatches)
-        err << L"kelrm import: " << path << L": line " << m.line << L": id " << m.id << L": inserts differ: reference \""
-            << KelRmEscapeForTable(m.reference) << L"\"  translation \"" << KelRmEscapeForTable(m.translation)
-            << L"\"\n";
+        err << L"kelrm import: " << path << L": line " << m.line << L": id " << m.id
+            << L": inserts differ: reference \"" << KelRmEscapeForTable(m.reference) << L"\"  translation \""
+            << KelRmEscapeForTable(m.translation) << L"\"\n";
     if (!tooLong.empty() || (!mismatches.empty() && !cmd.Flag(L"force"))) {
         err << L"kelrm import: nothing written";
         if (tooLong.empty())
@@ -140,8 +140,9 @@ int KelRmImportCommand(const KelRmArgs& args)
 
     if (!KelRmQuiet()) {
         KelRmOut() << L"import: " << result.size() << L" strings in " << KelRmLanguageName(language) << L" ("
-                   << translated << L" translated, " << review << L" to review, " << stale << L" with a changed source, "
-                   << missing << L" untranslated" << (omit ? L", left out" : L", as the reference text") << L")";
+                   << translated << L" translated, " << review << L" to review, " << stale
+                   << L" with a changed source, " << missing << L" untranslated"
+                   << (omit ? L", left out" : L", as the reference text") << L")";
         if (unknown > 0)
             KelRmOut() << L"; " << unknown << L" ids not in the template ignored";
         if (!mismatches.empty())

@@ -1,10 +1,10 @@
 // kelrm diff: what changed in the string tables between two builds.
-#include "KelRmCommands.h"
+#include "Commands/KelRmCommands.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmCultureFolders.h"
-#include "KelRmStringTable.h"
-#include "KelRmToolText.h"
+#include "CommandLine/KelRmCommandLine.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmToolText.h"
 
 #include <algorithm>
 
@@ -90,11 +90,10 @@ int KelRmDiffCommand(const KelRmArgs& args)
         std::vector<KelRmCultureFolder> before = KelRmListCultureFolders(oldPath, fileName);
         std::vector<KelRmCultureFolder> after = KelRmListCultureFolders(newPath, fileName);
         auto usable = [](std::vector<KelRmCultureFolder>& v) {
-            v.erase(std::remove_if(v.begin(), v.end(),
-                                   [](const KelRmCultureFolder& f) {
-                                       return f.kind != KelRmCultureFolder::Kind::Culture;
-                                   }),
-                    v.end());
+            v.erase(
+                std::remove_if(v.begin(), v.end(),
+                               [](const KelRmCultureFolder& f) { return f.kind != KelRmCultureFolder::Kind::Culture; }),
+                v.end());
         };
         usable(before);
         usable(after);
@@ -152,8 +151,10 @@ int KelRmDiffCommand(const KelRmArgs& args)
         for (const Change& c : changes) {
             if (!c.culture.empty())
                 out << c.culture << L"  ";
-            out << (c.kind == L"changed" ? L"changed " : c.kind == L"added" ? L"added   " : L"removed ") << c.id
-                << L"  ";
+            out << (c.kind == L"changed" ? L"changed "
+                    : c.kind == L"added" ? L"added   "
+                                         : L"removed ")
+                << c.id << L"  ";
             if (c.kind == L"changed")
                 out << Quoted(c.oldText) << L" -> " << Quoted(c.newText);
             else
@@ -162,7 +163,8 @@ int KelRmDiffCommand(const KelRmArgs& args)
         }
         out << L"diff: " << added << L" added, " << removed << L" removed, " << changed << L" changed";
         if (cmd.Has(L"base"))
-            out << L"; " << cultures.size() << L" culture" << (cultures.size() == 1 ? L"" : L"s") << L" added or removed";
+            out << L"; " << cultures.size() << L" culture" << (cultures.size() == 1 ? L"" : L"s")
+                << L" added or removed";
         out << L"\n";
     }
     return equal ? 0 : 1;

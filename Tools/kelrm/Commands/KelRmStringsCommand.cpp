@@ -1,13 +1,13 @@
 // kelrm strings: every string-table entry of one resource DLL.
-#include "KelRmCommands.h"
+#include "Commands/KelRmCommands.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmCultureFolders.h"
-#include "KelRmStringTable.h"
-#include "KelRmToolText.h"
+#include "CommandLine/KelRmCommandLine.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmToolText.h"
 
-#include <cwchar>
 #include <cstdlib>
+#include <cwchar>
 
 namespace {
 
@@ -39,7 +39,8 @@ LANGID Language(const std::wstring& text)
         return static_cast<LANGID>(number);
     LANGID language = KelRmCultureLanguage(text);
     if (language == 0)
-        throw KelRmToolError{L"", L"option --language: '" + text + L"' is neither a culture name nor a language number"};
+        throw KelRmToolError{L"",
+                             L"option --language: '" + text + L"' is neither a culture name nor a language number"};
     return language;
 }
 

@@ -1,4 +1,4 @@
-#include "KelRmLibraryWatch.h"
+#include "Loading/KelRmLibraryWatch.h"
 
 #include <KelSystemToolsExtras.h>
 

@@ -1,9 +1,7 @@
-// Files kelrm writes: always built under a temporary name beside the target
+// Files on disk. What kelrm writes is always built under a temporary name beside the target
 // and renamed over it only when complete, so a failure leaves the target as
 // it was; and never written over one of the command's own inputs.
 #pragma once
-
-#include "KelRmStringTable.h"
 
 #include <windows.h>
 
@@ -28,6 +26,34 @@ private:
     HANDLE m_h;
 };
 
+// Removes the file on every path unless released.
+class KelRmTempFile
+{
+public:
+    explicit KelRmTempFile(std::wstring path) : m_path(std::move(path)) {}
+    ~KelRmTempFile()
+    {
+        if (!m_path.empty())
+            DeleteFileW(m_path.c_str());
+    }
+    KelRmTempFile(const KelRmTempFile&) = delete;
+    KelRmTempFile& operator=(const KelRmTempFile&) = delete;
+    const std::wstring& Path() const { return m_path; }
+    void Release() { m_path.clear(); }
+
+private:
+    std::wstring m_path;
+};
+
+// A new temporary file beside target, after checking that target can be
+// one (not a folder, in a folder that exists). Throws KelRmToolError naming target.
+std::wstring KelRmTempFileBeside(const std::wstring& target);
+// Renames the finished temporary file over target and releases it.
+void KelRmMoveIntoPlace(KelRmTempFile& temp, const std::wstring& target);
+
+// a\b joined the way Windows paths are.
+std::wstring KelRmJoinPath(const std::wstring& folder, const std::wstring& name);
+
 // True when both paths name the same existing file, by any spelling (case,
 // slashes, "..", links): the volume serial and the file index are compared,
 // not the names. False when either does not exist.
@@ -41,14 +67,3 @@ std::string KelRmReadFileBytes(const std::wstring& path);
 
 // Writes bytes to path through a temporary file beside it.
 void KelRmWriteFileBytes(const std::wstring& path, const std::string& bytes);
-
-// Writes a copy of the DLL at templatePath to target with the given blocks
-// stored in it. When removed is not empty, every string block of the
-// template (every language) is dropped first; every other resource is kept. Through a temporary file
-// beside target, renamed when complete.
-void KelRmWriteStringDll(const std::wstring& templatePath, const std::wstring& target,
-                         const std::vector<KelRmStringBlock>& removed, const std::vector<KelRmStringBlock>& written);
-
-// The blocks that hold strings (id -> text) in one language; ids whose text
-// is empty are left out (an empty entry is an absent string).
-std::vector<KelRmStringBlock> KelRmBlocksOf(const KelRmStringMap& strings, WORD language);

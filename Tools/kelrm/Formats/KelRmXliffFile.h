@@ -3,7 +3,7 @@
 // id (id and resname the id), <source>, <target state="...">, <note>s.
 #pragma once
 
-#include "KelRmTranslation.h"
+#include "Formats/KelRmTranslation.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "KelRmPoFile.h"
+#include "Formats/KelRmPoFile.h"
 
-#include "KelRmPlaceholders.h"
-#include "KelRmToolText.h"
+#include "Text/KelRmPlaceholders.h"
+#include "Text/KelRmToolText.h"
 
 #include <cstdio>
 #include <ctime>
@@ -27,15 +27,33 @@ std::string Escape(const std::string& utf8)
     for (char c : utf8) {
         unsigned char ch = static_cast<unsigned char>(c);
         switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\v': out += "\\v"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
         default:
             if (ch < 0x20 || ch == 0x7F) {
                 char buf[8];
@@ -260,17 +278,39 @@ private:
                 Fail(L"a string ends in a backslash");
             char e = text[i];
             switch (e) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'a': out += '\a'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'v': out += '\v'; break;
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
-            case '\'': out += '\''; break;
-            case '?': out += '?'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'a':
+                out += '\a';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'v':
+                out += '\v';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case '\'':
+                out += '\'';
+                break;
+            case '?':
+                out += '?';
+                break;
             case 'x': {
                 int value = 0;
                 size_t digits = 0;
@@ -429,8 +469,8 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
 {
     std::string now = NowUtc();
     std::string out;
-    out += Comment("#", L"Strings of " + translation.original + L" for " + translation.culture +
-                            L", from the " + translation.sourceCulture + L" reference.");
+    out += Comment("#", L"Strings of " + translation.original + L" for " + translation.culture + L", from the " +
+                            translation.sourceCulture + L" reference.");
     out += Comment("#", L"msgctxt is the string id: keep it as it is.");
     out += "msgid \"\"\nmsgstr \"\"\n";
     std::string header;

@@ -1,11 +1,11 @@
 // kelrm coverage: every culture's resource DLL against the reference culture.
-#include "KelRmCommands.h"
+#include "Commands/KelRmCommands.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmCultureFolders.h"
-#include "KelRmPlaceholders.h"
-#include "KelRmStringTable.h"
-#include "KelRmToolText.h"
+#include "CommandLine/KelRmCommandLine.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmPlaceholders.h"
+#include "Text/KelRmToolText.h"
 
 #include <windows.h>
 

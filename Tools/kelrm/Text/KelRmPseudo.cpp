@@ -1,10 +1,7 @@
-#include "KelRmPseudo.h"
+#include "Text/KelRmPseudo.h"
 
-#include "KelRmFiles.h"
-#include "KelRmPlaceholders.h"
-#include "KelRmStringTable.h"
-#include "KelRmToolText.h"
-#include "KelRmTranslation.h"
+#include "Text/KelRmPlaceholders.h"
+#include "Text/KelRmToolText.h"
 
 #include <windows.h>
 
@@ -60,28 +57,4 @@ std::wstring KelRmPseudoText(const std::wstring& text, int expandPercent)
     out.append(static_cast<size_t>(pad), L'~');
     out += L']';
     return out;
-}
-
-size_t KelRmWritePseudoDll(const std::wstring& source, const std::wstring& target, int expandPercent)
-{
-    std::vector<KelRmStringBlock> blocks;
-    {
-        // Released before the copy is renamed: the target may be the source itself.
-        KelRmResourceImage image(source);
-        blocks = image.ReadAllBlocks();
-        if (blocks.empty())
-            throw KelRmToolError{source, L"has no string table"};
-    }
-
-    size_t count = 0;
-    std::vector<KelRmStringBlock> converted = blocks;
-    for (KelRmStringBlock& block : converted) {
-        for (std::wstring& entry : block.entries) {
-            if (!entry.empty())
-                ++count;
-            entry = KelRmPseudoText(entry, expandPercent);
-        }
-    }
-    KelRmWriteStringDll(source, target, {}, converted);
-    return count;
 }

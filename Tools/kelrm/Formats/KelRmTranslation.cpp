@@ -1,14 +1,10 @@
-#include "KelRmTranslation.h"
+#include "Formats/KelRmTranslation.h"
 
-#include "KelRmPlaceholders.h"
-#include "KelRmPoFile.h"
-#include "KelRmToolText.h"
-#include "KelRmXliffFile.h"
-
-#include "KelRmFiles.h"
+#include "Text/KelRmPlaceholders.h"
+#include "Text/KelRmToolText.h"
 
 std::vector<KelRmTranslationUnit> KelRmBuildUnits(const KelRmStringMap& reference, const KelRmStringMap& translation,
-                                                 const KelRmStringMap* previous)
+                                                  const KelRmStringMap* previous)
 {
     std::vector<KelRmTranslationUnit> units;
     for (const auto& ref : reference) {
@@ -59,24 +55,6 @@ std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source)
     return notes;
 }
 
-std::string KelRmWriteTranslation(const KelRmTranslation& translation, KelRmTranslationFormat format)
-{
-    return format == KelRmTranslationFormat::Po ? KelRmWritePo(translation) : KelRmWriteXliff(translation);
-}
-
-KelRmTranslation KelRmReadTranslation(const std::wstring& path)
-{
-    std::string bytes = KelRmReadFileBytes(path);
-    size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
-        ++i;
-    if (i < bytes.size() && bytes[i] == '<')
-        return KelRmParseXliff(bytes, path);
-    if (i < bytes.size() && (bytes[i] == '#' || bytes.compare(i, 3, "msg") == 0))
-        return KelRmParsePo(bytes, path);
-    throw KelRmToolError{path, L"neither a PO nor an XLIFF file"};
-}
-
 std::wstring KelRmGettextLanguage(const std::wstring& culture)
 {
     std::wstring out = culture;
@@ -95,18 +73,5 @@ std::wstring KelRmCultureOfGettext(const std::wstring& language)
         if (ch == L'_')
             ch = L'-';
     }
-    return out;
-}
-
-std::wstring KelRmFromUtf8(const std::string& bytes, const std::wstring& path, const std::wstring& where)
-{
-    if (bytes.empty())
-        return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                0);
-    if (n <= 0)
-        throw KelRmToolError{path, where + L": text is not UTF-8"};
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), &out[0], n);
     return out;
 }
