@@ -4,9 +4,27 @@
 
 #include <cstddef>
 #include <cwchar>
+#include <stdexcept>
 
-KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const std::set<std::wstring>& valueOptions,
-                                   const std::set<std::wstring>& flags)
+namespace {
+
+// The common option arg spells, or nullptr.
+const KelRmCommonOption* Common(const std::wstring& arg)
+{
+    for (const KelRmCommonOption& option : KelRmCommonOptions()) {
+        if (arg == std::wstring(L"--") + option.name)
+            return &option;
+        for (const wchar_t* alias : option.aliases) {
+            if (arg == alias)
+                return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const KelRmCommandSpec& spec) : m_spec(spec)
 {
     bool quiet = false;
     bool progress = false;
@@ -17,16 +35,11 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
             m_positionals.insert(m_positionals.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
         }
-        if (arg == L"--quiet" || arg == L"-q") {
-            quiet = true;
-            continue;
-        }
-        if (arg == L"--progress") {
-            progress = true;
-            continue;
-        }
-        if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
-            m_help = true;
+        if (const KelRmCommonOption* common = Common(arg)) {
+            std::wstring name = common->name;
+            quiet = quiet || name == L"quiet";
+            progress = progress || name == L"progress";
+            m_help = m_help || name == L"help";
             continue;
         }
         if (arg.size() > 2 && arg.compare(0, 2, L"--") == 0) {
@@ -39,9 +52,10 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
                 name.erase(eq);
                 inlineValue = true;
             }
-            if (flags.count(name) != 0 && !inlineValue) {
+            const KelRmOption* option = KelRmFindOption(spec, name);
+            if (option != nullptr && option->value == nullptr && !inlineValue) {
                 m_flags.insert(name);
-            } else if (valueOptions.count(name) != 0) {
+            } else if (option != nullptr && option->value != nullptr) {
                 if (!inlineValue) {
                     if (i + 1 >= args.size())
                         throw KelRmToolError{L"", L"option --" + name + L" needs a value"};
@@ -60,14 +74,36 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
     KelRmSetChatter(quiet, progress);
 }
 
+void KelRmCommandLine::CheckDeclared(const std::wstring& name, bool flag) const
+{
+    const KelRmOption* option = KelRmFindOption(m_spec, name);
+    if (option == nullptr || (option->value == nullptr) != flag)
+        throw std::logic_error("kelrm " + KelRmToUtf8(m_spec.name) + " asks for --" + KelRmToUtf8(name) +
+                               ", which it does not declare as a " + (flag ? "flag" : "value option"));
+}
+
+bool KelRmCommandLine::Flag(const std::wstring& name) const
+{
+    CheckDeclared(name, true);
+    return m_flags.count(name) != 0;
+}
+
+bool KelRmCommandLine::Has(const std::wstring& name) const
+{
+    CheckDeclared(name, false);
+    return m_values.count(name) != 0;
+}
+
 std::wstring KelRmCommandLine::Value(const std::wstring& name, const std::wstring& fallback) const
 {
+    CheckDeclared(name, false);
     auto it = m_values.find(name);
     return it != m_values.end() ? it->second : fallback;
 }
 
 std::wstring KelRmCommandLine::Required(const std::wstring& name) const
 {
+    CheckDeclared(name, false);
     auto it = m_values.find(name);
     if (it == m_values.end() || it->second.empty())
         throw KelRmToolError{L"", L"option --" + name + L" is required"};
@@ -76,6 +112,7 @@ std::wstring KelRmCommandLine::Required(const std::wstring& name) const
 
 int KelRmCommandLine::Number(const std::wstring& name, int fallback, int minimum, int maximum) const
 {
+    CheckDeclared(name, false);
     auto it = m_values.find(name);
     if (it == m_values.end())
         return fallback;

@@ -1,9 +1,12 @@
 // The arguments of one kelrm command: positionals, "--name value" options
-// and "--flag" switches. Anything unknown, a missing value or a wrong count
-// of positionals is a usage error (KelRmToolError with an empty file).
-// "--" ends the options; --quiet and --progress are known to every command
-// (see KelRmSetChatter).
+// and "--flag" switches, as the command's declaration (KelRmOptions.h) has
+// them. Anything unknown, a missing value or a wrong count of positionals is
+// a usage error (KelRmToolError with an empty file). "--" ends the options;
+// the common options are known to every command (--quiet and --progress go
+// to KelRmSetChatter).
 #pragma once
+
+#include "CommandLine/KelRmOptions.h"
 
 #include <map>
 #include <set>
@@ -13,13 +16,13 @@
 class KelRmCommandLine
 {
 public:
-    // valueOptions and flags are names without the leading "--".
-    KelRmCommandLine(const std::vector<std::wstring>& args, const std::set<std::wstring>& valueOptions,
-                     const std::set<std::wstring>& flags);
+    KelRmCommandLine(const std::vector<std::wstring>& args, const KelRmCommandSpec& spec);
 
     bool Help() const { return m_help; }
-    bool Flag(const std::wstring& name) const { return m_flags.count(name) != 0; }
-    bool Has(const std::wstring& name) const { return m_values.count(name) != 0; }
+    // Asking for an option the command does not declare (or a flag's value)
+    // is a fault of the command, not of its user: std::logic_error.
+    bool Flag(const std::wstring& name) const;
+    bool Has(const std::wstring& name) const;
     // The option's value, or fallback when it was not given.
     std::wstring Value(const std::wstring& name, const std::wstring& fallback = std::wstring()) const;
     // The option's value, which must be given.
@@ -31,6 +34,9 @@ public:
     void ExpectPositionals(size_t count, const wchar_t* what) const;
 
 private:
+    void CheckDeclared(const std::wstring& name, bool flag) const;
+
+    const KelRmCommandSpec& m_spec;
     bool m_help = false;
     std::set<std::wstring> m_flags;
     std::map<std::wstring, std::wstring> m_values;

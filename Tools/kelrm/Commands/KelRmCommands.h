@@ -4,10 +4,21 @@
 // (the reason is on stderr and nothing was half-written).
 #pragma once
 
+#include "CommandLine/KelRmOptions.h"
+
 #include <string>
 #include <vector>
 
 typedef std::vector<std::wstring> KelRmArgs;
+
+// What each command accepts, beside it in the command's own file.
+extern const KelRmCommandSpec kKelRmStringsSpec;
+extern const KelRmCommandSpec kKelRmResolveSpec;
+extern const KelRmCommandSpec kKelRmCoverageSpec;
+extern const KelRmCommandSpec kKelRmPseudoSpec;
+extern const KelRmCommandSpec kKelRmExportSpec;
+extern const KelRmCommandSpec kKelRmImportSpec;
+extern const KelRmCommandSpec kKelRmDiffSpec;
 
 int KelRmStringsCommand(const KelRmArgs& args);
 int KelRmResolveCommand(const KelRmArgs& args);

@@ -14,24 +14,6 @@
 
 namespace {
 
-const wchar_t kHelp[] = L"usage: kelrm coverage --folder F --base B [--reference C] [--json]\n"
-                        L"\n"
-                        L"Compares the string tables of F\\<culture>\\<B>Res.dll for every culture folder\n"
-                        L"under F that holds one with those of the reference culture (default en-US):\n"
-                        L"  missing   ids of the reference that the culture lacks\n"
-                        L"  extra     ids of the culture that the reference lacks\n"
-                        L"  inserts   strings whose FormatMessage inserts (%1 .. %99 with their !type!)\n"
-                        L"            or printf conversions (%s, %d, ...) differ from the reference's\n"
-                        L"  empty     translations that are empty or blank where the reference is not\n"
-                        L"  language  string tables in another language than the folder's culture\n"
-                        L"  error     a culture DLL that cannot be read (or a folder in its place)\n"
-                        L"A folder whose name is not a culture is listed as skipped.\n"
-                        L"\n"
-                        L"  --json    one JSON object instead of the table\n"
-                        L"\n"
-                        L"Exit code 1 when any culture has a problem, 0 when every one is complete,\n"
-                        L"2 when the folder or the reference DLL cannot be read.\n";
-
 struct InsertMismatch
 {
     UINT id;
@@ -223,11 +205,34 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
 
 }  // namespace
 
+const KelRmCommandSpec kKelRmCoverageSpec = {
+    L"coverage",
+    {L""},
+    L"missing, extra, broken and empty strings of\nevery culture against the reference",
+    {
+        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
+        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
+        {L"reference", L"C", L"the reference culture (default en-US)", KelRmOption::Use::Optional, 1},
+        {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+    },
+    L"Compares the string tables of F\\<culture>\\<B>Res.dll for every culture folder\n"
+    L"under F that holds one with those of the reference culture (default en-US):\n"
+    L"  missing   ids of the reference that the culture lacks\n"
+    L"  extra     ids of the culture that the reference lacks\n"
+    L"  inserts   strings whose FormatMessage inserts (%1 .. %99 with their !type!)\n"
+    L"            or printf conversions (%s, %d, ...) differ from the reference's\n"
+    L"  empty     translations that are empty or blank where the reference is not\n"
+    L"  language  string tables in another language than the folder's culture\n"
+    L"  error     a culture DLL that cannot be read (or a folder in its place)\n"
+    L"A folder whose name is not a culture is listed as skipped.\n",
+    L"Exit code 1 when any culture has a problem, 0 when every one is complete,\n"
+    L"2 when the folder or the reference DLL cannot be read.\n"};
+
 int KelRmCoverageCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, {L"folder", L"base", L"reference"}, {L"json"});
+    KelRmCommandLine cmd(args, kKelRmCoverageSpec);
     if (cmd.Help()) {
-        KelRmOut() << kHelp;
+        KelRmOut() << KelRmCommandHelp(kKelRmCoverageSpec);
         return 0;
     }
     cmd.ExpectPositionals(0, L"");

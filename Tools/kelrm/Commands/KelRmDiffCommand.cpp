@@ -10,17 +10,6 @@
 
 namespace {
 
-const wchar_t kHelp[] = L"usage: kelrm diff OLD NEW [--base B] [--json]\n"
-                        L"\n"
-                        L"Compares the string tables of two resource DLLs, or with --base the\n"
-                        L"F\\<culture>\\<B>Res.dll of two culture folders culture by culture, and lists\n"
-                        L"the ids added, removed and changed, with old and new text. A culture found\n"
-                        L"in one folder only is listed as added or removed as a whole.\n"
-                        L"\n"
-                        L"  --json   one JSON object instead of the table\n"
-                        L"\n"
-                        L"Exit code 0 when the tables are equal, 1 when they differ, 2 on errors.\n";
-
 struct Change
 {
     std::wstring culture;  // empty when two DLLs are compared
@@ -72,11 +61,26 @@ std::wstring Quoted(const std::wstring& text)
 
 }  // namespace
 
+const KelRmCommandSpec kKelRmDiffSpec = {
+    L"diff",
+    {L"OLD NEW"},
+    L"ids added, removed and changed",
+    {
+        {L"base", L"B", L"compare the culture folders of OLD and NEW, <B>Res.dll in each", KelRmOption::Use::Optional,
+         1},
+        {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+    },
+    L"Compares the string tables of two resource DLLs, or with --base the\n"
+    L"F\\<culture>\\<B>Res.dll of two culture folders culture by culture, and lists\n"
+    L"the ids added, removed and changed, with old and new text. A culture found\n"
+    L"in one folder only is listed as added or removed as a whole.\n",
+    L"Exit code 0 when the tables are equal, 1 when they differ, 2 on errors.\n"};
+
 int KelRmDiffCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, {L"base"}, {L"json"});
+    KelRmCommandLine cmd(args, kKelRmDiffSpec);
     if (cmd.Help()) {
-        KelRmOut() << kHelp;
+        KelRmOut() << KelRmCommandHelp(kKelRmDiffSpec);
         return 0;
     }
     cmd.ExpectPositionals(2, L"the OLD and NEW DLLs (or folders with --base)");

@@ -12,29 +12,6 @@
 
 namespace {
 
-const wchar_t kHelp[] =
-    L"usage: kelrm export REFERENCE.dll [--translation DLL] --language C (--po | --xliff) --out FILE\n"
-    L"                    [--previous-reference OLD.dll] [--source-language C]\n"
-    L"       kelrm export --folder F --base B [--reference en-US] (--po | --xliff) --out-dir D\n"
-    L"\n"
-    L"Writes the strings of the reference DLL (the source language) as a gettext PO\n"
-    L"or an XLIFF 1.2 file for translators of culture C: one entry per string id\n"
-    L"(PO msgctxt, XLIFF resname), the reference text as the source, the text of\n"
-    L"the current translation DLL (--translation) as the translation, or empty.\n"
-    L"Notes name the inserts and printf conversions a translation must keep.\n"
-    L"\n"
-    L"  --previous-reference OLD.dll   the reference the translation was made from:\n"
-    L"                 a text changed since then is marked for review (PO fuzzy with\n"
-    L"                 the old text as #| msgid, XLIFF needs-review-translation), an\n"
-    L"                 id new since then is left untranslated\n"
-    L"  --source-language C   the reference's culture (default en-US)\n"
-    L"\n"
-    L"With --folder, every culture folder F\\<C>\\<B>Res.dll other than the reference\n"
-    L"is exported against F\\<reference>\\<B>Res.dll, to D\\<C>.po or D\\<C>.xlf; a culture\n"
-    L"DLL that cannot be read is reported and the others are written (exit 1).\n"
-    L"A translation whose inserts differ from the reference's is marked for review.\n"
-    L"Files are written to a temporary name and renamed when complete.\n";
-
 KelRmTranslationFormat Format(const KelRmCommandLine& cmd)
 {
     bool po = cmd.Flag(L"po");
@@ -112,14 +89,45 @@ void Report(const std::wstring& culture, const Counts& counts, const std::wstrin
 
 }  // namespace
 
+const KelRmCommandSpec kKelRmExportSpec = {
+    L"export",
+    {L"REFERENCE.dll", L""},
+    L"the strings as a file for translators",
+    {
+        {L"translation", L"DLL", L"the current translation DLL", KelRmOption::Use::Optional, 1},
+        {L"language", L"C", L"the translation's culture", KelRmOption::Use::Required, 1},
+        {L"folder", L"F", L"export every culture folder of F", KelRmOption::Use::Required, 2},
+        {L"base", L"B", L"with --folder: <B>Res.dll in each", KelRmOption::Use::Required, 2},
+        {L"reference", L"C", L"with --folder: the reference (default en-US)", KelRmOption::Use::Optional, 2},
+        {L"po", nullptr, L"write gettext PO", KelRmOption::Use::OneOf, 3},
+        {L"xliff", nullptr, L"write XLIFF 1.2", KelRmOption::Use::OneOf, 3},
+        {L"out", L"FILE", L"the file to write", KelRmOption::Use::Required, 1},
+        {L"out-dir", L"D", L"with --folder: the folder to write to", KelRmOption::Use::Required, 2},
+        {L"previous-reference", L"OLD.dll", L"the reference the translation was made from", KelRmOption::Use::Optional,
+         1},
+        {L"source-language", L"C", L"the reference's culture (default en-US)", KelRmOption::Use::Optional, 1},
+    },
+    L"Writes the strings of the reference DLL (the source language) as a gettext PO\n"
+    L"or an XLIFF 1.2 file for translators of culture C: one entry per string id\n"
+    L"(PO msgctxt, XLIFF resname), the reference text as the source, the text of\n"
+    L"the current translation DLL (--translation) as the translation, or empty.\n"
+    L"Notes name the inserts and printf conversions a translation must keep.\n"
+    L"\n"
+    L"With --previous-reference, a text changed since the translation was made is\n"
+    L"marked for review (PO fuzzy with the old text as #| msgid, XLIFF\n"
+    L"needs-review-translation), and an id new since then is left untranslated.\n",
+    L"With --folder, every culture folder F\\<C>\\<B>Res.dll other than the reference\n"
+    L"is exported against F\\<reference>\\<B>Res.dll, to D\\<C>.po or D\\<C>.xlf; a\n"
+    L"culture DLL that cannot be read is reported and the others are written\n"
+    L"(exit 1).\n"
+    L"A translation whose inserts differ from the reference's is marked for review.\n"
+    L"Files are written to a temporary name and renamed when complete.\n"};
+
 int KelRmExportCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args,
-                         {L"translation", L"language", L"out", L"previous-reference", L"folder", L"base", L"reference",
-                          L"out-dir", L"source-language"},
-                         {L"po", L"xliff"});
+    KelRmCommandLine cmd(args, kKelRmExportSpec);
     if (cmd.Help()) {
-        KelRmOut() << kHelp;
+        KelRmOut() << KelRmCommandHelp(kKelRmExportSpec);
         return 0;
     }
     KelRmTranslationFormat format = Format(cmd);

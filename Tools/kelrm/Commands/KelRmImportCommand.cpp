@@ -15,10 +15,28 @@
 
 namespace {
 
-const wchar_t kHelp[] =
-    L"usage: kelrm import FILE --template REFERENCE.dll --out OUT.dll [--untranslated omit] [--force]\n"
-    L"                    [--language C]\n"
-    L"\n"
+struct Mismatch
+{
+    UINT id;
+    size_t line;
+    std::wstring reference;
+    std::wstring translation;
+};
+
+}  // namespace
+
+const KelRmCommandSpec kKelRmImportSpec = {
+    L"import",
+    {L"FILE"},
+    L"the translated DLL from a PO or XLIFF file",
+    {
+        {L"template", L"REFERENCE.dll", L"the reference DLL the translation is a copy of", KelRmOption::Use::Required,
+         1},
+        {L"out", L"OUT.dll", L"the DLL to write", KelRmOption::Use::Required, 1},
+        {L"untranslated", L"omit", L"leave out what has no usable translation", KelRmOption::Use::Optional, 1},
+        {L"force", nullptr, L"write even when inserts or conversions differ", KelRmOption::Use::Optional, 1},
+        {L"language", L"C", L"the translation's culture (default: FILE's own)", KelRmOption::Use::Optional, 1},
+    },
     L"Builds the resource DLL of a translation: a copy of the reference DLL with\n"
     L"every other resource kept and its string tables replaced by tables in the\n"
     L"translation's language. FILE is a PO or an XLIFF file (recognised by its\n"
@@ -30,28 +48,17 @@ const wchar_t kHelp[] =
     L"take the reference text, as gettext falls back to the source; with\n"
     L"--untranslated omit they are left out. Ids the reference does not have are\n"
     L"ignored. The template's string tables in every language are removed: the\n"
-    L"loader would otherwise pick them over the translation's for some users.\n"
-    L"\n"
+    L"loader would otherwise pick them over the translation's for some users.\n",
     L"A translation whose FormatMessage inserts or printf conversions differ from\n"
     L"the reference's is reported per id and nothing is written (exit 1), unless\n"
     L"--force. OUT.dll is written to a temporary name beside it and renamed when\n"
-    L"complete; it may not be the template or FILE.\n";
-
-struct Mismatch
-{
-    UINT id;
-    size_t line;
-    std::wstring reference;
-    std::wstring translation;
-};
-
-}  // namespace
+    L"complete; it may not be the template or FILE.\n"};
 
 int KelRmImportCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, {L"template", L"out", L"untranslated", L"language"}, {L"force"});
+    KelRmCommandLine cmd(args, kKelRmImportSpec);
     if (cmd.Help()) {
-        KelRmOut() << kHelp;
+        KelRmOut() << KelRmCommandHelp(kKelRmImportSpec);
         return 0;
     }
     cmd.ExpectPositionals(1, L"the translation file (PO or XLIFF)");

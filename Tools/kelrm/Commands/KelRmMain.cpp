@@ -7,41 +7,27 @@
 
 namespace {
 
-const wchar_t kUsage[] = L"usage: kelrm <command> [arguments]\n"
-                         L"\n"
-                         L"Commands for localized resource DLLs (<base>Res.dll in culture folders):\n"
-                         L"  strings DLL [--json]                      every string-table entry (id, length, text)\n"
-                         L"  resolve --folder F --base B [--culture C] [--ui C,...] [--fallback C] [--id N] [--json]\n"
-                         L"                                            the candidates in search order and the file\n"
-                         L"                                            the resource manager loads\n"
-                         L"  coverage --folder F --base B [--reference C] [--json]\n"
-                         L"                                            missing, extra, broken and empty strings of\n"
-                         L"                                            every culture against the reference\n"
-                         L"  pseudo DLL --out DLL2 [--expand N]        a pseudo-localized copy of a resource DLL\n"
-                         L"  export REFERENCE.dll [--translation DLL] --language C (--po | --xliff) --out FILE\n"
-                         L"  export --folder F --base B [--reference C] (--po | --xliff) --out-dir D\n"
-                         L"                                            the strings as a file for translators\n"
-                         L"  import FILE --template REFERENCE.dll --out OUT.dll [--untranslated omit] [--force]\n"
-                         L"                                            the translated DLL from a PO or XLIFF file\n"
-                         L"  diff OLD NEW [--base B] [--json]          ids added, removed and changed\n"
-                         L"\n"
-                         L"Every command takes --quiet (no progress, no summary), --progress (progress\n"
-                         L"lines even when stderr is not a console) and '--' (only files follow).\n"
-                         L"'kelrm <command> --help' describes one command; 'kelrm --version' the tool.\n"
-                         L"Exit codes: 0 done, 1 problems found or differences (coverage, diff, import),\n"
-                         L"2 error.\n";
-
 struct Command
 {
-    const wchar_t* name;
+    const KelRmCommandSpec* spec;
     int (*run)(const KelRmArgs&);
 };
 
+// In the overview's order.
 const Command kCommands[] = {
-    {L"strings", KelRmStringsCommand}, {L"resolve", KelRmResolveCommand}, {L"coverage", KelRmCoverageCommand},
-    {L"pseudo", KelRmPseudoCommand},   {L"export", KelRmExportCommand},   {L"import", KelRmImportCommand},
-    {L"diff", KelRmDiffCommand},
+    {&kKelRmStringsSpec, KelRmStringsCommand},   {&kKelRmResolveSpec, KelRmResolveCommand},
+    {&kKelRmCoverageSpec, KelRmCoverageCommand}, {&kKelRmPseudoSpec, KelRmPseudoCommand},
+    {&kKelRmExportSpec, KelRmExportCommand},     {&kKelRmImportSpec, KelRmImportCommand},
+    {&kKelRmDiffSpec, KelRmDiffCommand},
 };
+
+std::wstring Overview()
+{
+    std::vector<const KelRmCommandSpec*> specs;
+    for (const Command& command : kCommands)
+        specs.push_back(command.spec);
+    return KelRmOverview(specs);
+}
 
 // An answer cut short (a full disk, a closed pipe) is no answer: exit 2.
 int Finish(const std::wstring& command, int rc)
@@ -95,12 +81,12 @@ int KelRmMain(int argc, wchar_t** argv)
             args.assign(1, L"--help");
         } else {
             KelRmStream& out = name.empty() ? KelRmErr() : KelRmOut();
-            out << kUsage;
+            out << Overview();
             return Finish(L"", name.empty() ? 2 : 0);
         }
     }
     for (const Command& command : kCommands) {
-        if (name != command.name)
+        if (name != command.spec->name)
             continue;
         try {
             return Finish(name, command.run(args));

@@ -9,19 +9,6 @@
 
 namespace {
 
-const wchar_t kHelp[] = L"usage: kelrm pseudo DLL --out DLL2 [--expand N]\n"
-                        L"\n"
-                        L"Writes a copy of DLL whose strings are pseudo-localized: accented letters,\n"
-                        L"'[' ... ']' around each string, and '~' padding that makes each string N\n"
-                        L"percent longer (default 30, 0 to 1000). FormatMessage inserts (%1, %2!d!),\n"
-                        L"their escapes (%n, %%) and printf conversions (%s, %5d) are kept as they are.\n"
-                        L"Every language of every string table is converted.\n"
-                        L"\n"
-                        L"Put the copy in a culture folder of its own (qps-ploc) and the resource\n"
-                        L"manager loads it like any translation. The copy is written to a temporary\n"
-                        L"file beside DLL2 and renamed when complete: on failure DLL2 is untouched.\n"
-                        L"DLL2 may not be DLL itself, by whatever name.\n";
-
 // Writes a copy of the DLL at source to target with every string of every
 // string table (in every language it is stored in) in its pseudo form. The
 // copy is built in a temporary file beside target and renamed over it only
@@ -53,11 +40,32 @@ size_t WritePseudoDll(const std::wstring& source, const std::wstring& target, in
 
 }  // namespace
 
+const KelRmCommandSpec kKelRmPseudoSpec = {
+    L"pseudo",
+    {L"DLL"},
+    L"a pseudo-localized copy of a resource DLL",
+    {
+        {L"out", L"DLL2", L"the copy to write", KelRmOption::Use::Required, 1},
+        {L"expand", L"N", L"the padding in percent of the length (default 30, 0 to 1000)", KelRmOption::Use::Optional,
+         1},
+    },
+    L"Writes a copy of DLL whose strings are pseudo-localized: accented letters,\n"
+    L"'[' ... ']' around each string, and '~' padding that makes each string N\n"
+    L"percent longer (default 30, 0 to 1000). FormatMessage inserts (%1, %2!d!),\n"
+    L"their escapes (%n, %%) and printf conversions (%s, %5d) are kept as they are.\n"
+    L"Every language of every string table is converted.\n"
+    L"\n"
+    L"Put the copy in a culture folder of its own (qps-ploc) and the resource\n"
+    L"manager loads it like any translation. The copy is written to a temporary\n"
+    L"file beside DLL2 and renamed when complete: on failure DLL2 is untouched.\n"
+    L"DLL2 may not be DLL itself, by whatever name.\n",
+    L""};
+
 int KelRmPseudoCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, {L"out", L"expand"}, {});
+    KelRmCommandLine cmd(args, kKelRmPseudoSpec);
     if (cmd.Help()) {
-        KelRmOut() << kHelp;
+        KelRmOut() << KelRmCommandHelp(kKelRmPseudoSpec);
         return 0;
     }
     cmd.ExpectPositionals(1, L"the DLL to convert");

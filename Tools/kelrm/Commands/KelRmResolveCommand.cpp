@@ -19,33 +19,6 @@
 
 namespace {
 
-const wchar_t kHelp[] =
-    L"usage: kelrm resolve --folder F --base B [--culture C] [--ui C[,C...]] [--fallback C] [--id N] [--json]\n"
-    L"\n"
-    L"Registers module B with folder F through the resource manager and reports\n"
-    L"the candidates in the order the manager tries them, each found or missing,\n"
-    L"each culture C as F\\<C>\\<B>Res.dll, with the rule that put it there:\n"
-    L"  requested   the requested culture (--culture)\n"
-    L"  ui          the user-interface culture\n"
-    L"  preferred   one of the user's other UI languages, in their order\n"
-    L"  fallback    the fallback culture\n"
-    L"  parent      the parent of the culture before it (de-AT -> de)\n"
-    L"  default     the regional culture the one before it stands for (de -> de-DE)\n"
-    L"  plain       <B>Res.dll through the system's DLL search\n"
-    L"  trimmed     <B>Res.dll with the characters of \"Res.dll\" trimmed from its end\n"
-    L"No culture is tried twice. Then the file the manager actually loaded (its\n"
-    L"GetDllPath).\n"
-    L"\n"
-    L"  --culture C    the requested culture (a culture context is created for it)\n"
-    L"  --ui C,C...    the user's UI languages, most preferred first: the first is the\n"
-    L"                 user-interface culture (default: the user's languages)\n"
-    L"  --fallback C   the fallback culture (default: the current context's)\n"
-    L"  --id N         also load string N through the manager (KelRmCString::LoadStringW)\n"
-    L"  --json         one JSON object instead of the table\n"
-    L"\n"
-    L"The manager's message boxes and check reports are printed, not shown.\n"
-    L"Exit code 0 when a DLL was loaded, 1 when none was found, 2 on errors.\n";
-
 const wchar_t kModuleKey[] = L"kelrm.resolve";
 
 // Reads the requested and fallback cultures of a context the way the
@@ -181,11 +154,42 @@ std::wstring Pad(const std::wstring& text, size_t width)
 
 }  // namespace
 
+const KelRmCommandSpec kKelRmResolveSpec = {
+    L"resolve",
+    {L""},
+    L"the candidates in search order and the file\nthe resource manager loads",
+    {
+        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
+        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
+        {L"culture", L"C", L"the requested culture (a culture context is created for it)", KelRmOption::Use::Optional,
+         1},
+        {L"ui", L"C,...", L"the UI languages, most preferred first (default: the user's)", KelRmOption::Use::Optional,
+         1},
+        {L"fallback", L"C", L"the fallback culture (default: the current context's)", KelRmOption::Use::Optional, 1},
+        {L"id", L"N", L"also load string N through KelRmCString::LoadStringW", KelRmOption::Use::Optional, 1},
+        {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+    },
+    L"Registers module B with folder F through the resource manager and reports\n"
+    L"the candidates in the order the manager tries them, each found or missing,\n"
+    L"each culture C as F\\<C>\\<B>Res.dll, with the rule that put it there:\n"
+    L"  requested   the requested culture (--culture)\n"
+    L"  ui          the user-interface culture\n"
+    L"  preferred   one of the user's other UI languages, in their order\n"
+    L"  fallback    the fallback culture\n"
+    L"  parent      the parent of the culture before it (de-AT -> de)\n"
+    L"  default     the regional culture the one before it stands for (de -> de-DE)\n"
+    L"  plain       <B>Res.dll through the system's DLL search\n"
+    L"  trimmed     <B>Res.dll with the characters of \"Res.dll\" trimmed from its end\n"
+    L"No culture is tried twice. Then the file the manager actually loaded (its\n"
+    L"GetDllPath). The first of the --ui languages is the user-interface culture.\n",
+    L"The manager's message boxes and check reports are printed, not shown.\n"
+    L"Exit code 0 when a DLL was loaded, 1 when none was found, 2 on errors.\n"};
+
 int KelRmResolveCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, {L"folder", L"base", L"culture", L"ui", L"fallback", L"id"}, {L"json"});
+    KelRmCommandLine cmd(args, kKelRmResolveSpec);
     if (cmd.Help()) {
-        KelRmOut() << kHelp;
+        KelRmOut() << KelRmCommandHelp(kKelRmResolveSpec);
         return 0;
     }
     cmd.ExpectPositionals(0, L"");

@@ -11,19 +11,6 @@
 
 namespace {
 
-const wchar_t kHelp[] =
-    L"usage: kelrm strings DLL [--language L] [--json]\n"
-    L"\n"
-    L"Lists every string of the DLL's string tables, sorted by id, in the language\n"
-    L"LoadStringW picks. The DLL is mapped as a resource-only image: no code runs.\n"
-    L"\n"
-    L"  --language L   the tables of language L only (a culture name such as de-DE,\n"
-    L"                 or a language number such as 0x0407)\n"
-    L"  --json   one JSON object: {\"file\", \"count\", \"strings\": [{\"id\", \"length\", \"text\"}]}\n"
-    L"\n"
-    L"The table has one line per string: id, length in UTF-16 units, and the text\n"
-    L"with \\\\, \\n, \\r, \\t, \\0 and \\xHH escapes so that each string stays on one line.\n";
-
 std::wstring Row(UINT id, size_t length, const std::wstring& text)
 {
     wchar_t head[48];
@@ -46,11 +33,26 @@ LANGID Language(const std::wstring& text)
 
 }  // namespace
 
+const KelRmCommandSpec kKelRmStringsSpec = {
+    L"strings",
+    {L"DLL"},
+    L"every string-table entry (id, length, text)",
+    {
+        {L"language", L"L", L"the tables of language L only (de-DE, or a number: 0x0407)", KelRmOption::Use::Optional,
+         1},
+        {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+    },
+    L"Lists every string of the DLL's string tables, sorted by id, in the language\n"
+    L"LoadStringW picks. The DLL is mapped as a resource-only image: no code runs.\n",
+    L"The table has one line per string: id, length in UTF-16 units, and the text\n"
+    L"with \\\\, \\n, \\r, \\t, \\0 and \\xHH escapes so that each string stays on one line.\n"
+    L"The JSON object is {\"file\", \"count\", \"strings\": [{\"id\", \"length\", \"text\"}]}.\n"};
+
 int KelRmStringsCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, {L"language"}, {L"json"});
+    KelRmCommandLine cmd(args, kKelRmStringsSpec);
     if (cmd.Help()) {
-        KelRmOut() << kHelp;
+        KelRmOut() << KelRmCommandHelp(kKelRmStringsSpec);
         return 0;
     }
     cmd.ExpectPositionals(1, L"the DLL to read");
