@@ -2,21 +2,18 @@
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmDiffClassify.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
-#include <algorithm>
-
 namespace {
 
-struct Change
+// One change of one culture (none when two DLLs are compared).
+struct Change : KelRmStringChange
 {
-    std::wstring culture;  // empty when two DLLs are compared
-    std::wstring kind;     // added, removed, changed
-    UINT id = 0;
-    std::wstring oldText;
-    std::wstring newText;
+    std::wstring culture;
+    const wchar_t* Kind() const { return KelRmChangeName(kind); }
 };
 
 struct CultureChange
@@ -29,22 +26,32 @@ struct CultureChange
 void Compare(const std::wstring& culture, const KelRmStringMap& before, const KelRmStringMap& after,
              std::vector<Change>& changes)
 {
-    auto b = before.begin();
-    auto a = after.begin();
-    while (b != before.end() || a != after.end()) {
-        if (a == after.end() || (b != before.end() && b->first < a->first)) {
-            changes.push_back(Change{culture, L"removed", b->first, b->second, L""});
-            ++b;
-        } else if (b == before.end() || a->first < b->first) {
-            changes.push_back(Change{culture, L"added", a->first, L"", a->second});
-            ++a;
-        } else {
-            if (a->second != b->second)
-                changes.push_back(Change{culture, L"changed", a->first, b->second, a->second});
-            ++a;
-            ++b;
-        }
+    for (const KelRmStringChange& change : KelRmCompareStrings(before, after)) {
+        Change c;
+        static_cast<KelRmStringChange&>(c) = change;
+        c.culture = culture;
+        changes.push_back(c);
     }
+}
+
+// The culture folders of a set, those that are cultures only.
+std::vector<KelRmCultureFolder> Cultures(const std::wstring& folder, const std::wstring& fileName)
+{
+    std::vector<KelRmCultureFolder> all = KelRmListCultureFolders(folder, fileName);
+    std::vector<KelRmCultureFolder> cultures;
+    for (const KelRmCultureFolder& f : all) {
+        if (f.kind == KelRmCultureFolder::Kind::Culture)
+            cultures.push_back(f);
+    }
+    return cultures;
+}
+
+std::vector<std::wstring> NamesOf(const std::vector<KelRmCultureFolder>& folders)
+{
+    std::vector<std::wstring> names;
+    for (const KelRmCultureFolder& f : folders)
+        names.push_back(f.name);
+    return names;
 }
 
 KelRmStringMap Strings(const std::wstring& path)
@@ -91,38 +98,25 @@ int KelRmDiffCommand(const KelRmArgs& args)
     std::vector<CultureChange> cultures;
     if (cmd.Has(L"base")) {
         std::wstring fileName = cmd.Required(L"base") + L"Res.dll";
-        std::vector<KelRmCultureFolder> before = KelRmListCultureFolders(oldPath, fileName);
-        std::vector<KelRmCultureFolder> after = KelRmListCultureFolders(newPath, fileName);
-        auto usable = [](std::vector<KelRmCultureFolder>& v) {
-            v.erase(
-                std::remove_if(v.begin(), v.end(),
-                               [](const KelRmCultureFolder& f) { return f.kind != KelRmCultureFolder::Kind::Culture; }),
-                v.end());
-        };
-        usable(before);
-        usable(after);
-        for (const KelRmCultureFolder& b : before) {
-            auto a = std::find_if(after.begin(), after.end(),
-                                  [&](const KelRmCultureFolder& f) { return KelRmEqualNoCase(f.name, b.name); });
-            if (a == after.end())
-                cultures.push_back(CultureChange{b.name, L"removed", b.file});
-            else
-                Compare(b.name, Strings(b.file), Strings(a->file), changes);
-        }
-        for (const KelRmCultureFolder& a : after) {
-            if (std::none_of(before.begin(), before.end(),
-                             [&](const KelRmCultureFolder& f) { return KelRmEqualNoCase(f.name, a.name); }))
-                cultures.push_back(CultureChange{a.name, L"added", a.file});
-        }
+        std::vector<KelRmCultureFolder> before = Cultures(oldPath, fileName);
+        std::vector<KelRmCultureFolder> after = Cultures(newPath, fileName);
+        KelRmCulturePairing pairing = KelRmPairCultures(NamesOf(before), NamesOf(after));
+        for (const auto& pair : pairing.both)
+            Compare(before[pair.first].name, Strings(before[pair.first].file), Strings(after[pair.second].file),
+                    changes);
+        for (size_t i : pairing.removed)
+            cultures.push_back(CultureChange{before[i].name, L"removed", before[i].file});
+        for (size_t j : pairing.added)
+            cultures.push_back(CultureChange{after[j].name, L"added", after[j].file});
     } else {
         Compare(L"", Strings(oldPath), Strings(newPath), changes);
     }
 
     size_t added = 0, removed = 0, changed = 0;
     for (const Change& c : changes) {
-        added += c.kind == L"added" ? 1 : 0;
-        removed += c.kind == L"removed" ? 1 : 0;
-        changed += c.kind == L"changed" ? 1 : 0;
+        added += c.kind == KelRmStringChange::Kind::Added ? 1 : 0;
+        removed += c.kind == KelRmStringChange::Kind::Removed ? 1 : 0;
+        changed += c.kind == KelRmStringChange::Kind::Changed ? 1 : 0;
     }
     const bool equal = changes.empty() && cultures.empty();
 
@@ -143,9 +137,11 @@ int KelRmDiffCommand(const KelRmArgs& args)
             out << (i != 0 ? L"," : L"") << L"\n    {";
             if (cmd.Has(L"base"))
                 out << L"\"culture\": " << KelRmJsonString(c.culture) << L", ";
-            out << L"\"change\": " << KelRmJsonString(c.kind) << L", \"id\": " << c.id << L", \"old\": "
-                << (c.kind == L"added" ? std::wstring(L"null") : KelRmJsonString(c.oldText)) << L", \"new\": "
-                << (c.kind == L"removed" ? std::wstring(L"null") : KelRmJsonString(c.newText)) << L"}";
+            out << L"\"change\": " << KelRmJsonString(c.Kind()) << L", \"id\": " << c.id << L", \"old\": "
+                << (c.kind == KelRmStringChange::Kind::Added ? std::wstring(L"null") : KelRmJsonString(c.oldText))
+                << L", \"new\": "
+                << (c.kind == KelRmStringChange::Kind::Removed ? std::wstring(L"null") : KelRmJsonString(c.newText))
+                << L"}";
         }
         out << (changes.empty() ? L"]" : L"\n  ]") << L",\n  \"added\": " << added << L",\n  \"removed\": " << removed
             << L",\n  \"changed\": " << changed << L",\n  \"equal\": " << (equal ? L"true" : L"false") << L"\n}\n";
@@ -155,14 +151,14 @@ int KelRmDiffCommand(const KelRmArgs& args)
         for (const Change& c : changes) {
             if (!c.culture.empty())
                 out << c.culture << L"  ";
-            out << (c.kind == L"changed" ? L"changed "
-                    : c.kind == L"added" ? L"added   "
-                                         : L"removed ")
+            out << (c.kind == KelRmStringChange::Kind::Changed ? L"changed "
+                    : c.kind == KelRmStringChange::Kind::Added ? L"added   "
+                                                               : L"removed ")
                 << c.id << L"  ";
-            if (c.kind == L"changed")
+            if (c.kind == KelRmStringChange::Kind::Changed)
                 out << Quoted(c.oldText) << L" -> " << Quoted(c.newText);
             else
-                out << Quoted(c.kind == L"added" ? c.newText : c.oldText);
+                out << Quoted(c.kind == KelRmStringChange::Kind::Added ? c.newText : c.oldText);
             out << L"\n";
         }
         out << L"diff: " << added << L" added, " << removed << L" removed, " << changed << L" changed";

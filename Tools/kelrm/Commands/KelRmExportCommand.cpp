@@ -2,6 +2,7 @@
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmExportReview.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
 #include "Formats/KelRmTranslationFile.h"
@@ -33,16 +34,9 @@ void CheckCulture(const std::wstring& option, const std::wstring& culture)
         throw KelRmToolError{L"", L"option --" + option + L": '" + culture + L"' is not a culture name"};
 }
 
-struct Counts
-{
-    size_t total = 0;
-    size_t translated = 0;
-    size_t fuzzy = 0;
-};
-
-Counts Export(const std::wstring& referencePath, const std::wstring& translationPath, const std::wstring& previousPath,
-              const std::wstring& sourceCulture, const std::wstring& culture, KelRmTranslationFormat format,
-              const std::wstring& out)
+KelRmReviewCounts Export(const std::wstring& referencePath, const std::wstring& translationPath,
+                         const std::wstring& previousPath, const std::wstring& sourceCulture,
+                         const std::wstring& culture, KelRmTranslationFormat format, const std::wstring& out)
 {
     KelRmStringMap reference = KelRmResourceImage(referencePath).ReadStrings();
     KelRmStringMap translation;
@@ -67,18 +61,10 @@ Counts Export(const std::wstring& referencePath, const std::wstring& translation
                        << L": half a surrogate pair, written as U+FFFD (an import will not restore it)\n";
     }
 
-    Counts counts;
-    counts.total = file.units.size();
-    for (const KelRmTranslationUnit& unit : file.units) {
-        if (unit.fuzzy)
-            ++counts.fuzzy;
-        else if (!unit.target.empty())
-            ++counts.translated;
-    }
-    return counts;
+    return KelRmCountReview(file.units);
 }
 
-void Report(const std::wstring& culture, const Counts& counts, const std::wstring& out)
+void Report(const std::wstring& culture, const KelRmReviewCounts& counts, const std::wstring& out)
 {
     if (KelRmQuiet())
         return;
@@ -145,8 +131,8 @@ int KelRmExportCommand(const KelRmArgs& args)
                 KelRmRefuseOverwrite(cmd.Value(input), out);
         }
         KelRmRefuseOverwrite(reference, out);
-        Counts counts = Export(reference, cmd.Value(L"translation"), cmd.Value(L"previous-reference"), sourceCulture,
-                               culture, format, out);
+        KelRmReviewCounts counts = Export(reference, cmd.Value(L"translation"), cmd.Value(L"previous-reference"),
+                                          sourceCulture, culture, format, out);
         Report(culture, counts, out);
         return 0;
     }
@@ -183,7 +169,8 @@ int KelRmExportCommand(const KelRmArgs& args)
         }
         std::wstring out = KelRmJoinPath(outDir, f.name + (format == KelRmTranslationFormat::Po ? L".po" : L".xlf"));
         try {
-            Counts counts = Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
+            KelRmReviewCounts counts =
+                Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
             Report(f.name, counts, out);
             ++done;
         } catch (const KelRmToolError& error) {

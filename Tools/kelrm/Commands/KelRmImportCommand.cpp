@@ -3,27 +3,13 @@
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmImportMerge.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
 #include "Formats/KelRmTranslationFile.h"
 #include "Image/KelRmDllWriter.h"
 #include "Image/KelRmStringTable.h"
-#include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
-
-#include <map>
-
-namespace {
-
-struct Mismatch
-{
-    UINT id;
-    size_t line;
-    std::wstring reference;
-    std::wstring translation;
-};
-
-}  // namespace
 
 const KelRmCommandSpec kKelRmImportSpec = {
     L"import",
@@ -88,72 +74,37 @@ int KelRmImportCommand(const KelRmArgs& args)
         templateBlocks = image.ReadAllBlocks();
     }
 
-    std::map<UINT, const KelRmTranslationUnit*> units;
-    for (const KelRmTranslationUnit& unit : translation.units)
-        units[unit.id] = &unit;
-
-    KelRmStringMap result;
-    std::vector<Mismatch> mismatches;
-    std::vector<const KelRmTranslationUnit*> tooLong;
-    size_t translated = 0, review = 0, stale = 0, missing = 0, unknown = 0;
-    for (const auto& ref : reference) {
-        auto it = units.find(ref.first);
-        const KelRmTranslationUnit* unit = it != units.end() ? it->second : nullptr;
-        bool use = unit != nullptr && !unit->target.empty() && !unit->fuzzy;
-        // A source that is no longer the reference's: the translation says something else.
-        if (use && unit->source != ref.second) {
-            use = false;
-            ++stale;
-        } else if (unit == nullptr || unit->target.empty()) {
-            ++missing;
-        } else if (!use) {
-            ++review;
-        }
-        if (!use) {
-            if (!omit)
-                result[ref.first] = ref.second;
-            continue;
-        }
-        if (!KelRmSamePlaceholders(ref.second, unit->target))
-            mismatches.push_back(Mismatch{ref.first, unit->line, KelRmDescribePlaceholders(ref.second),
-                                          KelRmDescribePlaceholders(unit->target)});
-        if (unit->target.size() > kKelRmMaxEntry)
-            tooLong.push_back(unit);
-        result[ref.first] = unit->target;
-        ++translated;
-    }
-    for (const KelRmTranslationUnit& unit : translation.units)
-        unknown += reference.count(unit.id) == 0 ? 1 : 0;
+    const KelRmImportMerge merge = KelRmMergeImport(reference, translation.units, omit);
 
     KelRmStream& err = KelRmErr();
-    for (const KelRmTranslationUnit* unit : tooLong)
-        err << L"kelrm import: " << path << L": line " << unit->line << L": id " << unit->id << L": "
-            << unit->target.size() << L" UTF-16 units, more than a table entry holds (" << kKelRmMaxEntry << L")\n";
-    for (const Mismatch& m : mismatches)
+    for (const KelRmImportTooLong& t : merge.tooLong)
+        err << L"kelrm import: " << path << L": line " << t.line << L": id " << t.id << L": " << t.length
+            << L" UTF-16 units, more than a table entry holds (" << kKelRmMaxEntry << L")\n";
+    for (const KelRmImportMismatch& m : merge.mismatches)
         err << L"kelrm import: " << path << L": line " << m.line << L": id " << m.id
             << L": inserts differ: reference \"" << KelRmEscapeForTable(m.reference) << L"\"  translation \""
             << KelRmEscapeForTable(m.translation) << L"\"\n";
-    if (!tooLong.empty() || (!mismatches.empty() && !cmd.Flag(L"force"))) {
+    if (merge.Refused(cmd.Flag(L"force"))) {
         err << L"kelrm import: nothing written";
-        if (tooLong.empty())
+        if (merge.tooLong.empty())
             err << L" (--force writes the translations as they are)";
         err << L"\n";
         return 1;
     }
-    if (result.empty())
+    if (merge.strings.empty())
         throw KelRmToolError{path, L"no string would be written (every entry untranslated, with --untranslated omit)"};
 
-    KelRmWriteStringDll(templatePath, out, templateBlocks, KelRmBlocksOf(result, language));
+    KelRmWriteStringDll(templatePath, out, templateBlocks, KelRmBlocksOf(merge.strings, language));
 
     if (!KelRmQuiet()) {
-        KelRmOut() << L"import: " << result.size() << L" strings in " << KelRmLanguageName(language) << L" ("
-                   << translated << L" translated, " << review << L" to review, " << stale
-                   << L" with a changed source, " << missing << L" untranslated"
+        KelRmOut() << L"import: " << merge.strings.size() << L" strings in " << KelRmLanguageName(language) << L" ("
+                   << merge.translated << L" translated, " << merge.review << L" to review, " << merge.stale
+                   << L" with a changed source, " << merge.missing << L" untranslated"
                    << (omit ? L", left out" : L", as the reference text") << L")";
-        if (unknown > 0)
-            KelRmOut() << L"; " << unknown << L" ids not in the template ignored";
-        if (!mismatches.empty())
-            KelRmOut() << L"; " << mismatches.size() << L" with differing inserts written (--force)";
+        if (merge.unknown > 0)
+            KelRmOut() << L"; " << merge.unknown << L" ids not in the template ignored";
+        if (!merge.mismatches.empty())
+            KelRmOut() << L"; " << merge.mismatches.size() << L" with differing inserts written (--force)";
         KelRmOut() << L" -> " << out << L"\n";
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmResolveSteps.h"
 #include "Image/KelRmStringTable.h"
 #include "Loading/KelRmLibraryWatch.h"
 #include "Text/KelRmToolText.h"
@@ -79,14 +80,6 @@ private:
     bool m_set;
 };
 
-struct Candidate
-{
-    std::wstring step;
-    std::wstring culture;  // empty for the system search
-    std::wstring path;
-    bool found = false;
-};
-
 std::wstring CultureName(KelCultureValue culture)
 {
     const wchar_t* name = KelGetCultureName(culture);
@@ -99,15 +92,6 @@ void CheckCultureName(const std::wstring& option, const std::wstring& name)
         throw KelRmToolError{L"", L"option --" + option + L": '" + name + L"' is not a culture name"};
 }
 
-// The file the search tries for a culture, joined by the support library as the search joins it.
-std::wstring CulturePath(const std::wstring& folder, const std::wstring& culture, const std::wstring& fileName)
-{
-    wchar_t buffer[KEL_MAX_PATH] = {};
-    KelCombinePath(buffer, folder.c_str(), culture.c_str());
-    KelCombinePath(buffer, buffer, fileName.c_str());
-    return buffer;
-}
-
 bool Loads(const std::wstring& path)
 {
     if (path.empty())
@@ -117,15 +101,6 @@ bool Loads(const std::wstring& path)
         return false;
     FreeLibrary(module);
     return true;
-}
-
-// The set-of-characters trim the search applies for its last candidate,
-// through the same string class: "CoreRes.dll" becomes "Cor", not "Core".
-std::wstring TrimResDll(const std::wstring& name)
-{
-    CString trimmed(name.c_str());
-    trimmed.TrimRight(L"Res.dll");
-    return trimmed.GetString();
 }
 
 // "de-CH,fr-FR" as its names; an empty entry is not a culture name.
@@ -150,6 +125,82 @@ std::wstring OrDash(const std::wstring& text)
 std::wstring Pad(const std::wstring& text, size_t width)
 {
     return text.size() >= width ? text + L" " : text + std::wstring(width - text.size(), L' ');
+}
+
+// What resolve found: the candidates probed and the library's answer.
+struct Answer
+{
+    std::wstring folder;
+    std::wstring base;
+    std::wstring fileName;
+    std::vector<KelRmCandidate> candidates;
+    bool registered = false;
+    bool loaded = false;
+    std::wstring dllPath;
+    bool withId = false;
+    int id = 0;
+    bool stringFound = false;
+    std::wstring text;
+    std::wstring damage;  // why the string was not read, when the DLL is damaged
+};
+
+void WriteJson(const Answer& a, const KelRmLibraryWatch& watch)
+{
+    KelRmStream& out = KelRmOut();
+    out << L"{\n  \"folder\": " << KelRmJsonString(a.folder) << L",\n  \"base\": " << KelRmJsonString(a.base)
+        << L",\n  \"file\": " << KelRmJsonString(a.fileName) << L",\n  \"candidates\": [";
+    const wchar_t* separator = L"\n";
+    for (const KelRmCandidate& c : a.candidates) {
+        out << separator << L"    {\"step\": " << KelRmJsonString(c.step) << L", \"culture\": "
+            << (c.culture.empty() ? L"null" : KelRmJsonString(c.culture)) << L", \"path\": " << KelRmJsonString(c.path)
+            << L", \"found\": " << (c.found ? L"true" : L"false") << L"}";
+        separator = L",\n";
+    }
+    out << L"\n  ],\n  \"registered\": " << (a.registered ? L"true" : L"false") << L",\n  \"loaded\": "
+        << (a.loaded ? KelRmJsonString(a.dllPath) : std::wstring(L"null"));
+    if (a.withId) {
+        out << L",\n  \"string\": {\"id\": " << a.id << L", \"text\": "
+            << (a.stringFound ? KelRmJsonString(a.text) : std::wstring(L"null"));
+        if (!a.damage.empty())
+            out << L", \"error\": " << KelRmJsonString(a.damage);
+        out << L"}";
+    }
+    out << L",\n  \"checks\": [";
+    separator = L"";
+    for (const KelRmLibraryWatch::Check& check : watch.Checks()) {
+        out << separator << L"\n    {\"source\": " << KelRmJsonString(check.source) << L", \"line\": " << check.line
+            << L", \"text\": " << KelRmJsonString(check.text) << L"}";
+        separator = L",";
+    }
+    out << (watch.Checks().empty() ? L"]" : L"\n  ]") << L",\n  \"messages\": [";
+    separator = L"";
+    for (const std::wstring& box : watch.Boxes()) {
+        out << separator << KelRmJsonString(box);
+        separator = L", ";
+    }
+    out << L"]\n}\n";
+}
+
+void WriteTable(const Answer& a, const KelRmLibraryWatch& watch)
+{
+    KelRmStream& out = KelRmOut();
+    out << L"module " << a.base << L": " << a.fileName << L" under " << a.folder << L"\n\n";
+    out << L"step       culture   result   file\n";
+    for (const KelRmCandidate& c : a.candidates)
+        out << Pad(c.step, 11) << Pad(OrDash(c.culture), 10) << Pad(c.found ? L"found" : L"missing", 9) << c.path
+            << L"\n";
+    out << L"\nloaded: " << (a.loaded ? std::wstring(a.dllPath) : std::wstring(L"nothing")) << L"\n";
+    if (a.withId) {
+        out << L"string " << a.id << L": "
+            << (a.stringFound      ? L"\"" + KelRmEscapeForTable(a.text) + L"\""
+                : a.damage.empty() ? std::wstring(L"not found")
+                                   : L"not read: " + a.damage)
+            << L"\n";
+    }
+    for (const KelRmLibraryWatch::Check& check : watch.Checks())
+        out << L"check: " << check.source << L"(" << check.line << L"): " << check.text << L"\n";
+    for (const std::wstring& box : watch.Boxes())
+        out << L"message: " << KelRmEscapeForTable(box) << L"\n";
 }
 
 }  // namespace
@@ -232,20 +283,16 @@ int KelRmResolveCommand(const KelRmArgs& args)
             throw KelRmToolError{L"", L"the culture context cannot be created"};
     }
 
-    std::vector<Candidate> candidates;
+    std::vector<KelRmSearchStep> order;
     {
         ContextProbe probe(context.Get() != nullptr ? context.Get() : KelGetCurrentCultureContext());
         KelCultureStep steps[KEL_MAX_CULTURE_STEPS] = {};
         const int nSteps = KelGetCultureSearchOrder(probe.Requested(), probe.Fallback(), steps, KEL_MAX_CULTURE_STEPS);
         for (int i = 0; i < nSteps && i < KEL_MAX_CULTURE_STEPS; ++i)
-            candidates.push_back(
-                Candidate{KelGetCultureRuleName(steps[i].rule), CultureName(steps[i].culture), L"", false});
+            order.push_back(KelRmSearchStep{KelGetCultureRuleName(steps[i].rule), CultureName(steps[i].culture)});
     }
-    for (Candidate& c : candidates)
-        c.path = CulturePath(folder, c.culture, fileName);
-    candidates.push_back(Candidate{L"plain", L"", fileName, false});
-    candidates.push_back(Candidate{L"trimmed", L"", TrimResDll(fileName), false});
-    for (Candidate& c : candidates)
+    std::vector<KelRmCandidate> candidates = KelRmResolveCandidates(order, folder, fileName);
+    for (KelRmCandidate& c : candidates)
         c.found = Loads(c.path);
 
     // The library's own answer.
@@ -273,58 +320,11 @@ int KelRmResolveCommand(const KelRmArgs& args)
     }
     KelRmUnregisterResourceDllW(kModuleKey);
 
-    KelRmStream& out = KelRmOut();
-    if (cmd.Flag(L"json")) {
-        out << L"{\n  \"folder\": " << KelRmJsonString(folder) << L",\n  \"base\": " << KelRmJsonString(base)
-            << L",\n  \"file\": " << KelRmJsonString(fileName) << L",\n  \"candidates\": [";
-        const wchar_t* separator = L"\n";
-        for (const Candidate& c : candidates) {
-            out << separator << L"    {\"step\": " << KelRmJsonString(c.step) << L", \"culture\": "
-                << (c.culture.empty() ? L"null" : KelRmJsonString(c.culture)) << L", \"path\": "
-                << KelRmJsonString(c.path) << L", \"found\": " << (c.found ? L"true" : L"false") << L"}";
-            separator = L",\n";
-        }
-        out << L"\n  ],\n  \"registered\": " << (registered ? L"true" : L"false") << L",\n  \"loaded\": "
-            << (loaded ? KelRmJsonString(dllPath.GetString()) : std::wstring(L"null"));
-        if (withId) {
-            out << L",\n  \"string\": {\"id\": " << id << L", \"text\": "
-                << (stringFound ? KelRmJsonString(text.GetString()) : std::wstring(L"null"));
-            if (!damage.empty())
-                out << L", \"error\": " << KelRmJsonString(damage);
-            out << L"}";
-        }
-        out << L",\n  \"checks\": [";
-        separator = L"";
-        for (const KelRmLibraryWatch::Check& check : watch.Checks()) {
-            out << separator << L"\n    {\"source\": " << KelRmJsonString(check.source) << L", \"line\": " << check.line
-                << L", \"text\": " << KelRmJsonString(check.text) << L"}";
-            separator = L",";
-        }
-        out << (watch.Checks().empty() ? L"]" : L"\n  ]") << L",\n  \"messages\": [";
-        separator = L"";
-        for (const std::wstring& box : watch.Boxes()) {
-            out << separator << KelRmJsonString(box);
-            separator = L", ";
-        }
-        out << L"]\n}\n";
-    } else {
-        out << L"module " << base << L": " << fileName << L" under " << folder << L"\n\n";
-        out << L"step       culture   result   file\n";
-        for (const Candidate& c : candidates)
-            out << Pad(c.step, 11) << Pad(OrDash(c.culture), 10) << Pad(c.found ? L"found" : L"missing", 9) << c.path
-                << L"\n";
-        out << L"\nloaded: " << (loaded ? std::wstring(dllPath.GetString()) : std::wstring(L"nothing")) << L"\n";
-        if (withId) {
-            out << L"string " << id << L": "
-                << (stringFound      ? L"\"" + KelRmEscapeForTable(text.GetString()) + L"\""
-                    : damage.empty() ? std::wstring(L"not found")
-                                     : L"not read: " + damage)
-                << L"\n";
-        }
-        for (const KelRmLibraryWatch::Check& check : watch.Checks())
-            out << L"check: " << check.source << L"(" << check.line << L"): " << check.text << L"\n";
-        for (const std::wstring& box : watch.Boxes())
-            out << L"message: " << KelRmEscapeForTable(box) << L"\n";
-    }
+    Answer answer{folder, base, fileName,    candidates,       registered, loaded, dllPath.GetString(),
+                  withId, id,   stringFound, text.GetString(), damage};
+    if (cmd.Flag(L"json"))
+        WriteJson(answer, watch);
+    else
+        WriteTable(answer, watch);
     return loaded ? 0 : 1;
 }

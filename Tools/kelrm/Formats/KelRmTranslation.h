@@ -28,19 +28,6 @@ struct KelRmTranslation
     std::vector<KelRmTranslationUnit> units;
 };
 
-// The units of a reference DLL's strings with the current translation (may
-// be empty) and, when previous is not null, the reference the translation
-// was made from: a text changed since then makes its unit fuzzy, an id new
-// since then is untranslated.
-std::vector<KelRmTranslationUnit> KelRmBuildUnits(const KelRmStringMap& reference, const KelRmStringMap& translation,
-                                                  const KelRmStringMap* previous);
-
-// True when translation can stand for source as it is: the same inserts and
-// printf conversions (the check coverage applies), a line break at the start
-// and at the end where the source has one (the check msgfmt applies), and
-// short enough for a table entry.
-bool KelRmTranslationFits(const std::wstring& source, const std::wstring& translation);
-
 // What a translator must know about a source text: the inserts and printf
 // conversions the translation has to keep, and the length limit of a
 // string-table entry.
