@@ -169,7 +169,8 @@ std::wstring FormatDouble(const Specifier& spec, int nWidth, int nPrecision, dou
         format += std::to_wstring(nWidth);
     else
         format += spec.width;
-    if (spec.bPrecision) {
+    // A negative '*' precision counts as none, as in printf.
+    if (spec.bPrecision && !(spec.precision == L"*" && nPrecision < 0)) {
         format += L'.';
         format += spec.precision == L"*" ? std::to_wstring(nPrecision) : spec.precision;
     }

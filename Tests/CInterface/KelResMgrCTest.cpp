@@ -279,6 +279,7 @@ TEST_F(CInterface, InsertsAreCheckedAgainstTheirSpecifiers)
         {L"%1!.2f! %1!g! %2!5.1f!|", {Double(3.14159), Double(99.44)}, L"3.14 3.14159  99.4|", 0},
         {L"%1!f!", {Int(3)}, nullptr, kType},
         {L"%1!*.*f!|", {Int(8), Int(2), Double(3.14159)}, L"    3.14|", 0},
+        {L"%1!*.*f!|", {Int(-10), Int(-1), Double(0.5)}, L"0.500000  |", 0},
         // '*' reads integer inserts before the value.
         {L"%1!*s!|%3", {Int(4), Text(L"ab"), Text(L"c")}, L"  ab|c", 0},
         {L"%1!*d!", {Text(L"4"), Int(2)}, nullptr, kType},
