@@ -32,6 +32,8 @@
  *  - Every failure sets the thread's last error (GetLastError): one of the
  *    KELRMC_ERROR_ values below, or another system error code. A text result
  *    of 0 with last error 0 is an empty text that exists.
+ *  - With no module registered at all, a query or a load shows the library's
+ *    "not correctly installed" box before it answers.
  *  - No C++ exception leaves a function. A null argument where a text or a
  *    handler is required is an error result, never a crash.
  */
