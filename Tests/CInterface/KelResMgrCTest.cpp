@@ -9,11 +9,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -422,6 +424,40 @@ TEST_F(CInterface, AnUnregistrationWithoutItsRegistrationLeavesOthersRegistered)
     KelRmC_Unregister(L"CTwice");
     EXPECT_EQ(static_cast<DWORD>(KELRMC_ERROR_NOT_FOUND), GetLastError());
     EXPECT_LT(0, KelRmC_LoadString(L"CTest", IDS_FIX_CULTURE, buffer, 64));
+    EXPECT_EQ(0u, boxes.Count()) << KelNarrow(Describe());
+}
+
+TEST_F(CInterface, RegistrationsFromManyThreadsStayBalanced)
+{
+    // Each thread registers one shared key and one of its own, loads
+    // through both and gives both back, again and again.
+    const std::wstring folder = FixtureFolder();
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            const std::wstring own = L"COwn" + std::to_wstring(t);
+            wchar_t buffer[32];
+            for (int i = 0; i < 100; ++i) {
+                if (!KelRmC_Register(L"CShared", folder.c_str(), L"Core", L"en-US") ||
+                    !KelRmC_Register(own.c_str(), folder.c_str(), L"Core", L"de-DE") ||
+                    KelRmC_LoadString(L"CShared", IDS_FIX_CULTURE, buffer, 32) != 10 ||
+                    KelRmC_LoadString(own.c_str(), IDS_FIX_CULTURE, buffer, 32) != 17)
+                    ++failures;
+                KelRmC_Unregister(own.c_str());
+                KelRmC_Unregister(L"CShared");
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+    // Every registration was given back once: one more is refused.
+    KelRmC_Unregister(L"CShared");
+    EXPECT_EQ(static_cast<DWORD>(KELRMC_ERROR_NOT_FOUND), GetLastError());
+    EXPECT_EQ(nullptr, KelRmC_GetInstanceHandle(L"CShared"));
+    wchar_t buffer[32];
+    EXPECT_EQ(10, KelRmC_LoadString(L"CTest", IDS_FIX_CULTURE, buffer, 32));
     EXPECT_EQ(0u, boxes.Count()) << KelNarrow(Describe());
 }
 
