@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -192,22 +193,9 @@ std::wstring FormatDouble(const Specifier& spec, int nWidth, int nPrecision, dou
 }
 
 // Frees a FormatMessageW buffer on every path.
-class LocalText
+struct LocalFreeDeleter
 {
-public:
-    LocalText() = default;
-    ~LocalText()
-    {
-        if (m_p != nullptr)
-            LocalFree(m_p);
-    }
-    LocalText(const LocalText&) = delete;
-    LocalText& operator=(const LocalText&) = delete;
-    wchar_t** Address() { return &m_p; }
-    const wchar_t* Get() const { return m_p; }
-
-private:
-    wchar_t* m_p = nullptr;
+    void operator()(wchar_t* p) const { LocalFree(p); }
 };
 
 }  // namespace
@@ -218,9 +206,11 @@ DWORD KelRmCFormatText(const wchar_t* pszFormat, const KelRmC_Insert* pInserts, 
         return ERROR_INVALID_PARAMETER;
 
     // The format as the system gets it: the same text, with each
-    // floating-point insert replaced by its formatted value.
-    std::wstring rewritten;
-    bool bRewritten = false;
+    // floating-point insert replaced by its formatted value, after one
+    // character of its own. The system gives no text at all for a message
+    // that formats to nothing, as for one it rejects; with the character in
+    // front, every message it accepts has a text.
+    std::wstring rewritten(1, L'|');
     const wchar_t* pCopied = pszFormat;
 
     // The insert of a number, or null when the caller gave none.
@@ -290,11 +280,9 @@ DWORD KelRmCFormatText(const wchar_t* pszFormat, const KelRmC_Insert* pInserts, 
             rewritten.append(pCopied, pInsert);
             rewritten += FormatDouble(spec, nWidth, nPrecision, pValue->value.f64);
             pCopied = p;
-            bRewritten = true;
         }
     }
-    if (bRewritten)
-        rewritten += pCopied;
+    rewritten += pCopied;
 
     // One slot per insert number the text can name; the system reads each
     // as its specifier says, and every one it reads was checked above.
@@ -316,22 +304,16 @@ DWORD KelRmCFormatText(const wchar_t* pszFormat, const KelRmC_Insert* pInserts, 
         }
     }
 
-    LocalText buffer;
-    SetLastError(ERROR_SUCCESS);
-    const DWORD nLength =
-        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                         bRewritten ? rewritten.c_str() : pszFormat, 0, 0, reinterpret_cast<LPWSTR>(buffer.Address()),
-                         0, reinterpret_cast<va_list*>(slots.data()));
-    if (buffer.Get() == nullptr) {
+    wchar_t* pszBuffer = nullptr;
+    const DWORD nLength = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, rewritten.c_str(),
+        0, 0, reinterpret_cast<LPWSTR>(&pszBuffer), 0, reinterpret_cast<va_list*>(slots.data()));
+    const std::unique_ptr<wchar_t, LocalFreeDeleter> buffer(pszBuffer);
+    if (buffer == nullptr || nLength == 0) {
         const DWORD dwError = GetLastError();
-        // An empty message gives no buffer either.
-        if (dwError == ERROR_SUCCESS || nLength != 0) {
-            strResult.clear();
-            return ERROR_SUCCESS;
-        }
         return dwError == ERROR_NOT_ENOUGH_MEMORY || dwError == ERROR_OUTOFMEMORY ? ERROR_NOT_ENOUGH_MEMORY
                                                                                   : ERROR_INVALID_PARAMETER;
     }
-    strResult.assign(buffer.Get(), nLength);
+    strResult.assign(buffer.get() + 1, nLength - 1);
     return ERROR_SUCCESS;
 }

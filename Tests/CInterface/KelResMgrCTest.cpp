@@ -296,6 +296,9 @@ TEST_F(CInterface, InsertsAreCheckedAgainstTheirSpecifiers)
         // Escapes are the system's; nothing after %0 is read.
         {L"100%% %1%0 %2!d!", {Text(L"a")}, L"100% a", 0},
         {L"%.%!%t|", {}, L".!\t|", 0},
+        // An empty message is an empty text that exists.
+        {L"%0 never", {}, L"", 0},
+        {L"%1", {Text(L"")}, L"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(KelNarrow(c.format));
@@ -306,6 +309,7 @@ TEST_F(CInterface, InsertsAreCheckedAgainstTheirSpecifiers)
         if (c.expected != nullptr) {
             EXPECT_EQ(std::wstring(c.expected), std::wstring(buffer));
             EXPECT_EQ(static_cast<int>(std::wcslen(c.expected)), n);
+            EXPECT_EQ(0u, dwError);
         } else {
             EXPECT_EQ(0, n);
             EXPECT_EQ(c.dwError, dwError);
