@@ -76,23 +76,21 @@ bool ParseSpecifier(const wchar_t* p, const wchar_t* pEnd, Specifier& spec)
 {
     while (p < pEnd && std::wcschr(L"-+ #0", *p) != nullptr && *p != L'\0')
         spec.flags += *p++;
-    if (p < pEnd && *p == L'*') {
-        spec.width = L"*";
-        ++p;
-    } else {
+    // A width or a precision: '*' or digits.
+    auto count = [&](std::wstring& part) {
+        if (p < pEnd && *p == L'*') {
+            part = L"*";
+            ++p;
+            return;
+        }
         while (p < pEnd && IsDigit(*p))
-            spec.width += *p++;
-    }
+            part += *p++;
+    };
+    count(spec.width);
     if (p < pEnd && *p == L'.') {
         spec.bPrecision = true;
         ++p;
-        if (p < pEnd && *p == L'*') {
-            spec.precision = L"*";
-            ++p;
-        } else {
-            while (p < pEnd && IsDigit(*p))
-                spec.precision += *p++;
-        }
+        count(spec.precision);
     }
     static const wchar_t* const s_sizes[] = {L"I64", L"I32", L"ll", L"h", L"l", L"w", L"I"};
     for (const wchar_t* pszSize : s_sizes) {
