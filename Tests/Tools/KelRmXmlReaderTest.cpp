@@ -1,8 +1,9 @@
 // The XML reader of the translation files: what it gives for each kind of
 // markup, and the line and reason of each fault, with the smallest input
-// that shows it.
+// that shows it; and the writer, whose output it reads back exactly.
 #include <KelRmToolText.h>
 #include <KelRmXmlReader.h>
+#include <KelRmXmlWriter.h>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,62 @@ TEST(KelRmXmlReader, IsExactAtAnySize)
     for (KelRmXmlReader::Node node = r.Next(); node != KelRmXmlReader::Node::End; node = r.Next())
         starts += node == KelRmXmlReader::Node::StartElement ? 1 : 0;
     EXPECT_EQ(starts, depth);
+}
+
+// Every character XML can carry, in text and in an attribute, with the
+// markup characters, line ends and tabs among them; and what cannot be
+// carried, found.
+TEST(KelRmXmlWriter, WritesWhatTheReaderReadsBackExactly)
+{
+    std::wstring all;
+    for (wchar_t c = 1; c < 0xD800; ++c) {
+        if (KelRmXmlWriter::FirstUnwritable(std::wstring(1, c)) == std::wstring::npos)
+            all += c;
+    }
+    for (wchar_t c = 0xE000; c < 0xFFFE; ++c)
+        all += c;
+    all += L"\xD83D\xDE00 \r\n \r \n\t]]> &amp; \"'";
+    KelRmXmlWriter w;
+    w.Start(L"root");
+    w.Attribute(L"value", all);
+    w.Start(L"inner");
+    w.Element(L"text", all);
+    w.Element(L"empty", L"");
+    std::string doc = w.Finish();
+
+    KelRmXmlReader r(doc);
+    ASSERT_EQ(r.Next(), KelRmXmlReader::Node::StartElement);
+    ASSERT_NE(r.FindAttribute(L"value"), nullptr);
+    EXPECT_TRUE(*r.FindAttribute(L"value") == all);
+    std::wstring text;
+    bool sawEmpty = false;
+    for (KelRmXmlReader::Node node = r.Next(); node != KelRmXmlReader::Node::End; node = r.Next()) {
+        if (node == KelRmXmlReader::Node::StartElement && r.Name() == L"empty")
+            sawEmpty = true;
+        if (node == KelRmXmlReader::Node::Text && !sawEmpty && r.Text().size() > 10)
+            text = r.Text();
+    }
+    EXPECT_TRUE(text == all);
+    EXPECT_TRUE(sawEmpty);
+    EXPECT_NE(doc.find("<empty></empty>"), std::string::npos);
+
+    struct Case
+    {
+        std::wstring text;
+        size_t expected;
+    } cases[] = {
+        {L"ok \t\r\n", std::wstring::npos},
+        {std::wstring(L"a\0b", 3), 1},
+        {L"\x1B[0m", 0},
+        {L"x\xFFFE", 1},
+        {L"x\xD800y", 1},
+        {L"\xDC00", 0},
+        {L"\xD83D\xDE00", std::wstring::npos},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KelRmToUtf8(c.text));
+        EXPECT_EQ(KelRmXmlWriter::FirstUnwritable(c.text), c.expected);
+    }
 }
 
 }  // namespace
