@@ -1,6 +1,6 @@
 // The charsets of PO files: every spelling of a name, and the conversion to
 // UTF-8 with the line of a byte that is not in the charset.
-#include <KelRmCharset.h>
+#include <Formats/KelRmCharset.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // templates are refused with the fault named.
 #include "KelRmToolRun.h"
 
-#include <KelRmResourceWriter.h>
+#include <Image/KelRmResourceWriter.h>
 
 #include <gtest/gtest.h>
 

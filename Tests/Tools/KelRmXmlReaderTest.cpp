@@ -1,9 +1,9 @@
 // The XML reader of the translation files: what it gives for each kind of
 // markup, and the line and reason of each fault, with the smallest input
 // that shows it; and the writer, whose output it reads back exactly.
-#include <KelRmToolText.h>
-#include <KelRmXmlReader.h>
-#include <KelRmXmlWriter.h>
+#include <Text/KelRmToolText.h>
+#include <Formats/KelRmXmlReader.h>
+#include <Formats/KelRmXmlWriter.h>
 
 #include <gtest/gtest.h>
 

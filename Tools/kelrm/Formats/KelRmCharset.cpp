@@ -1,4 +1,4 @@
-#include "KelRmCharset.h"
+#include "Formats/KelRmCharset.h"
 
 #include <algorithm>
 

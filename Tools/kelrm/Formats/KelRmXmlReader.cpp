@@ -1,4 +1,4 @@
-#include "KelRmXmlReader.h"
+#include "Formats/KelRmXmlReader.h"
 
 #include <algorithm>
 #include <cstdint>

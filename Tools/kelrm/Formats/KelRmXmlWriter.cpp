@@ -1,4 +1,4 @@
-#include "KelRmXmlWriter.h"
+#include "Formats/KelRmXmlWriter.h"
 
 #include <cstdio>
 

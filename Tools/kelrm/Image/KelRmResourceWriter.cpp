@@ -1,4 +1,4 @@
-#include "KelRmResourceWriter.h"
+#include "Image/KelRmResourceWriter.h"
 
 #include <algorithm>
 #include <cstring>
