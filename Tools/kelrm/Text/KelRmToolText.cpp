@@ -122,6 +122,10 @@ std::wstring KelRmJsonString(const std::wstring& text)
 
 std::wstring KelRmSystemMessage(DWORD code, const std::wstring& subject)
 {
+    // A call that failed without setting an error: the system's text for 0
+    // ("Success", "The operation completed successfully") would read as the opposite.
+    if (code == 0)
+        return L"the system gave no reason";
     wchar_t* buffer = nullptr;
     DWORD n =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
