@@ -53,6 +53,8 @@ KelRmReviewCounts Export(const std::wstring& referencePath, const std::wstring& 
     file.original = FileName(referencePath);
     file.sourceCulture = sourceCulture;
     file.culture = culture;
+    file.referencePath = referencePath;
+    file.translationPath = translationPath;
     file.units = KelRmBuildUnits(reference, translation, previousPath.empty() ? nullptr : &previous);
     KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
     for (const KelRmTranslationUnit& unit : file.units) {
