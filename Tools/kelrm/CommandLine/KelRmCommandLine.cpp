@@ -42,6 +42,22 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
             m_help = m_help || name == L"help";
             continue;
         }
+        // -o FILE or -oFILE, as gettext's tools take them.
+        if (arg.size() >= 2 && arg[0] == L'-' && arg[1] != L'-') {
+            if (const KelRmOption* option = KelRmFindShortOption(spec, arg.substr(0, 2))) {
+                std::wstring name = option->name;
+                std::wstring value = arg.substr(2);
+                if (value.empty()) {
+                    if (i + 1 >= args.size())
+                        throw KelRmToolError{L"", L"option " + arg + L" needs a value"};
+                    value = args[++i];
+                }
+                if (m_values.count(name) != 0)
+                    throw KelRmToolError{L"", L"option --" + name + L" given twice"};
+                m_values[name] = value;
+                continue;
+            }
+        }
         if (arg.size() > 2 && arg.compare(0, 2, L"--") == 0) {
             std::wstring name = arg.substr(2);
             std::wstring value;

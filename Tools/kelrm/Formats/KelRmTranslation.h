@@ -32,6 +32,8 @@ struct KelRmTranslation
     std::wstring translationPath;
     // The charset the file was read in, when it was not UTF-8 (for the summary).
     std::wstring charset;
+    // What the reader skipped, each with its line ("line 12: ..."), for the command to report.
+    std::vector<std::wstring> warnings;
 };
 
 // What a translator must know about a source text: the inserts and printf
