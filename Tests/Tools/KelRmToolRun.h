@@ -28,6 +28,15 @@ std::string Narrow(const std::wstring& text);
 std::wstring Quote(const std::wstring& arg);
 // Runs kelrm.exe with args; ends it after timeoutMs (timedOut is then set).
 ToolRun RunKelrm(const std::vector<std::wstring>& args, DWORD timeoutMs = INFINITE);
+// What a child gets besides its arguments: bytes on standard input (else
+// NUL), or a standard output whose reader has already gone.
+struct ToolInput
+{
+    bool hasStdin = false;
+    std::string stdinBytes;
+    bool closedStdout = false;
+};
+ToolRun RunKelrmWith(const std::vector<std::wstring>& args, const ToolInput& input, DWORD timeoutMs = INFINITE);
 bool Contains(const std::wstring& text, const std::wstring& part);
 // A file's bytes (empty when it cannot be read), and a file written whole.
 std::string ReadBytes(const std::wstring& path);

@@ -4,7 +4,7 @@
 # system's loader under Wine (LoadStringW and GetFileVersionInfoW, through
 # KelRmLoadCheck.exe): a table of templates through import, with
 # translations that shrink and grow by a few bytes, a page and many pages,
-# and through pseudo.
+# and through pseudo; kelrm's own XLIFF of each template passes xmllint.
 #
 # usage: kelrm-sound-files.sh template TEMPLATE.dll BIN_DIR WINE_WRAPPER
 set -euo pipefail
@@ -136,6 +136,11 @@ template)
     expect 0 import filled.po --template "$template" --out "$growth.dll" --force
     check_dll "$growth.dll" expected.json
   done
+  # kelrm's own XLIFF of the template is well-formed to libxml2 too, and comes back exactly.
+  expect 0 export "$template" --translation "$template" --language ja-JP --xliff --out own.xlf
+  xmllint --noout own.xlf || fail "xmllint rejects kelrm's XLIFF of $template"
+  expect 0 import own.xlf --template "$template" --out own.dll
+  grep -q ' 0 to review, 0 with a changed source, 0 untranslated' out.txt || { cat out.txt >&2; fail "own.xlf: not every text came through"; }
   for expand in 0 30 1000; do
     expect 0 pseudo "$template" --out "pseudo$expand.dll" --expand "$expand"
     check_dll "pseudo$expand.dll"

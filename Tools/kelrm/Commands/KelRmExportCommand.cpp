@@ -95,7 +95,7 @@ const KelRmCommandSpec kKelRmExportSpec = {
         {L"reference", L"C", L"with --folder: the reference (default en-US)", KelRmOption::Use::Optional, 2},
         {L"po", nullptr, L"write gettext PO", KelRmOption::Use::OneOf, 3},
         {L"xliff", nullptr, L"write XLIFF 1.2", KelRmOption::Use::OneOf, 3},
-        {L"out", L"FILE", L"the file to write (- for standard output)", KelRmOption::Use::Required, 1, L"-o"},
+        {L"out", L"FILE", L"the file to write (- is stdout)", KelRmOption::Use::Required, 1, L"-o"},
         {L"out-dir", L"D", L"with --folder: the folder to write to", KelRmOption::Use::Required, 2},
         {L"previous-reference", L"OLD.dll", L"the reference the translation was made from", KelRmOption::Use::Optional,
          1},

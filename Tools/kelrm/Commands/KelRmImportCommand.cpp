@@ -41,7 +41,7 @@ const KelRmCommandSpec kKelRmImportSpec = {
         {L"out", L"OUT.dll", L"the DLL to write", KelRmOption::Use::Required, 1, L"-o"},
         {L"untranslated", L"omit", L"leave out what has no usable translation", KelRmOption::Use::Optional, 1},
         {L"force", nullptr, L"write even when inserts or conversions differ", KelRmOption::Use::Optional, 1},
-        {L"language", L"C", L"the translation's culture (default: FILE's own)", KelRmOption::Use::Optional, 1, L"-l"},
+        {L"language", L"C", L"the culture (default: FILE's own)", KelRmOption::Use::Optional, 1, L"-l"},
     },
     L"Builds the resource DLL of a translation: a copy of the reference DLL with\n"
     L"every other resource kept and its string tables replaced by tables in the\n"
