@@ -113,11 +113,17 @@ std::wstring DecodeUtf8(const std::string& s, size_t i)
         uint32_t c = 0;
         uint32_t minimum = 0;
         if ((b & 0xE0) == 0xC0) {
-            length = 2, c = b & 0x1F, minimum = 0x80;
+            length = 2;
+            c = b & 0x1F;
+            minimum = 0x80;
         } else if ((b & 0xF0) == 0xE0) {
-            length = 3, c = b & 0x0F, minimum = 0x800;
+            length = 3;
+            c = b & 0x0F;
+            minimum = 0x800;
         } else if ((b & 0xF8) == 0xF0) {
-            length = 4, c = b & 0x07, minimum = 0x10000;
+            length = 4;
+            c = b & 0x07;
+            minimum = 0x10000;
         } else {
             d.Fail(L"text is not UTF-8");
         }

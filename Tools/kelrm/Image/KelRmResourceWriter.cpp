@@ -222,7 +222,7 @@ Headers Parse(const std::string& s)
 class ResourceView
 {
 public:
-    ResourceView(const std::string& s, const Headers& h, KelRmResourceCheck check) : m_s(s), m_h(h)
+    ResourceView(const std::string& s, const Headers& h, KelRmResourceCheck check) : m_h(h)
     {
         m_dir = h.Directory(s, kResourceDirectory);
         if (m_dir.VirtualAddress == 0)
@@ -258,7 +258,6 @@ public:
     }
 
 private:
-    const std::string& m_s;
     const Headers& m_h;
     IMAGE_DATA_DIRECTORY m_dir = {};
     bool m_strict = false;
