@@ -5,6 +5,8 @@
 // a failing case reproducible.
 #include "KelRmToolRun.h"
 
+#include <Image/KelRmResourceWriter.h>
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -56,9 +58,9 @@ void Put(std::string& bytes, size_t at, T value)
 // Where the parts of the resource directory lie in the file.
 struct ResourceLayout
 {
-    size_t headers = 0;    // file offset of the PE signature
-    size_t root = 0;       // file offset of the root directory
-    size_t size = 0;       // bytes of the resource section
+    size_t headers = 0;               // file offset of the PE signature
+    size_t root = 0;                  // file offset of the root directory
+    size_t size = 0;                  // bytes of the resource section
     std::vector<size_t> directories;  // file offsets
     std::vector<size_t> entries;      // file offsets of IMAGE_RESOURCE_DIRECTORY_ENTRY
     std::vector<size_t> dataEntries;  // file offsets of IMAGE_RESOURCE_DATA_ENTRY
@@ -90,7 +92,8 @@ ResourceLayout Layout(const std::string& bytes)
     layout.headers = static_cast<size_t>(lfanew);
     IMAGE_NT_HEADERS64 nt = Get<IMAGE_NT_HEADERS64>(bytes, layout.headers);
     DWORD rva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
-    size_t sections = layout.headers + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
+    size_t sections =
+        layout.headers + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
     for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
         IMAGE_SECTION_HEADER s = Get<IMAGE_SECTION_HEADER>(bytes, sections + i * sizeof(IMAGE_SECTION_HEADER));
         if (rva >= s.VirtualAddress && rva < s.VirtualAddress + s.SizeOfRawData) {
@@ -207,6 +210,25 @@ void RunMutants(const std::wstring& source, uint32_t seed)
             ExpectCleanEnd(RunKelrm({L"export", path, L"--language", L"de-DE", L"--po", L"--out", temp / L"x.po"},
                                     kCaseTimeLimitMs),
                            what + " [export]", path);
+            ExpectCleanEnd(RunKelrm({L"export", path, L"--language", L"de-DE", L"--xliff", L"--out", temp / L"x.xlf"},
+                                    kCaseTimeLimitMs),
+                           what + " [export --xliff]", path);
+            // A damaged template gives no DLL and leaves no temporary file; a
+            // DLL written from one that passes is well-formed.
+            std::wstring out = temp / L"pseudo.dll";
+            ToolRun pseudo = RunKelrm({L"pseudo", path, L"--out", out}, kCaseTimeLimitMs);
+            ExpectCleanEnd(pseudo, what + " [pseudo]", path);
+            if (pseudo.exitCode != 0) {
+                EXPECT_FALSE(Exists(out)) << what << " [pseudo]: a DLL written after an error";
+            } else {
+                try {
+                    KelRmReadResources(ReadBytes(out), KelRmResourceCheck::InSection);
+                } catch (const KelRmImageError& e) {
+                    ADD_FAILURE() << what << " [pseudo]: the DLL written is malformed: " << Narrow(e.reason);
+                }
+            }
+            for (const std::wstring& name : temp.Names())
+                EXPECT_NE(name.substr(0, 3), L"krm") << what << ": a temporary file left behind";
         }
     }
 }
