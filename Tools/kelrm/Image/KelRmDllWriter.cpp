@@ -89,21 +89,36 @@ void ReadBack(const std::wstring& temp, const std::wstring& target, std::vector<
 
 }  // namespace
 
-void KelRmWriteStringDll(const std::wstring& templatePath, const std::wstring& target,
-                         const std::vector<KelRmStringBlock>& removed, const std::vector<KelRmStringBlock>& written)
+std::vector<KelRmResourceEntry> KelRmReadTemplateResources(const std::wstring& templatePath)
 {
-    // The template passes the checks every reader of kelrm makes, then the
-    // stricter ones of the writer, before anything is written.
+    // The checks every reader of kelrm makes, then the stricter ones of the writer.
     {
         KelRmResourceImage image(templatePath);
     }
-    const std::string bytes = KelRmReadFileBytes(templatePath);
-    std::vector<KelRmResourceEntry> resources;
     try {
-        resources = KelRmReadResources(bytes);
+        return KelRmReadResources(KelRmReadFileBytes(templatePath));
     } catch (const KelRmImageError& e) {
         throw KelRmToolError{templatePath, e.reason};
     }
+}
+
+void KelRmWriteResourceDll(const std::wstring& templatePath, const std::wstring& target,
+                           const std::vector<KelRmResourceEntry>& resources)
+{
+    const std::string bytes = KelRmReadFileBytes(templatePath);
+    std::string image;
+    try {
+        image = KelRmWriteResources(bytes, resources);
+    } catch (const KelRmImageError& e) {
+        throw KelRmToolError{templatePath, L"cannot serve as the template: " + e.reason};
+    }
+    KelRmWriteFileBytes(target, image, [&](const std::wstring& temp) { ReadBack(temp, target, resources); });
+}
+
+void KelRmWriteStringDll(const std::wstring& templatePath, const std::wstring& target,
+                         const std::vector<KelRmStringBlock>& removed, const std::vector<KelRmStringBlock>& written)
+{
+    std::vector<KelRmResourceEntry> resources = KelRmReadTemplateResources(templatePath);
     // Every string table of the template goes when they are being replaced:
     // the loader would otherwise pick a stale language for some users.
     if (!removed.empty()) {
@@ -124,13 +139,7 @@ void KelRmWriteStringDll(const std::wstring& templatePath, const std::wstring& t
         else
             resources.push_back(std::move(e));
     }
-    std::string image;
-    try {
-        image = KelRmWriteResources(bytes, resources);
-    } catch (const KelRmImageError& e) {
-        throw KelRmToolError{templatePath, L"cannot serve as the template: " + e.reason};
-    }
-    KelRmWriteFileBytes(target, image, [&](const std::wstring& temp) { ReadBack(temp, target, resources); });
+    KelRmWriteResourceDll(templatePath, target, resources);
 }
 
 std::vector<KelRmStringBlock> KelRmBlocksOf(const KelRmStringMap& strings, WORD language)
