@@ -22,23 +22,6 @@ namespace {
 const DWORD kCaseTimeLimitMs = 20000;
 const int kCasesPerDll = 30;
 
-class Random
-{
-public:
-    explicit Random(uint32_t seed) : m_state(seed != 0 ? seed : 1) {}
-    uint32_t Next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 17;
-        m_state ^= m_state << 5;
-        return m_state;
-    }
-    size_t Below(size_t n) { return n == 0 ? 0 : Next() % n; }
-
-private:
-    uint32_t m_state;
-};
-
 template <class T>
 T Get(const std::string& bytes, size_t at)
 {
@@ -107,7 +90,7 @@ ResourceLayout Layout(const std::string& bytes)
 }
 
 // One mutant of bytes; what was done in words for the failure message.
-std::string Mutate(const std::string& original, const ResourceLayout& layout, Random& random, std::string& what)
+std::string Mutate(const std::string& original, const ResourceLayout& layout, SeededRandom& random, std::string& what)
 {
     std::string bytes = original;
     switch (random.Below(7)) {
@@ -186,7 +169,7 @@ void RunMutants(const std::wstring& source, uint32_t seed)
     ResourceLayout layout = Layout(original);
     ASSERT_FALSE(layout.dataEntries.empty()) << "no resources found in " << Narrow(source);
 
-    Random random(seed);
+    SeededRandom random(seed);
     for (int i = 0; i < kCasesPerDll; ++i) {
         TempFolder temp;
         temp.MakeFolder(L"en-US");

@@ -334,23 +334,6 @@ TEST(KelRmSoundFiles, FollowsTheConventionsOfGettextsTools)
     }
 }
 
-class Random
-{
-public:
-    explicit Random(uint32_t seed) : m_state(seed != 0 ? seed : 1) {}
-    uint32_t Next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 17;
-        m_state ^= m_state << 5;
-        return m_state;
-    }
-    size_t Below(size_t n) { return n == 0 ? 0 : Next() % n; }
-
-private:
-    uint32_t m_state;
-};
-
 struct Mutant
 {
     std::string name;
@@ -368,7 +351,7 @@ std::vector<Mutant> Mutants(const std::string& file, bool xml, uint32_t seed)
     size_t end = xml ? file.rfind("</xliff>") : file.size();
     for (size_t at = file.find(boundary); at != std::string::npos && at + 1 < end; at = file.find(boundary, at + 1))
         mutants.push_back(Mutant{"cut at " + std::to_string(at + 1), file.substr(0, at + 1), xml});
-    Random random(seed);
+    SeededRandom random(seed);
     for (int i = 0; i < 12; ++i) {
         std::string bytes = file;
         size_t at = random.Below(bytes.size());

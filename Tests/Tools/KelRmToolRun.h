@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,6 +69,24 @@ public:
 
 private:
     KelTempModuleFolder m_folder;
+};
+
+// A small seeded generator (xorshift): a failing mutant is reproducible from its seed.
+class SeededRandom
+{
+public:
+    explicit SeededRandom(uint32_t seed) : m_state(seed != 0 ? seed : 1) {}
+    uint32_t Next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    size_t Below(size_t n) { return n == 0 ? 0 : Next() % n; }
+
+private:
+    uint32_t m_state;
 };
 
 // Every string of dll as LoadStringW returns it, probed over the whole id range.
