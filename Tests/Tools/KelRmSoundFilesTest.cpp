@@ -6,6 +6,8 @@
 // written after an error.
 #include "KelRmToolRun.h"
 
+#include <CommandLine/KelRmCommandLine.h>
+#include <Commands/KelRmCommands.h>
 #include <Formats/KelRmTranslation.h>
 #include <Formats/KelRmXliffFile.h>
 #include <Image/KelRmResourceWriter.h>
@@ -332,6 +334,34 @@ TEST(KelRmSoundFiles, FollowsTheConventionsOfGettextsTools)
         }
         EXPECT_EQ(Narrow(LoadEveryString(out)[1000]), Narrow(c.expected));
     }
+}
+
+// The short forms gettext's tools use, in both spellings, and still once only.
+TEST(KelRmSoundFiles, ShortOptionsStandForTheLongOnes)
+{
+    KelRmCommandLine cmd({L"-", L"-oOut.dll", L"--template", L"T.dll", L"-l", L"de-DE", L"-q"}, kKelRmImportSpec);
+    EXPECT_EQ(cmd.Value(L"out"), L"Out.dll");
+    EXPECT_EQ(cmd.Value(L"language"), L"de-DE");
+    ASSERT_EQ(cmd.Positionals().size(), 1u);
+    EXPECT_EQ(cmd.Positionals()[0], L"-");
+    struct Case
+    {
+        std::vector<std::wstring> args;
+        const wchar_t* reason;
+    } cases[] = {
+        {{L"f.po", L"-o", L"a.dll", L"--out", L"b.dll"}, L"option --out given twice"},
+        {{L"f.po", L"-o"}, L"option -o needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.reason));
+        try {
+            KelRmCommandLine bad(c.args, kKelRmImportSpec);
+            ADD_FAILURE() << "accepted";
+        } catch (const KelRmToolError& e) {
+            EXPECT_EQ(e.reason, c.reason);
+        }
+    }
+    KelRmSetChatter(false, false);
 }
 
 struct Mutant
