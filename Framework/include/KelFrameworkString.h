@@ -40,6 +40,8 @@ struct CStringData
     wchar_t* data() { return reinterpret_cast<wchar_t*>(this + 1); }
     bool IsShared() const { return nRefs > 1; }
     bool IsLocked() const { return nRefs < 0; }
+    // Neither shared nor locked: the one string holding it may write it.
+    bool IsExclusive() const { return nRefs == 1; }
 };
 static_assert(sizeof(CStringData) == 16, "string header size");
 
@@ -56,6 +58,10 @@ KELFW_API CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLeng
 KELFW_API void KelFwFreeStringData(CStringData* pData);
 // The shared, locked block of the empty string; never freed.
 KELFW_API CStringData* KelFwGetNilStringData();
+// The same block as data: a string made empty reads its address from the
+// import table instead of calling into the DLL.
+// (Declared without a bound: its text lies behind the header, in the block.)
+KELFW_API extern CStringData g_kelFwNilString[];
 // String-table lookup of one string: *ppText points into the resource (not
 // NUL-terminated), *pnLength is its length. FALSE when the string is absent
 // (a string of length 0 counts as absent, as for the system's loader).
@@ -80,8 +86,10 @@ public:
     typedef wchar_t* PXSTR;
     typedef const wchar_t* PCXSTR;
 
-    CSimpleStringT() noexcept : m_pszData(KelFwGetNilStringData()->data()) {}
+    CSimpleStringT() noexcept : m_pszData(NilText()) {}
     CSimpleStringT(const CSimpleStringT& src) noexcept : m_pszData(CloneData(src.GetData())->data()) {}
+    // Takes the block over; src is left empty.
+    CSimpleStringT(CSimpleStringT&& src) noexcept : m_pszData(src.m_pszData) { src.m_pszData = NilText(); }
     CSimpleStringT(PCXSTR psz) : CSimpleStringT() { SetString(psz); }
     CSimpleStringT(PCXSTR pch, int nLength) : CSimpleStringT() { SetString(pch, nLength); }
     ~CSimpleStringT() noexcept { Release(GetData()); }
@@ -92,6 +100,16 @@ public:
         CStringData* pNew = src.GetData();
         if (pOld != pNew) {
             m_pszData = CloneData(pNew)->data();
+            Release(pOld);
+        }
+        return *this;
+    }
+    CSimpleStringT& operator=(CSimpleStringT&& src) noexcept
+    {
+        if (this != &src) {
+            CStringData* pOld = GetData();
+            m_pszData = src.m_pszData;
+            src.m_pszData = NilText();
             Release(pOld);
         }
         return *this;
@@ -143,8 +161,8 @@ public:
         CStringData* pOld = GetData();
         if (pOld->nDataLength == 0)
             return;
-        if (pOld->IsShared() || pOld->IsLocked()) {
-            m_pszData = KelFwGetNilStringData()->data();
+        if (!pOld->IsExclusive()) {
+            m_pszData = NilText();
             Release(pOld);
         } else {
             // Keep the block: the string is likely to be filled again.
@@ -217,7 +235,7 @@ public:
             return;
         }
         CStringData* pOld = GetData();
-        if (!pOld->IsShared() && !pOld->IsLocked() && nLength <= pOld->nAllocLength) {
+        if (pOld->IsExclusive() && nLength <= pOld->nAllocLength) {
             // memmove: the source may be a part of this very text.
             memmove(m_pszData, pszSrc, static_cast<size_t>(nLength) * sizeof(wchar_t));
             SetLengthRaw(nLength);
@@ -242,27 +260,39 @@ public:
     {
         if (nLength <= 0 || pszSrc == nullptr)
             return;
-        int nOldLength = GetLength();
-        if (nLength > 0x7FFFFFFF - nOldLength)
-            AfxThrowMemoryException();
-        // Remember an offset, not a pointer: the buffer may move while growing.
-        const PCXSTR pOldText = m_pszData;
-        bool bSelf = pszSrc >= pOldText && pszSrc <= pOldText + nOldLength;
-        ptrdiff_t nOffset = pszSrc - pOldText;
-        PXSTR p = GrowTo(nOldLength + nLength);
-        if (bSelf)
-            pszSrc = p + nOffset;
+        CStringData* pData = GetData();
+        const int nOldLength = pData->nDataLength;
+        PXSTR p = m_pszData;
+        if (!pData->IsExclusive() || nLength > pData->nAllocLength - nOldLength) {
+            if (nLength > 0x7FFFFFFF - nOldLength)
+                AfxThrowMemoryException();
+            // Remember an offset, not a pointer: the buffer may move while growing.
+            const PCXSTR pOldText = m_pszData;
+            bool bSelf = pszSrc >= pOldText && pszSrc <= pOldText + nOldLength;
+            ptrdiff_t nOffset = pszSrc - pOldText;
+            p = GrowTo(nOldLength + nLength);
+            if (bSelf)
+                pszSrc = p + nOffset;
+            pData = GetData();
+        }
         memmove(p + nOldLength, pszSrc, static_cast<size_t>(nLength) * sizeof(wchar_t));
-        SetLengthRaw(nOldLength + nLength);
+        pData->nDataLength = nOldLength + nLength;
+        p[nOldLength + nLength] = 0;
     }
     void AppendChar(wchar_t ch)
     {
-        int nOldLength = GetLength();
-        if (nOldLength == 0x7FFFFFFF)
-            AfxThrowMemoryException();
-        PXSTR p = GrowTo(nOldLength + 1);
-        p[nOldLength] = ch;
-        SetLengthRaw(nOldLength + 1);
+        CStringData* pData = GetData();
+        const int nOldLength = pData->nDataLength;
+        // A text built a character at a time mostly finds room in its block.
+        if (!pData->IsExclusive() || pData->nAllocLength <= nOldLength) {
+            if (nOldLength == 0x7FFFFFFF)
+                AfxThrowMemoryException();
+            GrowTo(nOldLength + 1);
+            pData = GetData();
+        }
+        m_pszData[nOldLength] = ch;
+        m_pszData[nOldLength + 1] = 0;
+        pData->nDataLength = nOldLength + 1;
     }
 
     friend bool operator==(const CSimpleStringT& a, const CSimpleStringT& b) noexcept
@@ -289,8 +319,8 @@ protected:
     PXSTR PrepareWrite(int nLength)
     {
         CStringData* pOld = GetData();
-        if (pOld->IsShared() || pOld->IsLocked() || pOld->nAllocLength < nLength) {
-            if (!pOld->IsShared() && !pOld->IsLocked()) {
+        if (!pOld->IsExclusive() || pOld->nAllocLength < nLength) {
+            if (pOld->IsExclusive()) {
                 Reallocate(GrowLength(pOld->nAllocLength, nLength));
             } else {
                 Fork(nLength);
@@ -299,19 +329,36 @@ protected:
         return m_pszData;
     }
     // Room for nLength characters, growing geometrically so that repeated
-    // appends cost amortised linear time.
-    PXSTR GrowTo(int nLength) { return PrepareWrite(nLength); }
+    // appends cost amortised linear time; a text that leaves the empty or a
+    // shared block starts with room for more than it needs at once.
+    PXSTR GrowTo(int nLength)
+    {
+        CStringData* pOld = GetData();
+        if (!pOld->IsExclusive()) {
+            Fork(GrowLength(0, nLength));
+        } else if (pOld->nAllocLength < nLength) {
+            Reallocate(GrowLength(pOld->nAllocLength, nLength));
+        }
+        return m_pszData;
+    }
 
 private:
+    // Small blocks double (and none is smaller than 64 bytes: a text built a
+    // character at a time does not move at each of its first characters);
+    // large ones grow by half.
     static int GrowLength(int nOldAlloc, int nNeeded) noexcept
     {
-        long long n = static_cast<long long>(nOldAlloc) + nOldAlloc / 2;
+        const int kSmallest = 23;  // 16 bytes of header, 24 characters with the NUL
+        long long n = nOldAlloc < 4096 ? 2LL * nOldAlloc + 9 : static_cast<long long>(nOldAlloc) + nOldAlloc / 2;
+        if (n < kSmallest)
+            n = kSmallest;
         if (n < nNeeded)
             n = nNeeded;
         if (n > 0x3FFFFFF0)
             n = nNeeded;
         return static_cast<int>(n);
     }
+    static PXSTR NilText() noexcept { return g_kelFwNilString[0].data(); }
     void Fork(int nLength)
     {
         CStringData* pOld = GetData();
@@ -338,9 +385,12 @@ private:
     }
     static void Release(CStringData* pData) noexcept
     {
-        if (pData->IsLocked())
+        const long nRefs = pData->nRefs;
+        if (nRefs < 0)
             return;
-        if (InterlockedDecrement(&pData->nRefs) <= 0)
+        // The only holder: no other string can reach the block to change its
+        // count, so it is freed without the locked decrement.
+        if (nRefs == 1 || InterlockedDecrement(&pData->nRefs) <= 0)
             KelFwFreeStringData(pData);
     }
 
@@ -361,6 +411,8 @@ public:
     CStringT() noexcept {}
     CStringT(const CStringT& src) noexcept : Base(src) {}
     CStringT(const Base& src) noexcept : Base(src) {}
+    CStringT(CStringT&& src) noexcept : Base(static_cast<Base&&>(src)) {}
+    CStringT(Base&& src) noexcept : Base(static_cast<Base&&>(src)) {}
     CStringT(PCXSTR psz) : Base(psz) {}
     CStringT(PCXSTR pch, int nLength) : Base(pch, nLength) {}
     // nRepeat copies of ch (none when nRepeat < 1).
@@ -385,6 +437,16 @@ public:
     CStringT& operator=(const Base& src)
     {
         Base::operator=(src);
+        return *this;
+    }
+    CStringT& operator=(CStringT&& src) noexcept
+    {
+        Base::operator=(static_cast<Base&&>(src));
+        return *this;
+    }
+    CStringT& operator=(Base&& src) noexcept
+    {
+        Base::operator=(static_cast<Base&&>(src));
         return *this;
     }
     CStringT& operator=(PCXSTR psz)
@@ -761,6 +823,20 @@ public:
             this->Empty();
             return;
         }
+        {
+            // Most results are short: one pass into a buffer on the stack and
+            // one copy, instead of a pass to measure and another to write. A
+            // result that does not fit (the runtime then says -1) is measured.
+            wchar_t szShort[256];
+            va_list argsShort;
+            va_copy(argsShort, args);
+            const int nShort = _vsnwprintf(szShort, 256, pszFormat, argsShort);
+            va_end(argsShort);
+            if (nShort >= 0 && nShort < 256) {
+                this->SetString(szShort, nShort);
+                return;
+            }
+        }
         va_list argsCount;
         va_copy(argsCount, args);
         int nLength = _vscwprintf(pszFormat, argsCount);
@@ -779,7 +855,7 @@ public:
         PXSTR p = strResult.GetBuffer(nLength);
         _vsnwprintf(p, static_cast<size_t>(nLength) + 1, pszFormat, args);
         strResult.ReleaseBufferSetLength(nLength);
-        *this = strResult;
+        *this = static_cast<CStringT&&>(strResult);
     }
 
     // Loads string nID of the module's string table; non-zero when found.

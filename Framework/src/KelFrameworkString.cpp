@@ -3,20 +3,16 @@
 #include "KelFrameworkException.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
 
-// The shared empty string: locked, so nobody ever writes or frees it.
-struct NilString
-{
-    CStringData header;
-    wchar_t text[2];
-};
-NilString g_nilString = {{0, 0, -1, 0}, {0, 0}};
-
 constexpr int kMaxAllocLength =
     (0x7FFFFFFF - static_cast<int>(sizeof(CStringData))) / static_cast<int>(sizeof(wchar_t)) - 1;
+
+// Blocks up to this room are never grown in place (see KelFwReallocStringData).
+constexpr int kSmallBlockLength = 4096;
 
 size_t BlockBytes(int nAllocLength)
 {
@@ -61,11 +57,15 @@ bool LiesInModule(HINSTANCE hInst, const void* p, DWORD cbSize)
 
 }  // namespace
 
+// The shared empty string: locked, so nobody ever writes or frees it. The
+// second header's zeros are its text (the NUL and room for one more).
+CStringData g_kelFwNilString[2] = {{0, 0, -1, 0}, {0, 0, 0, 0}};
+
 extern "C" {
 
 CStringData* KelFwGetNilStringData()
 {
-    return &g_nilString.header;
+    return &g_kelFwNilString[0];
 }
 
 CStringData* KelFwAllocStringData(int nAllocLength)
@@ -87,9 +87,22 @@ CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLength)
 {
     if (nAllocLength < 0 || nAllocLength > kMaxAllocLength)
         AfxThrowMemoryException();
-    auto* pNew = static_cast<CStringData*>(realloc(pData, BlockBytes(nAllocLength)));
-    if (pNew == nullptr)
-        AfxThrowMemoryException();
+    CStringData* pNew;
+    if (nAllocLength <= kSmallBlockLength) {
+        // Small blocks move: a fresh block and a copy cost less on the C
+        // runtime's heap than its realloc, which looks for room in place first.
+        pNew = static_cast<CStringData*>(malloc(BlockBytes(nAllocLength)));
+        if (pNew == nullptr)
+            AfxThrowMemoryException();
+        // The header and the text with its NUL; the room behind is not text.
+        const int nKeep = pData->nDataLength < nAllocLength ? pData->nDataLength : nAllocLength;
+        memcpy(pNew, pData, BlockBytes(nKeep));
+        free(pData);
+    } else {
+        pNew = static_cast<CStringData*>(realloc(pData, BlockBytes(nAllocLength)));
+        if (pNew == nullptr)
+            AfxThrowMemoryException();
+    }
     pNew->nAllocLength = nAllocLength;
     if (pNew->nDataLength > nAllocLength) {
         pNew->nDataLength = nAllocLength;
