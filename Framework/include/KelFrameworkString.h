@@ -519,8 +519,8 @@ public:
             iStart = 0;
         if (iStart >= nLength)
             return -1;
-        const wchar_t* p = wmemchr(GetString() + iStart, ch, static_cast<size_t>(nLength - iStart));
-        return p ? static_cast<int>(p - GetString()) : -1;
+        const int nFound = KelFwText::ScanFor(GetString(), iStart, nLength, ch);
+        return nFound < nLength ? nFound : -1;
     }
     // First position >= iStart of pszSub, or -1; -1 for a null text or iStart
     // beyond the length; an empty text is found at iStart. The search stops at
@@ -540,8 +540,12 @@ public:
         // between the start and it (the pattern holds none). Looking for the
         // NUL first would read to the end on every call of a loop.
         const wchar_t* p = GetString();
-        const int nFound = KelFwText::Find(p, iStart, nLength, pszSub, static_cast<int>(wcslen(pszSub)));
-        if (nFound < 0 || wmemchr(p + iStart, 0, static_cast<size_t>(nFound - iStart)) != nullptr)
+        // Patterns are short: measured here rather than by a call.
+        int nSub = 1;
+        while (pszSub[nSub] != 0)
+            ++nSub;
+        const int nFound = KelFwText::Find(p, iStart, nLength, pszSub, nSub);
+        if (nFound < 0 || KelFwText::ScanFor(p, iStart, nFound, 0) != nFound)
             return -1;
         return nFound;
     }

@@ -2,21 +2,198 @@
 #include "KelFrameworkString.h"
 #include "KelFrameworkException.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <winternl.h>
 
 namespace {
 
 constexpr int kMaxAllocLength =
     (0x7FFFFFFF - static_cast<int>(sizeof(CStringData))) / static_cast<int>(sizeof(wchar_t)) - 1;
 
-// Blocks up to this room are never grown in place (see KelFwReallocStringData).
-constexpr int kSmallBlockLength = 4096;
-
 size_t BlockBytes(int nAllocLength)
 {
     return sizeof(CStringData) + (static_cast<size_t>(nAllocLength) + 1) * sizeof(wchar_t);
+}
+
+// --- Small blocks ----------------------------------------------------------
+//
+// Most strings are short. Their blocks come in six sizes of whole cache
+// lines, each block starting on a line of its own: two strings, on two
+// threads, never write to one line (a block of 142 bytes from the heap would
+// share its first and last line with its neighbours, and threads loading
+// texts into strings of their own would then take those lines from each
+// other on every write). A thread keeps a few freed blocks of each size and
+// hands them out again (at most 64 KB a thread), so the common short string
+// takes neither a call to the heap nor its lock. Any thread may free any block: a block is only ever
+// a heap allocation, whichever thread's list it rests in.
+
+constexpr size_t kLine = 64;
+constexpr int kSizes = 6;
+constexpr size_t kSizeBytes[kSizes] = {64, 128, 256, 512, 1024, 2048};
+constexpr int kCacheDepth = 16;
+
+constexpr int SizeLength(int nSize)
+{
+    return static_cast<int>((kSizeBytes[nSize] - sizeof(CStringData)) / sizeof(wchar_t)) - 1;
+}
+
+// The size for a block of nAllocLength characters, or -1 for a large block.
+int SizeFor(int nAllocLength)
+{
+    for (int i = 0; i < kSizes; ++i) {
+        if (nAllocLength <= SizeLength(i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+struct ThreadCache
+{
+    int nBlocks[kSizes];
+    CStringData* blocks[kSizes][kCacheDepth];
+};
+
+// The slot of each thread's cache: null until the thread frees its first
+// small block, kGone once the thread is ending (it then caches nothing).
+DWORD g_dwCacheSlot = TLS_OUT_OF_INDEXES;
+ThreadCache* const kGone = reinterpret_cast<ThreadCache*>(static_cast<ULONG_PTR>(1));
+// Whether the slot can be read from the thread's TEB directly: TlsGetValue
+// would also reset the thread's last error, which a string must not touch.
+bool g_bDirectSlot = false;
+
+void** DirectSlot()
+{
+    // The TEB's own address is at gs:0x30 (what NtCurrentTeb reads, spelt out
+    // so that the compiler does not take the segment read for an access out
+    // of bounds).
+    BYTE* pTeb;
+    __asm__("movq %%gs:0x30, %0" : "=r"(pTeb));
+    return &reinterpret_cast<void**>(pTeb + offsetof(TEB, TlsSlots))[g_dwCacheSlot];
+}
+
+ThreadCache* CurrentCache()
+{
+    if (g_bDirectSlot) {
+        return static_cast<ThreadCache*>(*DirectSlot());
+    }
+    if (g_dwCacheSlot == TLS_OUT_OF_INDEXES) {
+        return kGone;
+    }
+    const DWORD dwError = GetLastError();
+    void* p = TlsGetValue(g_dwCacheSlot);
+    SetLastError(dwError);
+    return static_cast<ThreadCache*>(p);
+}
+
+void SetCurrentCache(ThreadCache* pCache)
+{
+    const DWORD dwError = GetLastError();
+    TlsSetValue(g_dwCacheSlot, pCache);
+    SetLastError(dwError);
+}
+
+// A small block of size nSize, aligned to a line; its offset from the start
+// of the heap allocation is kept in nReserved.
+CStringData* NewSmallBlock(int nSize)
+{
+    BYTE* pRaw = static_cast<BYTE*>(malloc(kSizeBytes[nSize] + kLine - 1));
+    if (pRaw == nullptr) {
+        return nullptr;
+    }
+    const size_t nShift = (kLine - reinterpret_cast<ULONG_PTR>(pRaw) % kLine) % kLine;
+    auto* pData = reinterpret_cast<CStringData*>(pRaw + nShift);
+    pData->nReserved = static_cast<int>(nShift);
+    return pData;
+}
+
+void FreeBlock(CStringData* pData)
+{
+    free(reinterpret_cast<BYTE*>(pData) - pData->nReserved);
+}
+
+CStringData* AllocBlock(int nAllocLength)
+{
+    if (nAllocLength < 0 || nAllocLength > kMaxAllocLength)
+        AfxThrowMemoryException();
+    const int nSize = SizeFor(nAllocLength);
+    CStringData* pData = nullptr;
+    if (nSize >= 0) {
+        ThreadCache* pCache = CurrentCache();
+        if (pCache != nullptr && pCache != kGone && pCache->nBlocks[nSize] > 0) {
+            pData = pCache->blocks[nSize][--pCache->nBlocks[nSize]];
+        } else {
+            pData = NewSmallBlock(nSize);
+        }
+        nAllocLength = SizeLength(nSize);
+    } else {
+        pData = static_cast<CStringData*>(malloc(BlockBytes(nAllocLength)));
+        if (pData != nullptr) {
+            pData->nReserved = 0;
+        }
+    }
+    if (pData == nullptr)
+        AfxThrowMemoryException();
+    pData->nDataLength = 0;
+    pData->nAllocLength = nAllocLength;
+    pData->nRefs = 1;
+    pData->data()[0] = 0;
+    return pData;
+}
+
+void ReleaseBlock(CStringData* pData)
+{
+    const int nSize = SizeFor(pData->nAllocLength);
+    if (nSize >= 0 && SizeLength(nSize) == pData->nAllocLength) {
+        ThreadCache* pCache = CurrentCache();
+        if (pCache == nullptr) {
+            pCache = static_cast<ThreadCache*>(calloc(1, sizeof(ThreadCache)));
+            if (pCache != nullptr) {
+                SetCurrentCache(pCache);
+            }
+        }
+        if (pCache != nullptr && pCache != kGone && pCache->nBlocks[nSize] < kCacheDepth) {
+            pCache->blocks[nSize][pCache->nBlocks[nSize]++] = pData;
+            return;
+        }
+    }
+    FreeBlock(pData);
+}
+
+// Gives the ending thread's blocks back to the heap.
+void EndThreadCache()
+{
+    if (g_dwCacheSlot == TLS_OUT_OF_INDEXES) {
+        return;
+    }
+    ThreadCache* pCache = CurrentCache();
+    SetCurrentCache(kGone);
+    if (pCache == nullptr || pCache == kGone) {
+        return;
+    }
+    for (int i = 0; i < kSizes; ++i) {
+        for (int j = 0; j < pCache->nBlocks[i]; ++j) {
+            FreeBlock(pCache->blocks[i][j]);
+        }
+    }
+    free(pCache);
+}
+
+void StartThreadCaches()
+{
+    g_dwCacheSlot = TlsAlloc();
+    if (g_dwCacheSlot == TLS_OUT_OF_INDEXES || g_dwCacheSlot >= 64) {
+        return;
+    }
+    // The direct read must see what the system's call sees.
+    void* const pProbe = &g_dwCacheSlot;
+    TlsSetValue(g_dwCacheSlot, pProbe);
+    g_bDirectSlot = *DirectSlot() == pProbe;
+    TlsSetValue(g_dwCacheSlot, nullptr);
 }
 
 // Whether cbSize bytes at p lie inside the mapping of module hInst (null: the
@@ -70,39 +247,27 @@ CStringData* KelFwGetNilStringData()
 
 CStringData* KelFwAllocStringData(int nAllocLength)
 {
-    if (nAllocLength < 0 || nAllocLength > kMaxAllocLength)
-        AfxThrowMemoryException();
-    auto* pData = static_cast<CStringData*>(malloc(BlockBytes(nAllocLength)));
-    if (pData == nullptr)
-        AfxThrowMemoryException();
-    pData->nDataLength = 0;
-    pData->nAllocLength = nAllocLength;
-    pData->nRefs = 1;
-    pData->nReserved = 0;
-    pData->data()[0] = 0;
-    return pData;
+    return AllocBlock(nAllocLength);
 }
 
 CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLength)
 {
     if (nAllocLength < 0 || nAllocLength > kMaxAllocLength)
         AfxThrowMemoryException();
-    CStringData* pNew;
-    if (nAllocLength <= kSmallBlockLength) {
-        // Small blocks move: a fresh block and a copy cost less on the C
-        // runtime's heap than its realloc, which looks for room in place first.
-        pNew = static_cast<CStringData*>(malloc(BlockBytes(nAllocLength)));
-        if (pNew == nullptr)
-            AfxThrowMemoryException();
-        // The header and the text with its NUL; the room behind is not text.
-        const int nKeep = pData->nDataLength < nAllocLength ? pData->nDataLength : nAllocLength;
-        memcpy(pNew, pData, BlockBytes(nKeep));
-        free(pData);
-    } else {
-        pNew = static_cast<CStringData*>(realloc(pData, BlockBytes(nAllocLength)));
-        if (pNew == nullptr)
-            AfxThrowMemoryException();
+    if (SizeFor(nAllocLength) >= 0 || pData->nReserved != 0 || SizeFor(pData->nAllocLength) >= 0) {
+        // A small block on either side: a new block and a copy of the text
+        // (with its NUL; the room behind is not text).
+        CStringData* pNew = AllocBlock(nAllocLength);
+        const int nKeep = pData->nDataLength < pNew->nAllocLength ? pData->nDataLength : pNew->nAllocLength;
+        memcpy(pNew->data(), pData->data(), static_cast<size_t>(nKeep) * sizeof(wchar_t));
+        pNew->data()[nKeep] = 0;
+        pNew->nDataLength = nKeep;
+        ReleaseBlock(pData);
+        return pNew;
     }
+    auto* pNew = static_cast<CStringData*>(realloc(pData, BlockBytes(nAllocLength)));
+    if (pNew == nullptr)
+        AfxThrowMemoryException();
     pNew->nAllocLength = nAllocLength;
     if (pNew->nDataLength > nAllocLength) {
         pNew->nDataLength = nAllocLength;
@@ -114,7 +279,7 @@ CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLength)
 void KelFwFreeStringData(CStringData* pData)
 {
     if (pData != nullptr && !pData->IsLocked())
-        free(pData);
+        ReleaseBlock(pData);
 }
 
 BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, int* pnLength)
@@ -162,3 +327,19 @@ BSTR KelFwAllocSysString(const wchar_t* pch, int nLength)
 }
 
 }  // extern "C"
+
+// The framework DLL's entry point: each thread's cache of string blocks.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD dwReason, LPVOID)
+{
+    switch (dwReason) {
+    case DLL_PROCESS_ATTACH:
+        StartThreadCaches();
+        break;
+    case DLL_THREAD_DETACH:
+        EndThreadCache();
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

@@ -1,7 +1,9 @@
 #include <KelFramework.h>
+#include <KelImportPatch.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <string>
@@ -222,6 +224,118 @@ TEST(CString, FormatBeyondTheSizeLimitRaisesAndKeepsTheText)
     CString s(L"kept");
     s.Format(L"%*d", 3, 7);
     EXPECT_STREQ(L"  7", s.GetString());
+}
+
+// Short results are written in one pass into a buffer on the stack, longer
+// ones measured first: both give the same text, at the edge between them too.
+TEST(CString, FormatGivesTheSameTextOnEitherSideOfTheShortBuffer)
+{
+    for (size_t n : {size_t(0), size_t(1), size_t(254), size_t(255), size_t(256), size_t(257), size_t(5000)}) {
+        SCOPED_TRACE(n);
+        const std::wstring arg(n, L'q');
+        CString s(L"before");
+        s.Format(L"%s", arg.c_str());
+        EXPECT_EQ(arg, Text(s));
+        // The argument may be the string's own text.
+        s.Format(L"%s!", s.GetString());
+        EXPECT_EQ(arg + L"!", Text(s));
+    }
+    CString s;
+    s.Format(L"a%cb", 0);
+    EXPECT_EQ(std::wstring(L"a\0b", 3), Text(s)) << "a NUL written by the format is kept";
+}
+
+TEST(CString, MovesTakeTheBlockAndLeaveTheSourceEmpty)
+{
+    CString a(L"moved text");
+    const wchar_t* pText = a.GetString();
+    CString b(static_cast<CString&&>(a));
+    EXPECT_TRUE(a.IsEmpty());
+    EXPECT_EQ(pText, b.GetString());
+    CString c(L"replaced");
+    c = static_cast<CString&&>(b);
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_STREQ(L"moved text", c.GetString());
+    a += L"usable again";
+    EXPECT_STREQ(L"usable again", a.GetString());
+}
+
+// No two strings' blocks share a cache line, whatever their threads: a short
+// string's block starts on a line and ends on one.
+TEST(CString, ShortBlocksStartOnACacheLine)
+{
+    for (int n = 1; n <= 1100; n += 7) {
+        SCOPED_TRACE(n);
+        CString s(L'x', n);
+        const auto nHeader = reinterpret_cast<ULONG_PTR>(s.GetString()) - 16;
+        EXPECT_GE(s.GetAllocLength(), n);
+        if (n <= 1000) {
+            EXPECT_EQ(nHeader % 64, 0u);
+            EXPECT_EQ((16 + (s.GetAllocLength() + 1) * 2) % 64, 0) << "the block ends on a line";
+        }
+    }
+}
+
+// The string manager keeps a few freed blocks per thread; it must not touch
+// the thread's last error (a caller reads it after making a string), and a
+// thread that ends gives its blocks back to the heap.
+typedef void*(__cdecl* MallocFn)(size_t);
+typedef void*(__cdecl* CallocFn)(size_t, size_t);
+typedef void(__cdecl* FreeFn)(void*);
+MallocFn g_realMalloc = nullptr;
+CallocFn g_realCalloc = nullptr;
+FreeFn g_realFree = nullptr;
+std::atomic<long> g_nOutstanding{0};
+
+void* __cdecl CountedMalloc(size_t n)
+{
+    void* p = g_realMalloc(n);
+    if (p != nullptr)
+        ++g_nOutstanding;
+    return p;
+}
+void* __cdecl CountedCalloc(size_t n, size_t size)
+{
+    void* p = g_realCalloc(n, size);
+    if (p != nullptr)
+        ++g_nOutstanding;
+    return p;
+}
+void __cdecl CountedFree(void* p)
+{
+    if (p != nullptr)
+        --g_nOutstanding;
+    g_realFree(p);
+}
+
+TEST(CString, AThreadThatEndsGivesItsBlocksBackAndLastErrorsStay)
+{
+    const HMODULE hFramework = GetModuleHandleW(L"KelFramework.dll");
+    KelImportPatch mallocPatch(hFramework, "malloc", reinterpret_cast<const void*>(&CountedMalloc));
+    KelImportPatch callocPatch(hFramework, "calloc", reinterpret_cast<const void*>(&CountedCalloc));
+    KelImportPatch freePatch(hFramework, "free", reinterpret_cast<const void*>(&CountedFree));
+    ASSERT_TRUE(mallocPatch.Installed() && callocPatch.Installed() && freePatch.Installed());
+    g_realMalloc = reinterpret_cast<MallocFn>(const_cast<void*>(mallocPatch.Original()));
+    g_realCalloc = reinterpret_cast<CallocFn>(const_cast<void*>(callocPatch.Original()));
+    g_realFree = reinterpret_cast<FreeFn>(const_cast<void*>(freePatch.Original()));
+    g_nOutstanding = 0;
+
+    DWORD dwSeen = 0;
+    std::thread worker([&dwSeen] {
+        std::vector<CString> kept;
+        for (int i = 0; i < 2000; ++i) {
+            SetLastError(0x1234);
+            CString s(L'x', 1 + i % 1500);
+            s += L"grown";
+            kept.push_back(s);
+            if (kept.size() > 40)
+                kept.erase(kept.begin(), kept.begin() + 20);
+            dwSeen |= GetLastError() ^ 0x1234;
+        }
+    });
+    worker.join();
+    EXPECT_EQ(dwSeen, 0u) << "a string operation changed the last error";
+    EXPECT_EQ(g_nOutstanding.load(), 0) << "blocks the ended thread kept";
 }
 
 TEST(CString, ExtractionClamps)
