@@ -544,6 +544,22 @@ public:
         int nSub = 1;
         while (pszSub[nSub] != 0)
             ++nSub;
+        if (nLength - iStart <= 32) {
+            // A short text: one pass that stops at a NUL, without the setup
+            // of the search for long texts.
+            for (int i = iStart; i <= nLength - nSub; ++i) {
+                if (p[i] == 0)
+                    return -1;
+                if (p[i] == pszSub[0]) {
+                    int k = 1;
+                    while (k < nSub && p[i + k] == pszSub[k])
+                        ++k;
+                    if (k == nSub)
+                        return i;
+                }
+            }
+            return -1;
+        }
         const int nFound = KelFwText::Find(p, iStart, nLength, pszSub, nSub);
         if (nFound < 0 || KelFwText::ScanFor(p, iStart, nFound, 0) != nFound)
             return -1;
