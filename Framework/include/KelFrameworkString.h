@@ -66,6 +66,11 @@ KELFW_API extern CStringData g_kelFwNilString[];
 // NUL-terminated), *pnLength is its length. FALSE when the string is absent
 // (a string of length 0 counts as absent, as for the system's loader).
 KELFW_API BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, int* pnLength);
+// Formats the plainest formats (text, %%, %d, %i, %u, %s, each also with l)
+// as the runtime's _vsnwprintf does, into nRoom characters with the NUL.
+// Returns the length, or -1 when the result does not fit or the format asks
+// for anything else: the runtime then formats it.
+KELFW_API int KelFwFormatShort(wchar_t* pOut, int nRoom, const wchar_t* pszFormat, va_list args);
 // Converts nLength bytes of narrow text in the ANSI code page; returns the
 // number of wide characters written (pszDest may be null to measure).
 KELFW_API int KelFwAnsiToWide(const char* psz, int nLength, wchar_t* pszDest, int nDestLength);
@@ -845,13 +850,19 @@ public:
         }
         {
             // Most results are short: one pass into a buffer on the stack and
-            // one copy, instead of a pass to measure and another to write. A
-            // result that does not fit (the runtime then says -1) is measured.
+            // one copy, instead of a pass to measure and another to write. The
+            // plainest formats the framework writes itself, the rest the
+            // runtime; a result that fits neither way is measured.
             wchar_t szShort[256];
             va_list argsShort;
             va_copy(argsShort, args);
-            const int nShort = _vsnwprintf(szShort, 256, pszFormat, argsShort);
+            int nShort = KelFwFormatShort(szShort, 256, pszFormat, argsShort);
             va_end(argsShort);
+            if (nShort < 0) {
+                va_copy(argsShort, args);
+                nShort = _vsnwprintf(szShort, 256, pszFormat, argsShort);
+                va_end(argsShort);
+            }
             if (nShort >= 0 && nShort < 256) {
                 this->SetString(szShort, nShort);
                 return;

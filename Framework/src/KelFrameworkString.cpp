@@ -21,19 +21,24 @@ size_t BlockBytes(int nAllocLength)
 
 // --- Small blocks ----------------------------------------------------------
 //
-// Most strings are short. Their blocks come in six sizes of whole cache
-// lines, each block starting on a line of its own: two strings, on two
+// Most strings are short. Their blocks come in nine sizes from 32 to 2,048
+// bytes, and each thread keeps up to 16 freed blocks of each size (at most
+// 66 KB) and hands them out again, so the common short string takes neither
+// a call to the heap nor its lock. Any thread may free any block: a block is
+// only ever a heap allocation, whichever thread's list it rests in.
+//
+// Blocks of 128 bytes and more (texts of 40 characters and more) are whole
+// cache lines, each starting on a line of its own: two such strings, on two
 // threads, never write to one line (a block of 142 bytes from the heap would
 // share its first and last line with its neighbours, and threads loading
-// texts into strings of their own would then take those lines from each
-// other on every write). A thread keeps a few freed blocks of each size and
-// hands them out again (at most 64 KB a thread), so the common short string
-// takes neither a call to the heap nor its lock. Any thread may free any block: a block is only ever
-// a heap allocation, whichever thread's list it rests in.
+// texts into strings of their own would take those lines from each other on
+// every write). Smaller blocks are taken from the heap as they are: there
+// the room a line would waste is more than the text.
 
 constexpr size_t kLine = 64;
-constexpr int kSizes = 6;
-constexpr size_t kSizeBytes[kSizes] = {64, 128, 256, 512, 1024, 2048};
+constexpr int kSizes = 9;
+constexpr size_t kSizeBytes[kSizes] = {32, 48, 64, 96, 128, 256, 512, 1024, 2048};
+constexpr size_t kFirstAlignedBytes = 128;
 constexpr int kCacheDepth = 16;
 
 constexpr int SizeLength(int nSize)
@@ -97,11 +102,23 @@ void SetCurrentCache(ThreadCache* pCache)
     SetLastError(dwError);
 }
 
-// A small block of size nSize, aligned to a line; its offset from the start
-// of the heap allocation is kept in nReserved.
+// A small block of size nSize, from 128 bytes aligned to a line; its offset
+// from the start of the heap allocation is kept in nReserved.
 CStringData* NewSmallBlock(int nSize)
 {
-    BYTE* pRaw = static_cast<BYTE*>(malloc(kSizeBytes[nSize] + kLine - 1));
+    if (kSizeBytes[nSize] < kFirstAlignedBytes) {
+        auto* pData = static_cast<CStringData*>(malloc(kSizeBytes[nSize]));
+        if (pData != nullptr) {
+            pData->nReserved = 0;
+        }
+        return pData;
+    }
+    // The heap's blocks start on 16 bytes: 48 more reach the next line.
+    BYTE* pRaw = static_cast<BYTE*>(malloc(kSizeBytes[nSize] + kLine - 16));
+    if (pRaw != nullptr && reinterpret_cast<ULONG_PTR>(pRaw) % 16 != 0) {
+        free(pRaw);
+        pRaw = static_cast<BYTE*>(malloc(kSizeBytes[nSize] + kLine - 1));
+    }
     if (pRaw == nullptr) {
         return nullptr;
     }
@@ -309,6 +326,82 @@ BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, 
     *ppText = p + 1;
     *pnLength = *p;
     return TRUE;
+}
+
+int KelFwFormatShort(wchar_t* pOut, int nRoom, const wchar_t* pszFormat, va_list args)
+{
+    int n = 0;
+    const auto put = [&](wchar_t ch) {
+        if (n >= nRoom)
+            return false;
+        pOut[n++] = ch;
+        return true;
+    };
+    const auto putText = [&](const wchar_t* psz) {
+        // As the runtime prints a null text.
+        for (psz = psz != nullptr ? psz : L"(null)"; *psz != 0; ++psz) {
+            if (!put(*psz))
+                return false;
+        }
+        return true;
+    };
+    const auto putNumber = [&](unsigned long long nValue, bool bNegative) {
+        wchar_t szDigits[24];
+        int nDigits = 0;
+        do {
+            szDigits[nDigits++] = static_cast<wchar_t>(L'0' + nValue % 10);
+            nValue /= 10;
+        } while (nValue != 0);
+        if (bNegative && !put(L'-'))
+            return false;
+        while (nDigits > 0) {
+            if (!put(szDigits[--nDigits]))
+                return false;
+        }
+        return true;
+    };
+    for (const wchar_t* p = pszFormat; *p != 0; ++p) {
+        bool bDone;
+        if (*p != L'%') {
+            bDone = put(*p);
+        } else {
+            ++p;
+            // "l" changes nothing for these on this platform: long is int.
+            const bool bLong = *p == L'l' && (p[1] == L's' || p[1] == L'd' || p[1] == L'i' || p[1] == L'u');
+            if (bLong)
+                ++p;
+            switch (*p) {
+            case L'%':
+                if (bLong)
+                    return -1;
+                bDone = put(L'%');
+                break;
+            case L'd':
+            case L'i': {
+                const int nValue = va_arg(args, int);
+                bDone = putNumber(nValue < 0 ? 0ULL - static_cast<unsigned long long>(nValue)
+                                             : static_cast<unsigned long long>(nValue),
+                                  nValue < 0);
+                break;
+            }
+            case L'u':
+                bDone = putNumber(va_arg(args, unsigned int), false);
+                break;
+            case L's':
+                bDone = putText(va_arg(args, const wchar_t*));
+                break;
+            default:
+                // Flags, widths, precisions and every other conversion.
+                return -1;
+            }
+        }
+        if (!bDone)
+            return -1;
+    }
+    if (n >= nRoom)
+        return -1;
+    pOut[n] = 0;
+    return n;
 }
 
 int KelFwAnsiToWide(const char* psz, int nLength, wchar_t* pszDest, int nDestLength)
