@@ -9,8 +9,9 @@
 // that is never written or freed. NUL characters inside the length are kept;
 // ReleaseBuffer(-1) recomputes the length as the offset of the first NUL.
 //
-// Blocks come from the framework DLL's string manager (the C runtime heap), so
-// a string built in one module may be changed or freed in another.
+// Blocks come from the framework DLL's string manager (the C runtime heap;
+// each thread keeps a few freed short blocks for its next strings), so a
+// string built in one module or thread may be changed or freed in another.
 //
 // Errors: a string that cannot get its block (out of memory, or a length past
 // INT_MAX) raises CMemoryException* (KelFrameworkException.h; the catcher
@@ -35,7 +36,7 @@ struct CStringData
     int nDataLength;      // characters in use, NUL excluded
     int nAllocLength;     // characters of room, NUL excluded
     volatile long nRefs;  // < 0: locked (the shared empty block)
-    int nReserved;        // keeps the text 16-byte aligned
+    int nReserved;        // the block's offset in its heap allocation (0 unless aligned)
 
     wchar_t* data() { return reinterpret_cast<wchar_t*>(this + 1); }
     bool IsShared() const { return nRefs > 1; }

@@ -22,8 +22,8 @@ size_t BlockBytes(int nAllocLength)
 // --- Small blocks ----------------------------------------------------------
 //
 // Most strings are short. Their blocks come in nine sizes from 32 to 2,048
-// bytes, and each thread keeps up to 16 freed blocks of each size (at most
-// 66 KB) and hands them out again, so the common short string takes neither
+// bytes, and each thread keeps up to 16 freed blocks of each size (about
+// 70 KB at most) and hands them out again, so the common short string takes neither
 // a call to the heap nor its lock. Any thread may free any block: a block is
 // only ever a heap allocation, whichever thread's list it rests in.
 //
