@@ -524,12 +524,14 @@ TEST_F(CInterface, OutOfMemoryIsAnErrorResultNotAnException)
         s_nFailures = 0;
     }
     {
-        // The framework's strings throw their memory exception.
+        // The framework's strings throw their memory exception. (A key this
+        // long is no small block, which may come from a cache of freed ones.)
         KelIatPatch patch(KelFindLoadedModule(L"KelFramework.dll"), "malloc",
                           reinterpret_cast<const void*>(&FailingMalloc));
         ASSERT_TRUE(patch.Installed());
+        const std::wstring longKey(4000, L'k');
         s_nFailures = 1;
-        EXPECT_EQ(0, KelRmC_LoadString(L"CTest", IDS_FIX_CULTURE, buffer, 16));
+        EXPECT_EQ(0, KelRmC_LoadString(longKey.c_str(), IDS_FIX_CULTURE, buffer, 16));
         EXPECT_EQ(static_cast<DWORD>(KELRMC_ERROR_NOT_ENOUGH_MEMORY), GetLastError());
         s_nFailures = 0;
     }
