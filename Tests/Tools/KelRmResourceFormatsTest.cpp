@@ -10,6 +10,7 @@
 #include <KelRmMenuResource.h>
 #include <KelRmMessageTable.h>
 #include <KelRmPseudoRules.h>
+#include <KelRmResourceChecks.h>
 #include <KelRmResourceTexts.h>
 #include <KelRmStringTable.h>
 #include <KelRmToolText.h>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -544,6 +546,151 @@ TEST(KelRmPseudoRules, MirroredResources)
         EXPECT_TRUE(mirrored.items[0].type & MFT_RIGHTORDER);
         EXPECT_TRUE(mirrored.items[0].children[0].type & MFT_RIGHTORDER);
         EXPECT_TRUE(mirrored.items.back().type & MFT_RIGHTORDER);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture's dialogs and menus with one change made by edit.
+std::vector<KelRmResourceEntry> Changed(const std::vector<KelRmResourceEntry>& entries,
+                                        const std::function<void(KelRmDialog&, KelRmMenu&, KelRmMenu&)>& edit)
+{
+    std::vector<KelRmResourceEntry> out = entries;
+    KelRmResourceEntry* dialog = nullptr;
+    KelRmResourceEntry* menu = nullptr;
+    KelRmResourceEntry* classic = nullptr;
+    for (KelRmResourceEntry& e : out) {
+        if (e.type.id == kDialog && e.name == KelRmNameOrId::Id(100))
+            dialog = &e;
+        if (e.type.id == kMenu && e.name == KelRmNameOrId::Id(200))
+            menu = &e;
+        if (e.type.id == kMenu && e.name == KelRmNameOrId::Id(201))
+            classic = &e;
+    }
+    KelRmDialog d = KelRmParseDialog(dialog->data.data(), dialog->data.size());
+    KelRmMenu m = KelRmParseMenu(menu->data.data(), menu->data.size());
+    KelRmMenu c = KelRmParseMenu(classic->data.data(), classic->data.size());
+    edit(d, m, c);
+    dialog->data = KelRmBuildDialog(d);
+    menu->data = KelRmBuildMenu(m);
+    classic->data = KelRmBuildMenu(c);
+    return out;
+}
+
+std::vector<std::string> Lines(const std::vector<KelRmResourceFinding>& findings)
+{
+    std::vector<std::string> lines;
+    for (const KelRmResourceFinding& f : findings)
+        lines.push_back(Narrow(f.check + L" " + f.where + L": " + f.what));
+    return lines;
+}
+
+TEST(KelRmResourceChecks, StructureOfDialogsAndMenus)
+{
+    std::vector<KelRmResourceEntry> reference = EntriesOf(Fixture(L"Dialogs.dll"));
+    struct Case
+    {
+        const char* name;
+        std::function<void(KelRmDialog&, KelRmMenu&, KelRmMenu&)> edit;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {"texts changed only",
+         [](KelRmDialog& d, KelRmMenu& m, KelRmMenu&) {
+             d.caption = L"Verbindung";
+             m.items[0].text = L"&Datei";
+         },
+         {}},
+        {"a control's id changed",
+         [](KelRmDialog& d, KelRmMenu&, KelRmMenu&) { d.controls[1].id = 1099; },
+         {"structure dialog 100 control 1001: missing", "structure dialog 100 control 1099: not in the reference"}},
+        {"a check box became a push button",
+         [](KelRmDialog& d, KelRmMenu&, KelRmMenu&) {
+             d.controls[6].style = (d.controls[6].style & ~BS_TYPEMASK) | BS_PUSHBUTTON;
+         },
+         {"structure dialog 100 control 1011: kind button, reference checkbox"}},
+        {"a label without an id removed",
+         [](KelRmDialog& d, KelRmMenu&, KelRmMenu&) { d.controls.erase(d.controls.begin() + 2); },
+         {"structure dialog 100: 1 controls without an id of their own, reference 2"}},
+        {"a menu item removed and one added",
+         [](KelRmDialog&, KelRmMenu& m, KelRmMenu& c) {
+             m.items[0].children.erase(m.items[0].children.begin());
+             c.items[0].children[4].children[0].id = 40199;
+         },
+         {"structure menu 200 item 40001: missing", "structure menu 201 item 40110: missing",
+          "structure menu 201 item 40199: not in the reference"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Lines(KelRmCompareStructure(reference, Changed(reference, c.edit))), c.findings);
+    }
+
+    // Whole resources missing and added.
+    std::vector<KelRmResourceEntry> fewer;
+    for (const KelRmResourceEntry& e : reference) {
+        if (!(e.type.id == kDialog && e.name == KelRmNameOrId::Name(L"ABOUTBOX")))
+            fewer.push_back(e);
+    }
+    EXPECT_EQ(Lines(KelRmCompareStructure(reference, fewer)),
+              std::vector<std::string>{"structure dialog ABOUTBOX: missing"});
+    EXPECT_EQ(Lines(KelRmCompareStructure(fewer, reference)),
+              std::vector<std::string>{"structure dialog ABOUTBOX: not in the reference"});
+}
+
+TEST(KelRmResourceChecks, HotkeysAndAccelerators)
+{
+    EXPECT_EQ(Narrow(KelRmHotkeys(L"&Save && &quit")), "SQ");
+    EXPECT_EQ(Narrow(KelRmHotkeys(L"Fish && Chips&")), "");
+    EXPECT_EQ(Narrow(KelRmAcceleratorPart(L"&Open...\tCtrl+O")), "\tCtrl+O");
+
+    std::vector<KelRmResourceEntry> entries = EntriesOf(Fixture(L"Dialogs.dll"));
+    std::vector<KelRmResourceText> reference;
+    for (const KelRmResourceEntry& e : entries) {
+        for (const KelRmResourceText& t : KelRmTextsOf(e))
+            reference.push_back(t);
+    }
+    struct Case
+    {
+        const char* name;
+        std::map<std::wstring, std::wstring> texts;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {"translated with care",
+         {{L"menu 200 item 40001", L"\u00D6ffnen (&L)...\tCtrl+O"},
+          {L"dialog 100 control 1011", L"&Verschl\u00FCsseln"},
+          {L"dialog 100 control 1012", L"&Zertifikat pr\u00FCfen"}},
+         {}},
+        {"hotkey lost",
+         {{L"dialog 100 control 1014", L"Kennwort"}},
+         {"hotkey dialog 100 control 1014: lost the hotkey: reference \"&Password\"  translation \"Kennwort\""}},
+        {"two hotkeys", {{L"dialog 100 control 1", L"&O&K"}}, {"hotkey dialog 100 control 1: 2 hotkeys: \"&O&K\""}},
+        {"hotkey shared in a dialog",
+         {{L"dialog 100 control 1011", L"&Verschl\u00FCsselung"}},
+         {"hotkey dialog 100: hotkey V taken by dialog 100 control 1011, dialog 100 control 1012"}},
+        {"hotkey shared in a menu level",
+         {{L"menu 200 item 40003", L"&Open\tAlt+F4"}},
+         {"hotkey menu 200: hotkey O taken by menu 200 item 40001, menu 200 item 40003"}},
+        // The same letter on another level is no conflict.
+        {"same hotkey on another level", {{L"menu 200 item 40010", L"&Open list"}}, {}},
+        {"accelerator changed",
+         {{L"menu 201 item 40102", L"&Ausschneiden\tStrg+X"}},
+         {"hotkey menu 201 item 40102: accelerator changed: reference \"\\tCtrl+X\"  translation \"\\tStrg+X\""}},
+        {"accelerator dropped",
+         {{L"menu 200 item 40002", L"&Speichern"}},
+         {"hotkey menu 200 item 40002: accelerator changed: reference \"\\tCtrl+S\"  translation \"\""}},
+        // An edit's text is typed, not a hotkey.
+        {"edit text without &", {{L"dialog 100 control 1001", L"&&server"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KelRmResourceText> translation = reference;
+        for (KelRmResourceText& t : translation) {
+            auto it = c.texts.find(t.context);
+            if (it != c.texts.end())
+                t.text = it->second;
+        }
+        EXPECT_EQ(Lines(KelRmCheckHotkeys(reference, translation)), c.findings);
     }
 }
 

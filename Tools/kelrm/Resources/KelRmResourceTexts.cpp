@@ -43,6 +43,16 @@ std::wstring RestypeOfControl(const KelRmDialogControl& c)
     return L"x-" + kind;
 }
 
+// Buttons of every kind and statics that show '&' as an underline; an
+// edit's or a combo box's text is typed, not a hotkey.
+bool TakesHotkey(const KelRmDialogControl& c)
+{
+    std::wstring kind = KelRmControlKind(c);
+    if (kind == L"label")
+        return (c.style & SS_NOPREFIX) == 0;
+    return kind == L"button" || kind == L"defbutton" || kind == L"checkbox" || kind == L"radio" || kind == L"groupbox";
+}
+
 void WalkDialog(KelRmDialog& d, const KelRmResourceText& base, const Visit& visit)
 {
     KelRmResourceText t = base;
@@ -60,6 +70,7 @@ void WalkDialog(KelRmDialog& d, const KelRmResourceText& base, const Visit& visi
     t.cx = d.cx;
     t.cy = d.cy;
     t.text = d.caption;
+    t.hotkeyScope.clear();
     if (!t.text.empty() && visit(t))
         d.caption = t.text;
 
@@ -76,6 +87,7 @@ void WalkDialog(KelRmDialog& d, const KelRmResourceText& base, const Visit& visi
                     (id != -1 && uses[id] == 1 ? std::to_wstring(id) : L"#" + std::to_wstring(i + 1));
         t.position = L"#" + std::to_wstring(i + 1);
         t.restype = RestypeOfControl(c);
+        t.hotkeyScope = TakesHotkey(c) ? base.group : std::wstring();
         t.x = c.x;
         t.y = c.y;
         t.cx = c.cx;
@@ -119,6 +131,7 @@ void WalkMenuLevel(std::vector<KelRmMenuItem>& level, bool extended, const std::
                 unique = context + L" #" + std::to_wstring(n);
             t.context = unique;
             t.position = itemPlace;
+            t.hotkeyScope = t.group + L" level " + place;
             t.restype = item.popup ? L"popupmenu" : L"menuitem";
             t.text = item.text;
             if (visit(t))

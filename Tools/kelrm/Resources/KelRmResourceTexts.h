@@ -39,6 +39,10 @@ struct KelRmResourceText
     // "message", or "x-<class>" for a control of another class.
     std::wstring restype;
     std::wstring text;
+    // Texts of one scope (a dialog, a level of a menu) need distinct hotkeys;
+    // empty for texts that take none (edits, statics with SS_NOPREFIX,
+    // versions, messages).
+    std::wstring hotkeyScope;
     // Dialog texts: the place in dialog units and the dialog's font.
     bool hasCoord = false;
     short x = 0, y = 0, cx = 0, cy = 0;
