@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <functional>
 
@@ -692,6 +694,69 @@ TEST(KelRmResourceChecks, HotkeysAndAccelerators)
         }
         EXPECT_EQ(Lines(KelRmCheckHotkeys(reference, translation)), c.findings);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The texts a created dialog shows: its caption under 0, each control's
+// text under its id (a control that shares an id comes last under it).
+// Needs a graphics driver: the test prefix has Wine's null driver.
+std::map<int, std::wstring> ShownDialogTexts(const KelRmBytes& dialog, DWORD* exStyle = nullptr)
+{
+    std::map<int, std::wstring> texts;
+    // The bytes must be DWORD-aligned for the dialog manager.
+    std::vector<DWORD> aligned((dialog.size() + 3) / 4);
+    std::memcpy(aligned.data(), dialog.data(), dialog.size());
+    InitCommonControls();
+    // No menu: the template's menu id names a menu of the resource DLL, not of this exe.
+    KelRmDialog d = KelRmParseDialog(dialog.data(), dialog.size());
+    d.menu = KelRmNameOrId();
+    d.style &= ~WS_VISIBLE;
+    KelRmBytes built = KelRmBuildDialog(d);
+    aligned.assign((built.size() + 3) / 4, 0);
+    std::memcpy(aligned.data(), built.data(), built.size());
+    HWND hwnd = CreateDialogIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    if (hwnd == nullptr) {
+        ADD_FAILURE() << "CreateDialogIndirectParamW failed: " << GetLastError();
+        return texts;
+    }
+    wchar_t buffer[512];
+    GetWindowTextW(hwnd, buffer, 512);
+    texts[0] = buffer;
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        GetWindowTextW(child, buffer, 512);
+        texts[GetDlgCtrlID(child)] = buffer;
+    }
+    if (exStyle != nullptr)
+        *exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    DestroyWindow(hwnd);
+    return texts;
+}
+
+TEST(KelRmResourceFormats, ReplacedTextsShowInTheCreatedDialog)
+{
+    std::vector<KelRmResourceEntry> entries = EntriesOf(Fixture(L"Dialogs.dll"));
+    const KelRmResourceEntry* dialog = Find(entries, kDialog, KelRmNameOrId::Id(100));
+    ASSERT_NE(dialog, nullptr);
+    KelRmBytes data = KelRmReplaceTexts(*dialog, {{L"dialog 100 caption", L"Verbindungsoptionen"},
+                                                  {L"dialog 100 control 1011", L"&Verschl\u00FCsselung verwenden"},
+                                                  {L"dialog 100 control 1001", L"Rechner"}});
+    DWORD exStyle = 0;
+    std::map<int, std::wstring> shown = ShownDialogTexts(data, &exStyle);
+    EXPECT_EQ(Narrow(shown[0]), "Verbindungsoptionen");
+    EXPECT_EQ(Narrow(shown[1011]), "&Verschl\xC3\xBCsselung verwenden");
+    EXPECT_EQ(Narrow(shown[1001]), "Rechner");
+    EXPECT_EQ(Narrow(shown[1012]), "&Verify certificate");
+    EXPECT_EQ(exStyle & WS_EX_LAYOUTRTL, 0u);
+
+    KelRmDialog mirrored = KelRmParseDialog(data.data(), data.size());
+    KelRmMirrorDialog(mirrored);
+    ShownDialogTexts(KelRmBuildDialog(mirrored), &exStyle);
+    EXPECT_EQ(exStyle & WS_EX_LAYOUTRTL, static_cast<DWORD>(WS_EX_LAYOUTRTL));
 }
 
 }  // namespace
