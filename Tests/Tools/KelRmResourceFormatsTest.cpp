@@ -11,7 +11,7 @@
 #include <KelRmMessageTable.h>
 #include <KelRmPseudoRules.h>
 #include <KelRmResourceChecks.h>
-#include <KelRmResourceTexts.h>
+#include <KelRmResourceEntries.h>
 #include <KelRmStringTable.h>
 #include <KelRmToolText.h>
 #include <KelRmVersionResource.h>
@@ -149,7 +149,7 @@ TEST(KelRmResourceFormats, ReadsEveryFieldOfBothKindsOfDialog)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("control " + std::to_string(row.index));
-        const KelRmDialogControl& c = d.controls[row.index];
+        const KelRmDialogItem& c = d.controls[row.index];
         EXPECT_EQ(KelRmControlId(d, c), row.id);
         EXPECT_EQ(Narrow(KelRmControlKind(c)), row.kind);
         EXPECT_EQ(KelRmControlTitleIsText(c), row.text);
@@ -348,8 +348,8 @@ TEST(KelRmResourceFormats, ControlsAndItemsStayInPlaceWhenTextsChange)
     ASSERT_EQ(after.controls.size(), before.controls.size());
     for (size_t i = 0; i < before.controls.size(); ++i) {
         SCOPED_TRACE(i);
-        const KelRmDialogControl& b = before.controls[i];
-        const KelRmDialogControl& a = after.controls[i];
+        const KelRmDialogItem& b = before.controls[i];
+        const KelRmDialogItem& a = after.controls[i];
         EXPECT_EQ(a.id, b.id);
         EXPECT_EQ(a.style, b.style);
         EXPECT_EQ(a.exStyle, b.exStyle);

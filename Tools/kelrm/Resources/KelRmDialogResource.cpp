@@ -47,9 +47,9 @@ bool StaticShowsPicture(DWORD style)
     return type == SS_ICON || type == SS_BITMAP || type == SS_ENHMETAFILE;
 }
 
-KelRmDialogControl ParseControl(KelRmByteReader& in, bool extended)
+KelRmDialogItem ParseControl(KelRmByteReader& in, bool extended)
 {
-    KelRmDialogControl c;
+    KelRmDialogItem c;
     in.Align(4);
     if (extended) {
         c.helpId = in.Dword();
@@ -72,7 +72,7 @@ KelRmDialogControl ParseControl(KelRmByteReader& in, bool extended)
     return c;
 }
 
-void BuildControl(KelRmByteWriter& out, const KelRmDialogControl& c, bool extended)
+void BuildControl(KelRmByteWriter& out, const KelRmDialogItem& c, bool extended)
 {
     out.Align(4);
     if (extended) {
@@ -175,13 +175,13 @@ KelRmBytes KelRmBuildDialog(const KelRmDialog& d)
         }
         out.String(d.typeface);
     }
-    for (const KelRmDialogControl& c : d.controls)
+    for (const KelRmDialogItem& c : d.controls)
         BuildControl(out, c, d.extended);
     out.Bytes(d.tail);
     return out.Take();
 }
 
-std::wstring KelRmControlKind(const KelRmDialogControl& c)
+std::wstring KelRmControlKind(const KelRmDialogItem& c)
 {
     switch (ClassOrdinal(c.windowClass)) {
     case kButton:
@@ -226,14 +226,14 @@ std::wstring KelRmControlKind(const KelRmDialogControl& c)
     }
 }
 
-bool KelRmControlTitleIsText(const KelRmDialogControl& c)
+bool KelRmControlTitleIsText(const KelRmDialogItem& c)
 {
     if (c.title.isId)
         return false;
     return !(ClassOrdinal(c.windowClass) == kStatic && StaticShowsPicture(c.style));
 }
 
-long KelRmControlId(const KelRmDialog& d, const KelRmDialogControl& c)
+long KelRmControlId(const KelRmDialog& d, const KelRmDialogItem& c)
 {
     if (d.extended)
         return static_cast<long>(static_cast<LONG>(c.id));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct KelRmDialogControl
+struct KelRmDialogItem
 {
     DWORD helpId = 0;  // extended templates only
     DWORD style = 0;
@@ -39,7 +39,7 @@ struct KelRmDialog
     BYTE italic = 0;   // extended only
     BYTE charset = 0;  // extended only
     std::wstring typeface;
-    std::vector<KelRmDialogControl> controls;
+    std::vector<KelRmDialogItem> controls;
     // Whatever follows the last control, kept as it was (padding, as a rule).
     KelRmBytes tail;
 
@@ -56,16 +56,16 @@ KelRmBytes KelRmBuildDialog(const KelRmDialog& dialog);
 // "defbutton", "checkbox", "radio", "groupbox", "label", "icon", "bitmap",
 // "edit", "combobox", "listbox", "scrollbar"; a control of any other class is
 // named by its class in lower case ("syslink", "msctls_progress32").
-std::wstring KelRmControlKind(const KelRmDialogControl& control);
+std::wstring KelRmControlKind(const KelRmDialogItem& control);
 
 // True when the control's title is a text a person reads: a string title
 // that is not the resource name of a static's icon or picture. Empty
 // titles count too (an edit's empty initial text); callers skip them.
-bool KelRmControlTitleIsText(const KelRmDialogControl& control);
+bool KelRmControlTitleIsText(const KelRmDialogItem& control);
 
 // The id as the application passes it to GetDlgItem: -1 for IDC_STATIC in
 // either kind of template.
-long KelRmControlId(const KelRmDialog& dialog, const KelRmDialogControl& control);
+long KelRmControlId(const KelRmDialog& dialog, const KelRmDialogItem& control);
 
 // The mirrored form of a dialog: WS_EX_LAYOUTRTL on the dialog, which the
 // window manager hands down to every control.

@@ -25,12 +25,12 @@ void CompareDialogs(const std::wstring& group, const KelRmDialog& ref, const Kel
                     std::vector<KelRmResourceFinding>& out)
 {
     // Controls with an id of their own are matched by it, the others in order.
-    auto split = [](const KelRmDialog& d, std::map<long, const KelRmDialogControl*>& byId,
-                    std::vector<const KelRmDialogControl*>& rest) {
+    auto split = [](const KelRmDialog& d, std::map<long, const KelRmDialogItem*>& byId,
+                    std::vector<const KelRmDialogItem*>& rest) {
         std::map<long, int> uses;
-        for (const KelRmDialogControl& c : d.controls)
+        for (const KelRmDialogItem& c : d.controls)
             ++uses[KelRmControlId(d, c)];
-        for (const KelRmDialogControl& c : d.controls) {
+        for (const KelRmDialogItem& c : d.controls) {
             long id = KelRmControlId(d, c);
             if (id != -1 && uses[id] == 1)
                 byId[id] = &c;
@@ -38,8 +38,8 @@ void CompareDialogs(const std::wstring& group, const KelRmDialog& ref, const Kel
                 rest.push_back(&c);
         }
     };
-    std::map<long, const KelRmDialogControl*> refIds, trIds;
-    std::vector<const KelRmDialogControl*> refRest, trRest;
+    std::map<long, const KelRmDialogItem*> refIds, trIds;
+    std::vector<const KelRmDialogItem*> refRest, trRest;
     split(ref, refIds, refRest);
     split(tr, trIds, trRest);
     for (const auto& r : refIds) {

@@ -6,7 +6,7 @@
 // accelerator part after '\t' as it is).
 #pragma once
 
-#include "KelRmResourceTexts.h"
+#include "KelRmResourceEntries.h"
 
 #include <string>
 #include <vector>

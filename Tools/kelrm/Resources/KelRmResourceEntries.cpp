@@ -1,4 +1,4 @@
-#include "KelRmResourceTexts.h"
+#include "KelRmResourceEntries.h"
 
 #include "KelRmDialogResource.h"
 #include "KelRmMenuResource.h"
@@ -29,7 +29,7 @@ std::wstring Hex(DWORD value)
     return buffer;
 }
 
-std::wstring RestypeOfControl(const KelRmDialogControl& c)
+std::wstring RestypeOfControl(const KelRmDialogItem& c)
 {
     std::wstring kind = KelRmControlKind(c);
     if (kind == L"defbutton")
@@ -45,7 +45,7 @@ std::wstring RestypeOfControl(const KelRmDialogControl& c)
 
 // Buttons of every kind and statics that show '&' as an underline; an
 // edit's or a combo box's text is typed, not a hotkey.
-bool TakesHotkey(const KelRmDialogControl& c)
+bool TakesHotkey(const KelRmDialogItem& c)
 {
     std::wstring kind = KelRmControlKind(c);
     if (kind == L"label")
@@ -76,10 +76,10 @@ void WalkDialog(KelRmDialog& d, const KelRmResourceText& base, const Visit& visi
 
     // An id names a control only when no other control of the dialog has it.
     std::map<long, int> uses;
-    for (const KelRmDialogControl& c : d.controls)
+    for (const KelRmDialogItem& c : d.controls)
         ++uses[KelRmControlId(d, c)];
     for (size_t i = 0; i < d.controls.size(); ++i) {
-        KelRmDialogControl& c = d.controls[i];
+        KelRmDialogItem& c = d.controls[i];
         if (!KelRmControlTitleIsText(c) || c.title.name.empty())
             continue;
         long id = KelRmControlId(d, c);
