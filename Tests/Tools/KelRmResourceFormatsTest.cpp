@@ -12,6 +12,8 @@
 #include <KelRmPseudoRules.h>
 #include <KelRmResourceChecks.h>
 #include <KelRmResourceEntries.h>
+#include <KelRmResourceNotes.h>
+#include <KelRmResourcePseudo.h>
 #include <KelRmStringTable.h>
 #include <KelRmToolText.h>
 #include <KelRmVersionResource.h>
@@ -757,6 +759,121 @@ TEST(KelRmResourceFormats, ReplacedTextsShowInTheCreatedDialog)
     KelRmMirrorDialog(mirrored);
     ShownDialogTexts(KelRmBuildDialog(mirrored), &exStyle);
     EXPECT_EQ(exStyle & WS_EX_LAYOUTRTL, static_cast<DWORD>(WS_EX_LAYOUTRTL));
+}
+
+}  // namespace
+
+namespace {
+
+const KelRmResourceText& TextAt(const std::vector<KelRmResourceText>& texts, const std::wstring& context)
+{
+    for (const KelRmResourceText& t : texts) {
+        if (t.context == context)
+            return t;
+    }
+    static KelRmResourceText none;
+    ADD_FAILURE() << "no text " << Narrow(context);
+    return none;
+}
+
+std::vector<KelRmResourceText> FixtureTexts()
+{
+    std::vector<KelRmResourceText> texts;
+    for (const KelRmResourceEntry& e : EntriesOf(Fixture(L"Dialogs.dll"))) {
+        for (const KelRmResourceText& t : KelRmTextsOf(e))
+            texts.push_back(t);
+    }
+    return texts;
+}
+
+TEST(KelRmResourcePseudo, EveryKindKeepsItsAcceleratorsAndMirrors)
+{
+    std::vector<KelRmResourceText> texts = FixtureTexts();
+    struct Case
+    {
+        const wchar_t* context;
+        int expand;
+        bool mirror;
+        const wchar_t* pseudo;
+    } cases[] = {
+        // By length: 7 units grow by 100 %, 18 by 80 %.
+        {L"dialog 100 control 2", -1, false, L"[\u00C7\u00E1\u00F1\u00E7\u00E9\u013A~~~~~~]"},
+        {L"version FileDescription", -1, false,
+         L"[\u00C7\u00F6\u00F1\u00F1\u00E9\u00E7\u0163\u00ED\u00F6\u00F1 \u010F\u00ED\u00E1\u013A\u00F6\u011D\u0161"
+         L"~~~~~~~~~~~~~~~]"},
+        // A number forces one percentage; the accelerator part stays as it is.
+        {L"menu 200 item 40001", 0, false, L"[&\u00D6\u00FE\u00E9\u00F1...]\tCtrl+O"},
+        {L"menu 200 item 40001", 0, true, L"\u200F\u202B[&\u00D6\u00FE\u00E9\u00F1...]\u202C\tCtrl+O"},
+        {L"message 0x2001", 0, false, L"[\u0154\u00E9\u00E1\u010F\u00FD: %1!d! \u00ED\u0163\u00E9\u1E41\u0161.\r\n]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.context));
+        EXPECT_EQ(KelRmPseudoResourceText(TextAt(texts, c.context), c.expand, c.mirror), c.pseudo);
+    }
+
+    // Whole resources: every text replaced, dialogs and menus mirrored.
+    for (const KelRmResourceEntry& e : EntriesOf(Fixture(L"Dialogs.dll"))) {
+        if (!KelRmHasTexts(e.type))
+            continue;
+        SCOPED_TRACE(Trace(e));
+        size_t count = 0;
+        KelRmResourceEntry pseudo = e;
+        pseudo.data = KelRmPseudoResource(e, -1, true, &count);
+        std::vector<KelRmResourceText> before = KelRmTextsOf(e), after = KelRmTextsOf(pseudo, &e);
+        EXPECT_EQ(count, before.size());
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i].text, KelRmPseudoResourceText(before[i], -1, true));
+        if (e.type.id == kDialog) {
+            KelRmDialog d = KelRmParseDialog(pseudo.data.data(), pseudo.data.size());
+            EXPECT_TRUE(d.exStyle & WS_EX_LAYOUTRTL);
+        }
+        if (e.type.id == kMenu) {
+            KelRmMenu m = KelRmParseMenu(pseudo.data.data(), pseudo.data.size());
+            EXPECT_TRUE(m.items[0].type & MFT_RIGHTORDER);
+        }
+    }
+}
+
+TEST(KelRmResourceNotes, RoomAndWhatToKeep)
+{
+    std::vector<KelRmResourceText> texts = FixtureTexts();
+    KelRmDialogBaseUnits base;
+    base.x = 6;
+    base.y = 13;
+    struct Case
+    {
+        const wchar_t* context;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {L"dialog 100 control 1011",
+         {"checkbox, 90 x 10 dialog units (135 x 16 pixels at MS Shell Dlg 8 pt)",
+          "keep: one hotkey '&' (on any letter; '&&' is a plain '&')"}},
+        {L"dialog 100 caption", {"dialog caption, 220 x 180 dialog units (330 x 293 pixels at MS Shell Dlg 8 pt)"}},
+        // An edit's text takes no hotkey.
+        {L"dialog 100 control 1001", {"edit, 100 x 14 dialog units (150 x 23 pixels at MS Shell Dlg 8 pt)"}},
+        {L"dialog 100 control 1024",
+         {"control of class syslink, 100 x 10 dialog units (150 x 16 pixels at MS Shell Dlg 8 pt)"}},
+        {L"menu 200 item 40001",
+         {"menu item", "keep: one hotkey '&' (on any letter; '&&' is a plain '&')",
+          "keep: the accelerator part \"\\tCtrl+O\" as it is"}},
+        {L"message 0x1001", {"message", "keep: %1"}},
+        {L"version ProductName", {"version text"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.context));
+        std::vector<std::string> notes;
+        for (const std::wstring& n : KelRmResourceTextNotes(TextAt(texts, c.context), base))
+            notes.push_back(Narrow(n));
+        EXPECT_EQ(notes, c.notes);
+    }
+
+    // The fonts of this machine, measured as the dialog manager measures them.
+    KelRmDialogBaseUnits measured = KelRmMeasureDialogFont(L"MS Shell Dlg", 8);
+    EXPECT_GE(measured.x, 4);
+    EXPECT_LE(measured.x, 9);
+    EXPECT_GE(measured.y, 10);
+    EXPECT_LE(measured.y, 18);
 }
 
 }  // namespace
