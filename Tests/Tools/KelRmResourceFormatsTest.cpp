@@ -6,17 +6,18 @@
 // with a reason, and the pseudo rules that depend on length and direction.
 #include "KelRmToolRun.h"
 
-#include <KelRmDialogResource.h>
-#include <KelRmMenuResource.h>
-#include <KelRmMessageTable.h>
-#include <KelRmPseudoRules.h>
-#include <KelRmResourceChecks.h>
-#include <KelRmResourceEntries.h>
-#include <KelRmResourceNotes.h>
-#include <KelRmResourcePseudo.h>
-#include <KelRmStringTable.h>
-#include <KelRmToolText.h>
-#include <KelRmVersionResource.h>
+#include <Decisions/KelRmResourceChecks.h>
+#include <Decisions/KelRmResourcePseudo.h>
+#include <Formats/KelRmResourceNotes.h>
+#include <Image/KelRmDialogResource.h>
+#include <Image/KelRmMenuResource.h>
+#include <Image/KelRmMessageTable.h>
+#include <Image/KelRmResourceEntries.h>
+#include <Image/KelRmStringTable.h>
+#include <Image/KelRmVersionResource.h>
+#include <Text/KelRmHotkeys.h>
+#include <Text/KelRmPseudoRules.h>
+#include <Text/KelRmToolText.h>
 
 #include <gtest/gtest.h>
 
