@@ -3,6 +3,8 @@
 #include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
 
+#include <cwctype>
+
 std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source)
 {
     std::vector<std::wstring> notes;
@@ -30,6 +32,45 @@ std::wstring KelRmCultureOfGettext(const std::wstring& language)
     for (wchar_t& ch : out) {
         if (ch == L'_')
             ch = L'-';
+    }
+    return out;
+}
+
+std::wstring KelRmTranslationUnit::Key() const
+{
+    return context.empty() ? KelRmNumber(id) : context;
+}
+
+std::wstring KelRmEncodeReferencePlace(const std::wstring& context)
+{
+    std::wstring out;
+    for (wchar_t ch : context) {
+        if (ch == L' ')
+            out += L"%20";
+        else if (ch == L'%')
+            out += L"%25";
+        else if (ch == L':')
+            out += L"%3A";
+        else if (ch == L'\t')
+            out += L"%09";
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::wstring KelRmDecodeReferencePlace(const std::wstring& place)
+{
+    std::wstring out;
+    for (size_t i = 0; i < place.size(); ++i) {
+        if (place[i] != L'%') {
+            out += place[i];
+            continue;
+        }
+        if (i + 2 >= place.size() || !iswxdigit(place[i + 1]) || !iswxdigit(place[i + 2]))
+            return std::wstring();
+        out += static_cast<wchar_t>(std::stoi(place.substr(i + 1, 2), nullptr, 16));
+        i += 2;
     }
     return out;
 }

@@ -146,7 +146,7 @@ public:
     // (WriteElementString does not, in every implementation). A carriage
     // return is written as a character reference: a reader turns a literal
     // one into a line feed.
-    void Text(const std::wstring& text, UINT id)
+    void Text(const std::wstring& text, const KelRmTranslationUnit& unit)
     {
         size_t start = 0;
         for (size_t i = 0; i <= text.size(); ++i) {
@@ -158,17 +158,18 @@ public:
                 Check(m_w->WriteString(text.substr(start, i - start).c_str()), L"", L"XLIFF not written");
             if (special) {
                 if (ch != L'\r')
-                    throw KelRmToolError{L"", L"string " + KelRmNumber(id) + L" holds the control character U+" +
-                                                  Hex(ch, 4) + L", which XML 1.0 cannot carry; export it as PO"};
+                    throw KelRmToolError{L"", (unit.IsString() ? L"string " : L"") + unit.Key() +
+                                                  L" holds the control character U+" + Hex(ch, 4) +
+                                                  L", which XML 1.0 cannot carry; export it as PO"};
                 Check(m_w->WriteCharEntity(ch), L"", L"XLIFF not written");
             }
             start = i + 1;
         }
     }
-    void Element(const wchar_t* name, const std::wstring& text, UINT id)
+    void Element(const wchar_t* name, const std::wstring& text, const KelRmTranslationUnit& unit)
     {
         Start(name);
-        Text(text, id);
+        Text(text, unit);
         // A full end tag: "<target></target>" reads as an empty translation everywhere.
         Check(m_w->WriteFullEndElement(), L"", L"XLIFF not written");
     }
@@ -421,13 +422,25 @@ private:
         bool found = ParseId(u.resname, unit.id) || ParseId(u.referenceLine, unit.id) ||
                      ParseId(u.referenceFile, unit.id) ||
                      (u.referenceFile.empty() && u.referenceLine.empty() && ParseId(u.id, unit.id));
+        // Any other resname names a text of a dialog, a menu, a version or a
+        // message table; files converted from PO keep it as the reference's place.
+        if (!found && !u.resname.empty()) {
+            unit.context = u.resname;
+            found = true;
+        }
+        if (!found && !u.referenceLine.empty()) {
+            unit.context = KelRmDecodeReferencePlace(u.referenceLine);
+            found = !unit.context.empty();
+        }
         if (!found) {
             throw KelRmToolError{m_path, L"line " + KelRmNumber(static_cast<long long>(u.line)) + L": trans-unit \"" +
                                              u.id + L"\" names no string id (resname or id)"};
         }
-        if (!m_ids.insert(unit.id).second)
-            throw KelRmToolError{m_path, L"line " + KelRmNumber(static_cast<long long>(u.line)) + L": string id " +
-                                             KelRmNumber(unit.id) + L" appears twice"};
+        if (unit.IsString() ? !m_ids.insert(unit.id).second : !m_contexts.insert(unit.context).second)
+            throw KelRmToolError{m_path, L"line " + KelRmNumber(static_cast<long long>(u.line)) +
+                                             (unit.IsString() ? L": string id " + KelRmNumber(unit.id)
+                                                              : L": context \"" + unit.context + L"\"") +
+                                             L" appears twice"};
         unit.source = u.source;
         unit.target = u.target;
         // Only a translation marked done is used as it stands: "needs-..."
@@ -444,6 +457,7 @@ private:
     bool m_restoreReturns;
     KelRmTranslation m_result;
     std::set<UINT> m_ids;
+    std::set<std::wstring> m_contexts;
     int m_files = 0;
     bool m_inUnit = false;
     bool m_referenceGroup = false;
@@ -477,30 +491,52 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
     w.Attribute(L"target-language", translation.culture);
     w.Attribute(L"datatype", L"winres");
     w.Start(L"body");
+    std::wstring group;
     for (const KelRmTranslationUnit& unit : translation.units) {
-        std::wstring id = KelRmNumber(unit.id);
+        // The texts of one resource stand in a group of their own.
+        if (unit.group != group) {
+            if (!group.empty())
+                w.End();
+            group = unit.group;
+            if (!group.empty()) {
+                w.Start(L"group");
+                w.Attribute(L"restype", unit.groupType);
+                w.Attribute(L"resname", unit.resname);
+            }
+        }
+        std::wstring id = unit.Key();
         w.Start(L"trans-unit");
         w.Attribute(L"id", id);
         w.Attribute(L"resname", id);
-        w.Attribute(L"maxwidth", KelRmNumber(static_cast<long long>(kKelRmMaxEntry)));
-        w.Attribute(L"size-unit", L"char");
+        if (unit.IsString()) {
+            w.Attribute(L"maxwidth", KelRmNumber(static_cast<long long>(kKelRmMaxEntry)));
+            w.Attribute(L"size-unit", L"char");
+        } else {
+            w.Attribute(L"restype", unit.restype);
+            if (!unit.coord.empty())
+                w.Attribute(L"coord", unit.coord);
+            if (!unit.font.empty())
+                w.Attribute(L"font", unit.font);
+        }
         bool translated = !unit.target.empty() && !unit.fuzzy;
         if (translated)
             w.Attribute(L"approved", L"yes");
         Check(writer->WriteAttributeString(L"xml", L"space", nullptr, L"preserve"), L"", L"XLIFF not written");
-        w.Element(L"source", unit.source, unit.id);
+        w.Element(L"source", unit.source, unit);
         w.Start(L"target");
         w.Attribute(L"state", translated   ? L"translated"
                               : unit.fuzzy ? L"needs-review-translation"
                                            : L"needs-translation");
-        w.Text(unit.target, unit.id);
+        w.Text(unit.target, unit);
         Check(writer->WriteFullEndElement(), L"", L"XLIFF not written");
-        for (const std::wstring& note : KelRmTranslatorNotes(unit.source))
-            w.Element(L"note", note, unit.id);
+        for (const std::wstring& note : unit.IsString() ? KelRmTranslatorNotes(unit.source) : unit.notes)
+            w.Element(L"note", note, unit);
         if (unit.fuzzy && !unit.previousSource.empty())
-            w.Element(L"note", L"the source was: " + unit.previousSource, unit.id);
+            w.Element(L"note", L"the source was: " + unit.previousSource, unit);
         w.End();
     }
+    if (!group.empty())
+        w.End();
     w.End();
     w.End();
     Check(writer->WriteEndDocument(), L"", L"XLIFF not written");

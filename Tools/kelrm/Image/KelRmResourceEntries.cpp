@@ -391,3 +391,22 @@ std::vector<KelRmResourceEntry> KelRmReadResourceEntries(const KelRmResourceImag
     EnumResourceTypesW(image.Handle(), EntryType, reinterpret_cast<LONG_PTR>(&w));
     return entries;
 }
+
+const std::vector<WORD>& KelRmTextTypes()
+{
+    static const std::vector<WORD> types = {5, 4, 16, 11};
+    return types;
+}
+
+KelRmDllTexts KelRmReadDllTexts(const std::wstring& path, bool required)
+{
+    KelRmResourceImage image(path);
+    KelRmDllTexts texts;
+    texts.hasStrings = image.HasStringTable();
+    if (texts.hasStrings)
+        texts.strings = image.ReadStrings();
+    texts.entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+    if (required && !texts.hasStrings && texts.entries.empty())
+        throw KelRmToolError{path, L"has no string table"};
+    return texts;
+}

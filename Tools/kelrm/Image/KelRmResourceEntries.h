@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Image/KelRmResourceBytes.h"
+#include "Image/KelRmStringTable.h"
 
 #include <map>
 #include <string>
@@ -79,3 +80,18 @@ class KelRmResourceImage;
 // and languages; only the types in types when it is not empty.
 std::vector<KelRmResourceEntry> KelRmReadResourceEntries(const KelRmResourceImage& image,
                                                          const std::vector<WORD>& types = {});
+
+// What a DLL holds for translators: its string tables (strings, in the
+// language the loader picks) and its resources with texts. Throws
+// KelRmToolError naming path when the image cannot be read, or when
+// required and it holds neither ("has no string table").
+struct KelRmDllTexts
+{
+    bool hasStrings = false;
+    KelRmStringMap strings;
+    std::vector<KelRmResourceEntry> entries;  // dialogs, menus, version resources and message tables
+};
+KelRmDllTexts KelRmReadDllTexts(const std::wstring& path, bool required);
+
+// The resource types that hold texts.
+const std::vector<WORD>& KelRmTextTypes();
