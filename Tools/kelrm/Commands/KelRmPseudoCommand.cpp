@@ -80,8 +80,7 @@ const KelRmCommandSpec kKelRmPseudoSpec = {
     L"a pseudo-localized copy of a resource DLL",
     {
         {L"out", L"DLL2", L"the copy to write", KelRmOption::Use::Required, 1},
-        {L"expand", L"N", L"the padding in percent of the length (0 to 1000; default: by length)",
-         KelRmOption::Use::Optional, 1},
+        {L"expand", L"N", L"the padding in percent (0 to 1000; default: by length)", KelRmOption::Use::Optional, 1},
         {L"mirror", nullptr, L"a right-to-left copy (for a qps-plocm folder)", KelRmOption::Use::Optional, 1},
     },
     L"Writes a copy of DLL whose strings are pseudo-localized: accented letters,\n"
