@@ -383,9 +383,10 @@ private:
             size_t colon = ref.find_last_of(':');
             std::string place = colon == std::string::npos ? ref : ref.substr(colon + 1);
             found = ParseId(place, unit.id);
-            if (!found && colon != std::string::npos && !place.empty() &&
-                place.find_first_not_of("0123456789") != std::string::npos) {
-                unit.context = KelRmDecodeReferencePlace(Wide(place));
+            // "file:place" as kelrm writes it, or an XLIFF unit's id URL-encoded.
+            if (!found && !place.empty() && place.find_first_not_of("0123456789") != std::string::npos &&
+                (colon != std::string::npos || place.find_first_of("+%") != std::string::npos)) {
+                unit.context = KelRmDecodeReferencePlace(Wide(place), colon == std::string::npos);
                 found = !unit.context.empty();
             }
         }

@@ -3,7 +3,7 @@
 #include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
 
-#include <cwctype>
+#include <cctype>
 
 std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source)
 {
@@ -59,18 +59,28 @@ std::wstring KelRmEncodeReferencePlace(const std::wstring& context)
     return out;
 }
 
-std::wstring KelRmDecodeReferencePlace(const std::wstring& place)
+std::wstring KelRmDecodeReferencePlace(const std::wstring& place, bool plusIsSpace)
 {
-    std::wstring out;
-    for (size_t i = 0; i < place.size(); ++i) {
-        if (place[i] != L'%') {
-            out += place[i];
-            continue;
+    // Escapes stand for bytes of UTF-8, as URL encodings write them.
+    std::string bytes = KelRmToUtf8(place);
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char ch = bytes[i];
+        if (ch == '+' && plusIsSpace) {
+            out += ' ';
+        } else if (ch != '%') {
+            out += ch;
+        } else {
+            if (i + 2 >= bytes.size() || !isxdigit(static_cast<unsigned char>(bytes[i + 1])) ||
+                !isxdigit(static_cast<unsigned char>(bytes[i + 2])))
+                return std::wstring();
+            out += static_cast<char>(std::stoi(bytes.substr(i + 1, 2), nullptr, 16));
+            i += 2;
         }
-        if (i + 2 >= place.size() || !iswxdigit(place[i + 1]) || !iswxdigit(place[i + 2]))
-            return std::wstring();
-        out += static_cast<wchar_t>(std::stoi(place.substr(i + 1, 2), nullptr, 16));
-        i += 2;
     }
-    return out;
+    try {
+        return KelRmFromUtf8(out, L"", L"");
+    } catch (const KelRmToolError&) {
+        return std::wstring();
+    }
 }

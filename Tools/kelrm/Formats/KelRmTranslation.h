@@ -59,5 +59,7 @@ std::wstring KelRmCultureOfGettext(const std::wstring& language);
 // references at white space and at the last ':', and some keep nothing of an
 // entry but its reference, so space, '%' and ':' are written %20, %25 and %3A.
 std::wstring KelRmEncodeReferencePlace(const std::wstring& context);
-// The context of such a place; empty when it is none (a bad escape).
-std::wstring KelRmDecodeReferencePlace(const std::wstring& place);
+// The context of such a place; empty when it is none (a bad escape). Tools
+// that make a reference of an XLIFF unit's id write it URL-encoded, '+' for
+// a space: plusIsSpace reads that form.
+std::wstring KelRmDecodeReferencePlace(const std::wstring& place, bool plusIsSpace = false);
