@@ -212,7 +212,7 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
             out << head << L"language " << KelRmLanguageName(language) << L" (string tables not in " << r.culture
                 << L")\n";
         for (const KelRmResourceFinding& f : r.resources)
-            out << head << Pad(f.check, 9, false) << f.where << L": " << f.what << L"\n";
+            out << head << Pad(f.check, 10, false) << f.where << L": " << f.what << L"\n";
     }
     for (const std::wstring& name : skipped)
         out << L"skipped  " << name << L" (not a culture name)\n";
