@@ -4,6 +4,7 @@
 // which another resource compiler built), their texts named by stable
 // contexts and replaced with nothing else changed, damaged data refused
 // with a reason, and the pseudo rules that depend on length and direction.
+#include "KelRmShownDialog.h"
 #include "KelRmToolRun.h"
 
 #include <Decisions/KelRmResourceChecks.h>
@@ -20,8 +21,6 @@
 #include <Text/KelRmToolText.h>
 
 #include <gtest/gtest.h>
-
-#include <commctrl.h>
 
 #include <cstring>
 #include <functional>
@@ -702,43 +701,6 @@ TEST(KelRmResourceChecks, HotkeysAndAccelerators)
 }  // namespace
 
 namespace {
-
-// The texts a created dialog shows: its caption under 0, each control's
-// text under its id (a control that shares an id comes last under it).
-// Needs a graphics driver: the test prefix has Wine's null driver.
-std::map<int, std::wstring> ShownDialogTexts(const KelRmBytes& dialog, DWORD* exStyle = nullptr)
-{
-    std::map<int, std::wstring> texts;
-    // The bytes must be DWORD-aligned for the dialog manager.
-    std::vector<DWORD> aligned((dialog.size() + 3) / 4);
-    std::memcpy(aligned.data(), dialog.data(), dialog.size());
-    InitCommonControls();
-    // No menu: the template's menu id names a menu of the resource DLL, not of this exe.
-    KelRmDialog d = KelRmParseDialog(dialog.data(), dialog.size());
-    d.menu = KelRmNameOrId();
-    d.style &= ~WS_VISIBLE;
-    KelRmBytes built = KelRmBuildDialog(d);
-    aligned.assign((built.size() + 3) / 4, 0);
-    std::memcpy(aligned.data(), built.data(), built.size());
-    HWND hwnd = CreateDialogIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), nullptr,
-        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
-    if (hwnd == nullptr) {
-        ADD_FAILURE() << "CreateDialogIndirectParamW failed: " << GetLastError();
-        return texts;
-    }
-    wchar_t buffer[512];
-    GetWindowTextW(hwnd, buffer, 512);
-    texts[0] = buffer;
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        GetWindowTextW(child, buffer, 512);
-        texts[GetDlgCtrlID(child)] = buffer;
-    }
-    if (exStyle != nullptr)
-        *exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-    DestroyWindow(hwnd);
-    return texts;
-}
 
 TEST(KelRmResourceFormats, ReplacedTextsShowInTheCreatedDialog)
 {

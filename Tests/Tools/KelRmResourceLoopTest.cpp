@@ -3,6 +3,7 @@
 // where the system reads them (a created dialog, a loaded menu, the version
 // API, FormatMessageW), with every other byte of its dialogs and menus the
 // reference's; coverage, import, pseudo, texts and diff on the same files.
+#include "KelRmShownDialog.h"
 #include "KelRmTestJson.h"
 #include "KelRmToolRun.h"
 
@@ -16,9 +17,6 @@
 
 #include <windows.h>
 
-#include <commctrl.h>
-
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,44 +52,17 @@ private:
     HMODULE m_module;
 };
 
-// The texts a dialog of module shows when created: its caption under 0, each
-// control's text under its id. Needs the null graphics driver of the test prefix.
+// The texts a dialog of module shows when created.
 std::map<int, std::wstring> ShownDialog(HMODULE module, LPCWSTR name, DWORD* exStyle = nullptr)
 {
-    std::map<int, std::wstring> texts;
     HRSRC res = FindResourceW(module, name, RT_DIALOG);
     HGLOBAL loaded = res != nullptr ? LoadResource(module, res) : nullptr;
     const BYTE* p = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
     if (p == nullptr) {
         ADD_FAILURE() << "no dialog";
-        return texts;
+        return {};
     }
-    // The template's menu names a menu of the resource DLL, which a dialog of
-    // this exe cannot load: left out, nothing else changed.
-    KelRmDialog d = KelRmParseDialog(p, SizeofResource(module, res));
-    d.menu = KelRmNameOrId();
-    KelRmBytes bytes = KelRmBuildDialog(d);
-    std::vector<DWORD> aligned((bytes.size() + 3) / 4);
-    std::memcpy(aligned.data(), bytes.data(), bytes.size());
-    InitCommonControls();
-    HWND hwnd = CreateDialogIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), nullptr,
-        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
-    if (hwnd == nullptr) {
-        ADD_FAILURE() << "CreateDialogIndirectParamW failed: " << GetLastError();
-        return texts;
-    }
-    wchar_t buffer[512];
-    GetWindowTextW(hwnd, buffer, 512);
-    texts[0] = buffer;
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        GetWindowTextW(child, buffer, 512);
-        texts[GetDlgCtrlID(child)] = buffer;
-    }
-    if (exStyle != nullptr)
-        *exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-    DestroyWindow(hwnd);
-    return texts;
+    return ShownDialogTexts(std::vector<BYTE>(p, p + SizeofResource(module, res)), exStyle);
 }
 
 std::wstring MenuText(HMENU menu, UINT item, UINT flags)

@@ -93,12 +93,7 @@ int KelRmImportCommand(const KelRmArgs& args)
         throw KelRmToolError{templatePath, error.reason};
     }
 
-    std::vector<KelRmTranslationUnit> stringUnits;
-    for (const KelRmTranslationUnit& unit : translation.units) {
-        if (unit.IsString())
-            stringUnits.push_back(unit);
-    }
-    const KelRmImportMerge merge = KelRmMergeImport(reference, stringUnits, omit);
+    const KelRmImportMerge merge = KelRmMergeImport(reference, translation.units, omit);
     const KelRmResourceMerge texts = KelRmMergeResourceImport(referenceTexts, translation.units);
     std::map<std::wstring, size_t> lines;
     for (const KelRmTranslationUnit& unit : translation.units) {

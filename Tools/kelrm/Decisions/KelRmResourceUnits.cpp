@@ -1,6 +1,7 @@
 #include "Decisions/KelRmResourceUnits.h"
 
 #include "Decisions/KelRmExportReview.h"
+#include "Decisions/KelRmImportMerge.h"
 #include "Formats/KelRmResourceNotes.h"
 #include "Image/KelRmVersionResource.h"
 #include "Text/KelRmPlaceholders.h"
@@ -103,17 +104,8 @@ KelRmResourceMerge KelRmMergeResourceImport(const std::vector<KelRmResourceText>
     for (const KelRmResourceText& ref : reference) {
         auto it = byContext.find(ref.context);
         const KelRmTranslationUnit* unit = it != byContext.end() ? it->second : nullptr;
-        bool use = unit != nullptr && !unit->target.empty() && !unit->fuzzy;
-        if (use && unit->source != ref.text) {
-            use = false;
-            ++merge.stale;
-        } else if (unit == nullptr || unit->target.empty()) {
-            ++merge.missing;
-        } else if (!use) {
-            ++merge.review;
-        }
         KelRmResourceText t = ref;
-        if (use) {
+        if (KelRmTakeUnit(unit, ref.text, merge.stale, merge.missing, merge.review)) {
             if (!KelRmSamePlaceholders(ref.text, unit->target))
                 merge.mismatches.push_back(KelRmResourceMismatch{ref.context, unit->line,
                                                                  KelRmDescribePlaceholders(ref.text),
