@@ -35,10 +35,10 @@ std::vector<KelRmResourceEntry> EntriesOf(const std::wstring& dll)
     return KelRmReadResourceEntries(image, {kDialog, kMenu, kVersion, kMessages});
 }
 
-const KelRmResourceEntry* Find(const std::vector<KelRmResourceEntry>& entries, WORD type, const KelRmNameOrId& name)
+const KelRmResourceEntry* Find(const std::vector<KelRmResourceEntry>& entries, WORD type, const KelRmResourceKey& name)
 {
     for (const KelRmResourceEntry& e : entries) {
-        if (e.type.isId && e.type.id == type && e.name == name)
+        if (e.type == KelRmResourceKey::Id(type) && e.name == name)
             return &e;
     }
     return nullptr;
@@ -106,7 +106,7 @@ TEST(KelRmResourceFormats, ParseAndBuildGiveBackEveryByte)
 TEST(KelRmResourceFormats, ReadsEveryFieldOfBothKindsOfDialog)
 {
     std::vector<KelRmResourceEntry> entries = EntriesOf(Fixture(L"Dialogs.dll"));
-    const KelRmResourceEntry* ex = Find(entries, kDialog, KelRmNameOrId::Id(100));
+    const KelRmResourceEntry* ex = Find(entries, kDialog, KelRmResourceKey::Id(100));
     ASSERT_NE(ex, nullptr);
     KelRmDialog d = KelRmParseDialog(ex->data.data(), ex->data.size());
     EXPECT_TRUE(d.extended);
@@ -166,7 +166,7 @@ TEST(KelRmResourceFormats, ReadsEveryFieldOfBothKindsOfDialog)
     EXPECT_EQ(d.controls[15].helpId, 7024u);
     EXPECT_TRUE(d.controls[14].title == KelRmNameOrId::Id(32516));
 
-    const KelRmResourceEntry* classic = Find(entries, kDialog, KelRmNameOrId::Name(L"ABOUTBOX"));
+    const KelRmResourceEntry* classic = Find(entries, kDialog, KelRmResourceKey::Named(L"ABOUTBOX"));
     ASSERT_NE(classic, nullptr);
     KelRmDialog a = KelRmParseDialog(classic->data.data(), classic->data.size());
     EXPECT_FALSE(a.extended);
@@ -183,7 +183,7 @@ TEST(KelRmResourceFormats, ReadsEveryFieldOfBothKindsOfDialog)
 TEST(KelRmResourceFormats, ReadsEveryFieldOfBothKindsOfMenu)
 {
     std::vector<KelRmResourceEntry> entries = EntriesOf(Fixture(L"Dialogs.dll"));
-    const KelRmResourceEntry* ex = Find(entries, kMenu, KelRmNameOrId::Id(200));
+    const KelRmResourceEntry* ex = Find(entries, kMenu, KelRmResourceKey::Id(200));
     ASSERT_NE(ex, nullptr);
     KelRmMenu m = KelRmParseMenu(ex->data.data(), ex->data.size());
     EXPECT_TRUE(m.extended);
@@ -204,7 +204,7 @@ TEST(KelRmResourceFormats, ReadsEveryFieldOfBothKindsOfMenu)
     EXPECT_EQ(m.items[2].type, static_cast<DWORD>(MFT_RIGHTJUSTIFY));
     EXPECT_FALSE(m.items[2].popup);
 
-    const KelRmResourceEntry* classic = Find(entries, kMenu, KelRmNameOrId::Id(201));
+    const KelRmResourceEntry* classic = Find(entries, kMenu, KelRmResourceKey::Id(201));
     ASSERT_NE(classic, nullptr);
     KelRmMenu c = KelRmParseMenu(classic->data.data(), classic->data.size());
     EXPECT_FALSE(c.extended);
@@ -339,7 +339,7 @@ TEST(KelRmResourceFormats, ReplacesTextsAndKeepsEverythingElse)
 TEST(KelRmResourceFormats, ControlsAndItemsStayInPlaceWhenTextsChange)
 {
     std::vector<KelRmResourceEntry> entries = EntriesOf(Fixture(L"Dialogs.dll"));
-    const KelRmResourceEntry* dialog = Find(entries, kDialog, KelRmNameOrId::Id(100));
+    const KelRmResourceEntry* dialog = Find(entries, kDialog, KelRmResourceKey::Id(100));
     ASSERT_NE(dialog, nullptr);
     KelRmBytes data = KelRmReplaceTexts(
         *dialog, {{L"dialog 100 control #1", L"&Servername des Rechners:"}, {L"dialog 100 caption", L"Verbindung"}});
@@ -371,7 +371,7 @@ TEST(KelRmResourceFormats, ControlsAndItemsStayInPlaceWhenTextsChange)
 TEST(KelRmResourceFormats, VersionTextsAndLanguageMove)
 {
     std::vector<KelRmResourceEntry> entries = EntriesOf(Fixture(L"Dialogs.dll"));
-    const KelRmResourceEntry* version = Find(entries, kVersion, KelRmNameOrId::Id(1));
+    const KelRmResourceEntry* version = Find(entries, kVersion, KelRmResourceKey::Id(1));
     ASSERT_NE(version, nullptr);
     KelRmVersionNode root = KelRmParseVersion(version->data.data(), version->data.size());
     EXPECT_EQ(KelRmVersionLanguage(root), 0x0409);
@@ -408,7 +408,7 @@ TEST(KelRmResourceFormats, VersionTextsAndLanguageMove)
 TEST(KelRmResourceFormats, MessageEntriesOfEveryEncoding)
 {
     std::vector<KelRmResourceEntry> entries = EntriesOf(Fixture(L"Dialogs.dll"));
-    const KelRmResourceEntry* messages = Find(entries, kMessages, KelRmNameOrId::Id(1));
+    const KelRmResourceEntry* messages = Find(entries, kMessages, KelRmResourceKey::Id(1));
     ASSERT_NE(messages, nullptr);
     KelRmMessageTable table = KelRmParseMessageTable(messages->data.data(), messages->data.size(), 1252);
     ASSERT_EQ(table.blocks.size(), 2u);
@@ -484,8 +484,8 @@ TEST(KelRmResourceFormats, RefusesDamagedData)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KelRmResourceEntry e;
-        e.type = KelRmNameOrId::Id(c.type);
-        e.name = KelRmNameOrId::Id(1);
+        e.type = KelRmResourceKey::Id(c.type);
+        e.name = KelRmResourceKey::Id(1);
         e.data = c.data;
         try {
             Rebuild(e);
@@ -531,7 +531,7 @@ TEST(KelRmPseudoRules, MirroredResources)
     EXPECT_EQ(KelRmMirrorText(L"&Open"), L"\u200F\u202B&Open\u202C");
 
     std::vector<KelRmResourceEntry> entries = EntriesOf(Fixture(L"Dialogs.dll"));
-    const KelRmResourceEntry* dialog = Find(entries, kDialog, KelRmNameOrId::Id(100));
+    const KelRmResourceEntry* dialog = Find(entries, kDialog, KelRmResourceKey::Id(100));
     ASSERT_NE(dialog, nullptr);
     KelRmDialog d = KelRmParseDialog(dialog->data.data(), dialog->data.size());
     KelRmMirrorDialog(d);
@@ -541,7 +541,7 @@ TEST(KelRmPseudoRules, MirroredResources)
 
     for (WORD name : {200, 201}) {
         SCOPED_TRACE(name);
-        const KelRmResourceEntry* menu = Find(entries, kMenu, KelRmNameOrId::Id(name));
+        const KelRmResourceEntry* menu = Find(entries, kMenu, KelRmResourceKey::Id(name));
         ASSERT_NE(menu, nullptr);
         KelRmMenu m = KelRmParseMenu(menu->data.data(), menu->data.size());
         KelRmMirrorMenu(m);
@@ -566,11 +566,11 @@ std::vector<KelRmResourceEntry> Changed(const std::vector<KelRmResourceEntry>& e
     KelRmResourceEntry* menu = nullptr;
     KelRmResourceEntry* classic = nullptr;
     for (KelRmResourceEntry& e : out) {
-        if (e.type.id == kDialog && e.name == KelRmNameOrId::Id(100))
+        if (e.type.id == kDialog && e.name == KelRmResourceKey::Id(100))
             dialog = &e;
-        if (e.type.id == kMenu && e.name == KelRmNameOrId::Id(200))
+        if (e.type.id == kMenu && e.name == KelRmResourceKey::Id(200))
             menu = &e;
-        if (e.type.id == kMenu && e.name == KelRmNameOrId::Id(201))
+        if (e.type.id == kMenu && e.name == KelRmResourceKey::Id(201))
             classic = &e;
     }
     KelRmDialog d = KelRmParseDialog(dialog->data.data(), dialog->data.size());
@@ -633,7 +633,7 @@ TEST(KelRmResourceChecks, StructureOfDialogsAndMenus)
     // Whole resources missing and added.
     std::vector<KelRmResourceEntry> fewer;
     for (const KelRmResourceEntry& e : reference) {
-        if (!(e.type.id == kDialog && e.name == KelRmNameOrId::Name(L"ABOUTBOX")))
+        if (!(e.type.id == kDialog && e.name == KelRmResourceKey::Named(L"ABOUTBOX")))
             fewer.push_back(e);
     }
     EXPECT_EQ(Lines(KelRmCompareStructure(reference, fewer)),
@@ -705,7 +705,7 @@ namespace {
 TEST(KelRmResourceFormats, ReplacedTextsShowInTheCreatedDialog)
 {
     std::vector<KelRmResourceEntry> entries = EntriesOf(Fixture(L"Dialogs.dll"));
-    const KelRmResourceEntry* dialog = Find(entries, kDialog, KelRmNameOrId::Id(100));
+    const KelRmResourceEntry* dialog = Find(entries, kDialog, KelRmResourceKey::Id(100));
     ASSERT_NE(dialog, nullptr);
     KelRmBytes data = KelRmReplaceTexts(*dialog, {{L"dialog 100 caption", L"Verbindungsoptionen"},
                                                   {L"dialog 100 control 1011", L"&Verschl\u00FCsselung verwenden"},

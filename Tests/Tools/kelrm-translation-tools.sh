@@ -191,9 +191,8 @@ PY
     expect 0 diff de-po.dll "$dll"
   done
   # Wine's own programs, whose dialogs and menus another resource compiler
-  # built: every text comes through both formats unchanged, as the loader
-  # reads them. (Their resource section is not the last one; the update API
-  # moves the sections behind it in a way binutils no longer read.)
+  # built: every text comes through both formats unchanged, and windres reads
+  # the result.
   for src in "$fixtures/wine/notepad.exe" "$fixtures/wine/regedit.exe"; do
     [ -e "$src" ] || continue
     for format in po xliff; do
@@ -202,6 +201,7 @@ PY
       expect 0 import "wine.$format" --template "$src" --out wine.dll
       grep -q ' 0 to review, 0 with a changed source, 0 untranslated, as the reference text)' out.txt ||
         { cat out.txt >&2; fail "$src via $format: not every text came through"; }
+      "$windres" -i wine.dll -O rc >/dev/null || fail "$src via $format: windres cannot read the imported file"
       expect 0 diff "$src" wine.dll
     done
   done

@@ -72,6 +72,8 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
     file.original = FileName(referencePath);
     file.sourceCulture = sourceCulture;
     file.culture = culture;
+    file.referencePath = referencePath;
+    file.translationPath = translationPath;
     file.units =
         KelRmBuildUnits(reference.strings, translation.strings, previousPath.empty() ? nullptr : &previous.strings);
     ExportCounts counts;
@@ -80,7 +82,11 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
          KelRmBuildResourceUnits(referenceTexts, translationTexts, previousPath.empty() ? nullptr : &previousTexts))
         file.units.push_back(std::move(unit));
     counts.texts = file.units.size() - counts.strings;
-    KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
+    // "-" is standard output, as for msgcat -o -.
+    if (out == L"-")
+        KelRmOut().WriteBytes(KelRmWriteTranslation(file, format));
+    else
+        KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
     for (const KelRmTranslationUnit& unit : file.units) {
         if (KelRmHasLoneSurrogate(unit.source) || KelRmHasLoneSurrogate(unit.target))
             KelRmErr() << L"kelrm export: " << out << L": " << (unit.IsString() ? L"id " : L"") << unit.Key()
@@ -95,11 +101,14 @@ void Report(const std::wstring& culture, const ExportCounts& all, const std::wst
     if (KelRmQuiet())
         return;
     const KelRmReviewCounts& counts = all.review;
-    KelRmOut() << L"export: " << culture << L": " << all.strings << L" strings, ";
+    // With the file itself on standard output the summary goes beside it.
+    KelRmStream& stream = out == L"-" ? KelRmErr() : KelRmOut();
+    stream << L"export: " << culture << L": " << all.strings << L" strings, ";
     if (all.texts > 0)
-        KelRmOut() << all.texts << L" texts of dialogs, menus and other resources, ";
-    KelRmOut() << counts.translated << L" translated, " << counts.fuzzy << L" to review, "
-               << (counts.total - counts.translated - counts.fuzzy) << L" untranslated -> " << out << L"\n";
+        stream << all.texts << L" texts of dialogs, menus and other resources, ";
+    stream << counts.translated << L" translated, " << counts.fuzzy << L" to review, "
+           << (counts.total - counts.translated - counts.fuzzy) << L" untranslated -> "
+           << (out == L"-" ? std::wstring(L"standard output") : out) << L"\n";
 }
 
 }  // namespace
@@ -110,13 +119,13 @@ const KelRmCommandSpec kKelRmExportSpec = {
     L"the strings as a file for translators",
     {
         {L"translation", L"DLL", L"the current translation DLL", KelRmOption::Use::Optional, 1},
-        {L"language", L"C", L"the translation's culture", KelRmOption::Use::Required, 1},
+        {L"language", L"C", L"the translation's culture", KelRmOption::Use::Required, 1, L"-l"},
         {L"folder", L"F", L"export every culture folder of F", KelRmOption::Use::Required, 2},
         {L"base", L"B", L"with --folder: <B>Res.dll in each", KelRmOption::Use::Required, 2},
         {L"reference", L"C", L"with --folder: the reference (default en-US)", KelRmOption::Use::Optional, 2},
         {L"po", nullptr, L"write gettext PO", KelRmOption::Use::OneOf, 3},
         {L"xliff", nullptr, L"write XLIFF 1.2", KelRmOption::Use::OneOf, 3},
-        {L"out", L"FILE", L"the file to write", KelRmOption::Use::Required, 1},
+        {L"out", L"FILE", L"the file to write (- is stdout)", KelRmOption::Use::Required, 1, L"-o"},
         {L"out-dir", L"D", L"with --folder: the folder to write to", KelRmOption::Use::Required, 2},
         {L"previous-reference", L"OLD.dll", L"the reference the translation was made from", KelRmOption::Use::Optional,
          1},

@@ -32,8 +32,8 @@ PseudoCounts WritePseudoDll(const std::wstring& source, const std::wstring& targ
         // Released before the copy is renamed: the target may be the source itself.
         KelRmResourceImage image(source);
         blocks = image.ReadAllBlocks();
-        entries = KelRmReadResourceEntries(image);
     }
+    entries = KelRmReadTemplateResources(source);
     bool texts = false;
     for (const KelRmResourceEntry& e : entries)
         texts = texts || KelRmHasTexts(e.type);
@@ -53,7 +53,7 @@ PseudoCounts WritePseudoDll(const std::wstring& source, const std::wstring& targ
     }
     std::vector<KelRmResourceEntry> written;
     for (KelRmResourceEntry& e : entries) {
-        if (e.type.isId && e.type.id == 6)
+        if (e.type == KelRmResourceKey::Id(6))
             continue;
         if (KelRmHasTexts(e.type)) {
             size_t count = 0;
@@ -68,7 +68,7 @@ PseudoCounts WritePseudoDll(const std::wstring& source, const std::wstring& targ
     }
     for (KelRmResourceEntry& e : KelRmStringBlockEntries(blocks))
         written.push_back(std::move(e));
-    KelRmWriteResourcesDll(source, target, written);
+    KelRmWriteResourceDll(source, target, written);
     return counts;
 }
 
@@ -79,7 +79,7 @@ const KelRmCommandSpec kKelRmPseudoSpec = {
     {L"DLL"},
     L"a pseudo-localized copy of a resource DLL",
     {
-        {L"out", L"DLL2", L"the copy to write", KelRmOption::Use::Required, 1},
+        {L"out", L"DLL2", L"the copy to write", KelRmOption::Use::Required, 1, L"-o"},
         {L"expand", L"N", L"the padding in percent (0 to 1000; default: by length)", KelRmOption::Use::Optional, 1},
         {L"mirror", nullptr, L"a right-to-left copy (for a qps-plocm folder)", KelRmOption::Use::Optional, 1},
     },

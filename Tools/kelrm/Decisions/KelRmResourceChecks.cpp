@@ -14,7 +14,7 @@ const WORD kDialog = 5, kMenu = 4;
 
 bool IsType(const KelRmResourceEntry& e, WORD type)
 {
-    return e.type.isId && e.type.id == type;
+    return e.type == KelRmResourceKey::Id(type);
 }
 
 std::wstring Quoted(const std::wstring& text)
@@ -114,8 +114,8 @@ std::vector<const KelRmResourceEntry*> Compared(const std::vector<KelRmResourceE
 
 }  // namespace
 
-const KelRmResourceEntry* KelRmFindEntry(const std::vector<KelRmResourceEntry>& entries, const KelRmNameOrId& type,
-                                         const KelRmNameOrId& name, WORD language)
+const KelRmResourceEntry* KelRmFindEntry(const std::vector<KelRmResourceEntry>& entries, const KelRmResourceKey& type,
+                                         const KelRmResourceKey& name, WORD language)
 {
     const KelRmResourceEntry* first = nullptr;
     for (const KelRmResourceEntry& e : entries) {

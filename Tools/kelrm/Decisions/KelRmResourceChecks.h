@@ -34,5 +34,5 @@ std::vector<KelRmResourceFinding> KelRmCheckHotkeys(const std::vector<KelRmResou
 
 // Of the entries of one type and name, the one in language, else the first;
 // null when there is none.
-const KelRmResourceEntry* KelRmFindEntry(const std::vector<KelRmResourceEntry>& entries, const KelRmNameOrId& type,
-                                         const KelRmNameOrId& name, WORD language = 0);
+const KelRmResourceEntry* KelRmFindEntry(const std::vector<KelRmResourceEntry>& entries, const KelRmResourceKey& type,
+                                         const KelRmResourceKey& name, WORD language = 0);

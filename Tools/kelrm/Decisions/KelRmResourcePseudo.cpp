@@ -32,7 +32,7 @@ KelRmBytes KelRmPseudoResource(const KelRmResourceEntry& entry, int expandPercen
     KelRmBytes data = KelRmReplaceTexts(entry, texts, &replaced);
     if (count != nullptr)
         *count = replaced.size();
-    if (!mirror || !entry.type.isId)
+    if (!mirror || entry.type.IsName())
         return data;
     if (entry.type.id == 5) {
         KelRmDialog d = KelRmParseDialog(data.data(), data.size());

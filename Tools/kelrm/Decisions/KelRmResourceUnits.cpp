@@ -158,7 +158,7 @@ std::vector<KelRmResourceEntry> KelRmTranslatedEntries(const std::vector<KelRmRe
         KelRmResourceEntry t = e;
         t.language = language;
         t.data = KelRmReplaceTexts(e, texts);
-        if (t.type.isId && t.type.id == 16) {
+        if (t.type == KelRmResourceKey::Id(16)) {
             KelRmVersionNode root = KelRmParseVersion(t.data.data(), t.data.size());
             WORD from = KelRmVersionLanguage(root);
             if (from != 0 && from != language && KelRmRetargetVersion(root, from, language))

@@ -17,9 +17,9 @@ namespace {
 // new text there, which the walker then stores.
 typedef std::function<bool(KelRmResourceText& t)> Visit;
 
-WORD TypeId(const KelRmNameOrId& type)
+WORD TypeId(const KelRmResourceKey& type)
 {
-    return type.isId ? type.id : 0;
+    return type.IsName() ? 0 : type.id;
 }
 
 std::wstring Hex(DWORD value)
@@ -208,7 +208,7 @@ KelRmBytes Walk(const KelRmResourceEntry& entry, const Visit& visit, bool write)
 {
     KelRmResourceText base;
     base.group = KelRmResourceGroup(entry.type, entry.name);
-    base.resname = KelRmNameOrIdText(entry.name);
+    base.resname = KelRmResourceKeyText(entry.name);
     const BYTE* p = entry.data.data();
     size_t n = entry.data.size();
     switch (TypeId(entry.type)) {
@@ -257,13 +257,18 @@ void Rename(KelRmResourceText& t, const std::map<std::wstring, std::wstring>& na
 
 }  // namespace
 
-bool KelRmHasTexts(const KelRmNameOrId& type)
+bool KelRmHasTexts(const KelRmResourceKey& type)
 {
     WORD id = TypeId(type);
     return id == 5 || id == 4 || id == 16 || id == 11;
 }
 
-std::wstring KelRmResourceGroup(const KelRmNameOrId& type, const KelRmNameOrId& name)
+std::wstring KelRmResourceKeyText(const KelRmResourceKey& key)
+{
+    return key.IsName() ? key.name : KelRmNumber(key.id);
+}
+
+std::wstring KelRmResourceGroup(const KelRmResourceKey& type, const KelRmResourceKey& name)
 {
     const wchar_t* kind = L"resource";
     switch (TypeId(type)) {
@@ -280,7 +285,7 @@ std::wstring KelRmResourceGroup(const KelRmNameOrId& type, const KelRmNameOrId& 
         kind = L"messagetable";
         break;
     }
-    return std::wstring(kind) + L" " + KelRmNameOrIdText(name);
+    return std::wstring(kind) + L" " + KelRmResourceKeyText(name);
 }
 
 std::vector<KelRmResourceText> KelRmTextsOf(const KelRmResourceEntry& entry, const KelRmResourceEntry* reference)
@@ -335,11 +340,11 @@ struct EntryWalk
     KelRmResourceEntry current;
 };
 
-KelRmNameOrId KeyOf(LPCWSTR key)
+KelRmResourceKey KeyOf(LPCWSTR key)
 {
     if (IS_INTRESOURCE(key))
-        return KelRmNameOrId::Id(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(key)));
-    return KelRmNameOrId::Name(key);
+        return KelRmResourceKey::Id(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(key)));
+    return KelRmResourceKey::Named(key);
 }
 
 BOOL CALLBACK EntryLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR param)
@@ -367,11 +372,11 @@ BOOL CALLBACK EntryName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR para
 BOOL CALLBACK EntryType(HMODULE module, LPWSTR type, LONG_PTR param)
 {
     EntryWalk& w = *reinterpret_cast<EntryWalk*>(param);
-    KelRmNameOrId key = KeyOf(type);
+    KelRmResourceKey key = KeyOf(type);
     if (!w.types->empty()) {
         bool wanted = false;
         for (WORD t : *w.types)
-            wanted = wanted || (key.isId && key.id == t);
+            wanted = wanted || key == KelRmResourceKey::Id(t);
         if (!wanted)
             return TRUE;
     }

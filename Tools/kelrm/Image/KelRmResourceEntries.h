@@ -8,20 +8,12 @@
 #pragma once
 
 #include "Image/KelRmResourceBytes.h"
+#include "Image/KelRmResourceWriter.h"
 #include "Image/KelRmStringTable.h"
 
 #include <map>
 #include <string>
 #include <vector>
-
-// One resource as a DLL stores it.
-struct KelRmResourceEntry
-{
-    KelRmNameOrId type;
-    KelRmNameOrId name;
-    WORD language = 0;
-    KelRmBytes data;
-};
 
 struct KelRmResourceText
 {
@@ -52,7 +44,7 @@ struct KelRmResourceText
 };
 
 // True for the resource types this file reads texts from.
-bool KelRmHasTexts(const KelRmNameOrId& type);
+bool KelRmHasTexts(const KelRmResourceKey& type);
 
 // Every non-empty text of the entry, in the resource's order; none for a
 // type without texts. ANSI message entries are decoded with the code page
@@ -72,7 +64,10 @@ KelRmBytes KelRmReplaceTexts(const KelRmResourceEntry& entry, const std::map<std
                              const KelRmResourceEntry* reference = nullptr);
 
 // The group name of a resource ("dialog 100", "menu MAINMENU").
-std::wstring KelRmResourceGroup(const KelRmNameOrId& type, const KelRmNameOrId& name);
+std::wstring KelRmResourceGroup(const KelRmResourceKey& type, const KelRmResourceKey& name);
+
+// A key as a resource script writes it: the number in decimal, or the name.
+std::wstring KelRmResourceKeyText(const KelRmResourceKey& key);
 
 class KelRmResourceImage;
 
