@@ -8,6 +8,9 @@
 #include <new>
 
 #include <winternl.h>
+#if !defined(__GNUC__)
+#include <intrin.h>
+#endif
 
 namespace {
 
@@ -73,11 +76,15 @@ bool g_bDirectSlot = false;
 
 void** DirectSlot()
 {
-    // The TEB's own address is at gs:0x30 (what NtCurrentTeb reads, spelt out
-    // so that the compiler does not take the segment read for an access out
-    // of bounds).
+    // The TEB's own address is at gs:0x30 (what NtCurrentTeb reads). GCC's
+    // and clang's mingw intrinsic trips their array-bounds check, so they
+    // read the segment themselves; another compiler takes the intrinsic.
+#if defined(__GNUC__)
     BYTE* pTeb;
     __asm__("movq %%gs:0x30, %0" : "=r"(pTeb));
+#else
+    BYTE* pTeb = reinterpret_cast<BYTE*>(__readgsqword(0x30));
+#endif
     return &reinterpret_cast<void**>(pTeb + offsetof(TEB, TlsSlots))[g_dwCacheSlot];
 }
 
