@@ -1,6 +1,6 @@
 #include "KelRmOwnErrorsInternal.h"
 
-#include "KelRmCheck.h"
+#include "KelRmCheckInternal.h"
 
 extern const wchar_t g_OwnFallbackText[] =
     L"Unable to locate resource string.  Resource Manager \nis not correctly installed.";

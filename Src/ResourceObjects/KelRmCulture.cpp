@@ -1,6 +1,6 @@
 #include "KelRmCulture.h"
 
-#include "KelRmCheck.h"
+#include "KelRmCheckInternal.h"
 
 #include <KelSystemToolsExtras.h>
 

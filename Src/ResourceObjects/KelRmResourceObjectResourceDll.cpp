@@ -58,9 +58,9 @@ int KelRmResourceObjectResourceDll::UnloadModule()
     if (m_State == StateLoaded) {
         if (m_hInstance != nullptr) {
             nResult = FreeLibrary(m_hInstance) ? 1 : 0;
-            m_State = nResult != 0 ? StateSettled : StateFailed;
+            m_State = nResult != 0 ? StateFinished : StateFailed;
         } else {
-            m_State = StateSettled;
+            m_State = StateFinished;
         }
     }
     m_hInstance = nullptr;
@@ -71,7 +71,7 @@ int KelRmResourceObjectResourceDll::UnloadModule()
 int KelRmResourceObjectResourceDll::FinishLoad()
 {
     if (m_State == StateLoaded) {
-        m_State = StateSettled;
+        m_State = StateFinished;
         return 1;
     }
     return m_State == StateFailed ? 0 : 1;

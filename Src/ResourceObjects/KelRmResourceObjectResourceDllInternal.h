@@ -1,7 +1,7 @@
 // KelRmResourceObjectResourceDll: a resource object whose resources live in a
 // culture-specific resource DLL, found by its KelRmCulture.
 //
-// The culture is not a member: g_CultureMap holds it under the object from
+// The culture is not a member: g_CultureMap (KelRmGlobalsInternal.h) holds it under the object from
 // the object's construction to its destruction, and the object deletes it.
 // The map is shared by every thread and taken only under g_CultureMapLock;
 // the culture itself is used only inside its object's LoadOnce, so one thread
@@ -11,8 +11,6 @@
 #include "KelRmCulture.h"
 #include "KelRmResourceObjectInternal.h"
 #include "KelSupportLib.h"
-
-#include <KelFrameworkMap.h>
 
 class KelRmResourceObjectResourceDll : public KelRmResourceObject
 {
@@ -30,9 +28,3 @@ public:
     // This object's culture, or null.
     KelRmCulture* GetCulture() const;
 };
-
-// Every KelRmResourceObjectResourceDll and its culture. Destroying the map
-// does not delete the cultures still in it.
-typedef CTypedPtrMap<CMapPtrToPtr, KelRmResourceObjectResourceDll*, KelRmCulture*> KelRmCultureMap;
-extern KelRmCultureMap g_CultureMap;
-extern KelRmMutex g_CultureMapLock;

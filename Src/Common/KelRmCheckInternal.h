@@ -1,4 +1,4 @@
-// Developer checks of the resource manager: a failed condition goes to the
+// Developer checks of the library, for every folder of it: a failed condition goes to the
 // support library's check reporter, and execution carries on along the same
 // path whatever the reporter answers (a "yes" only asks for a debugger break).
 #pragma once
@@ -12,7 +12,7 @@ inline void KelRmReportCheck(const wchar_t* pszSource, int nLine, const wchar_t*
     }
 }
 
-// Reports pszCheck when bFailed; the text is the condition that should hold.
+// Reports pszCheck unless bHolds; the text is the condition that should hold.
 inline void KelRmCheck(bool bHolds, const wchar_t* pszSource, int nLine, const wchar_t* pszCheck, int nCategory = 0)
 {
     if (!bHolds) {
