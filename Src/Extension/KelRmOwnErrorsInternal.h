@@ -4,9 +4,8 @@
 
 #include "KelRmGlobalsInternal.h"
 #include "KelRmOwnErrors.h"
+#include "KelRmSupportExtrasInternal.h"
 
 // The end of KelRmShowOwnError without the load: a box with pszText and the
 // check report. For the one error whose text cannot come from the own DLL.
 void KelRmShowOwnErrorText(const wchar_t* pszText);
-// Shows a box of the library: no owner, the error caption, OK and exclamation.
-void KelRmShowErrorBox(const wchar_t* pszText);

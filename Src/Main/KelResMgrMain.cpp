@@ -19,8 +19,13 @@ KelRmStripedLock g_RegistryLock;
 
 HINSTANCE g_hModule = nullptr;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD dwReason, LPVOID /*lpReserved*/)
+extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD dwReason, LPVOID lpReserved)
 {
+    if (dwReason == DLL_PROCESS_DETACH && lpReserved == nullptr) {
+        // Unloaded while the process goes on: the support library must not
+        // call into code that is gone. (At process exit nothing switches.)
+        KelRmRemoveReloader();
+    }
     if (dwReason == DLL_PROCESS_ATTACH) {
         g_hModule = hinstDLL;
         wchar_t* pszFolder = g_ModuleFolder.GetBuffer(KEL_MAX_PATH);

@@ -208,6 +208,9 @@ void KelRmKeyIndex::Publish(KelRmResourceObject* pObject, size_t nHash, bool bDi
     }
     pSlot->nState = bDiscarded ? SlotDiscarded : SlotReady;
     pSlot->hInst = pObject->GetInstanceHandle();
+    pSlot->pServed = pObject->GetServed();
+    // The copy under the key's address, if any, is made again from this one.
+    m_byPointer.Erase(pObject, HashPointer(pSlot->pszKey));
     if (!bDiscarded) {
         AddByPointer(*pSlot);
     }

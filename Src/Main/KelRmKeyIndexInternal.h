@@ -9,6 +9,7 @@
 #pragma once
 
 #include "KelRmResourceObjectInternal.h"
+#include "KelRmServedDllInternal.h"
 
 #include <vector>
 
@@ -33,7 +34,8 @@ public:
         int nLength = 0;
         int nState = SlotUnknown;
         HINSTANCE hInst = nullptr;
-        unsigned long long nSerial = 0;  // registration order: the first wins
+        KelRmServedDll* pServed = nullptr;  // where hInst's strings are served from
+        unsigned long long nSerial = 0;     // registration order: the first wins
     };
 
     // The bucket of a key: its characters folded as every locale folds them

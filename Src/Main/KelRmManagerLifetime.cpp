@@ -4,6 +4,7 @@
 
 #include "KelRmCheckInternal.h"
 #include "KelRmOwnErrorsInternal.h"
+#include "KelRmSupportExtrasInternal.h"
 
 namespace {
 
@@ -42,11 +43,35 @@ KelRmResourceManagerImpl* KelRmResourceManagerImpl::PeekInstance()
     return manager.m_bAlive.load(std::memory_order_acquire) ? &manager : nullptr;
 }
 
+namespace {
+
+void OnUiCultureSwitched(void* /*pContext*/, const wchar_t* /*pszCulture*/)
+{
+    KelRmResourceManagerImpl::Get().SwitchUiCulture();
+}
+
+std::atomic<bool> s_bReloaderAdded{false};
+
+}  // namespace
+
 void KelRmResourceManagerImpl::CreateInstance()
 {
+    // Once per process, at the first registration: from then on a switch of
+    // the UI culture moves the registered modules before the application's
+    // listeners hear of it.
+    if (!s_bReloaderAdded.load(std::memory_order_acquire) && !s_bReloaderAdded.exchange(true)) {
+        KelRmAddUiCultureReloader(&OnUiCultureSwitched, nullptr);
+    }
     KelRmExclusiveGuard guard(g_RegistryLock);
     if (m_UseCount++ == 0) {
         m_bAlive.store(true, std::memory_order_release);
+    }
+}
+
+void KelRmRemoveReloader()
+{
+    if (s_bReloaderAdded.exchange(false)) {
+        KelRmRemoveUiCultureReloader(&OnUiCultureSwitched, nullptr);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "KelRmCheckInternal.h"
 #include "KelRmOwnErrorsInternal.h"
 #include "KelRmResourceObjectResourceDllInternal.h"
+#include "KelRmServedDllInternal.h"
 #include "KelRmStringSourceInternal.h"
 
 #include <cwchar>
@@ -153,12 +154,29 @@ bool KelRmResourceManager::GetDllPath(const CString& key, CString& DllPath, bool
     return bFound;
 }
 
+int KelRmResourceManagerImpl::LoadFromObject(KelRmResourceObject* /*pObject*/, HINSTANCE hInst, KelRmServedDll* pServed,
+                                             UINT nID, CString& str, CString* pReport)
+{
+    if (pServed == nullptr) {
+        return hInst != nullptr ? str.LoadStringW(hInst, nID) : 0;
+    }
+    const wchar_t* pText = nullptr;
+    int nLength = 0;
+    if (pServed->Strings().Find(nID, &pText, &nLength) || pServed->FindLater(nID, &pText, &nLength, pReport)) {
+        str.SetString(pText, nLength);
+        return TRUE;
+    }
+    return 0;
+}
+
 int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID,
                                               CString& str, HINSTANCE* phInst, bool* pbAlive)
 {
     int nResult = 0;
-    // Loaded under the shared lock: an unregistration on another thread must
-    // not free the DLL while its string is being read.
+    CString report;
+    // Loaded under the shared lock: an unregistration or a switch of the UI
+    // culture on another thread must not free the DLL while its string is
+    // being read.
     bool bPublished = false;
     {
         KelRmSharedGuard guard(g_RegistryLock);
@@ -173,9 +191,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
         if (pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady) {
             bPublished = true;
             *phInst = pSlot->hInst;
-            if (*phInst != nullptr) {
-                nResult = str.LoadStringW(*phInst, nID);
-            }
+            nResult = LoadFromObject(pSlot->pObject, pSlot->hInst, pSlot->pServed, nID, str, &report);
         }
     }
     if (!bPublished) {
@@ -183,7 +199,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
         *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
             HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
             if (hInst != nullptr) {
-                nResult = str.LoadStringW(hInst, nID);
+                nResult = LoadFromObject(pObject, hInst, pObject->GetServed(), nID, str, &report);
             }
             return hInst;
         });
@@ -191,7 +207,53 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
     if (*pbAlive && *phInst == nullptr) {
         KelRmReportCheck(kSource, __LINE__, L"hInst != NULL");
     }
+    if (!report.IsEmpty()) {
+        KelRmReportCheck(kSource, __LINE__, report);
+    }
     return nResult;
+}
+
+void KelRmResourceManagerImpl::SwitchUiCulture()
+{
+    KelRmMutexGuard switching(m_switchLock);
+    // The modules to move, pinned: an unregistration meanwhile leaves them
+    // to the last pin.
+    std::vector<KelRmResourceObject*> objects;
+    {
+        KelRmExclusiveGuard guard(g_RegistryLock);
+        if (!m_bAlive.load(std::memory_order_relaxed)) {
+            return;
+        }
+        for (const auto& entry : m_objects) {
+            KelRmResourceObject* pObject = entry.first;
+            // Deferred and unloaded modules search when first asked, with the
+            // culture then in force; one being loaded keeps what it finds.
+            if (pObject->HasOwnContext() || !pObject->HasLoadRun() || pObject->GetLoadResult() == 0 ||
+                pObject->m_bUnlinked) {
+                continue;
+            }
+            pObject->m_nPins.fetch_add(1, std::memory_order_relaxed);
+            objects.push_back(pObject);
+        }
+    }
+    for (KelRmResourceObject* pObject : objects) {
+        auto* pDll = static_cast<KelRmResourceObjectResourceDll*>(pObject);
+        KelRmResourceObjectResourceDll::Move move;
+        // Searched outside the lock: the search may show its box and report.
+        if (pDll->SearchAgain(&move)) {
+            {
+                KelRmExclusiveGuard guard(g_RegistryLock);
+                if (!pObject->m_bUnlinked) {
+                    pDll->MoveTo(&move);
+                    Publish(pObject);
+                }
+            }
+            // No load holds the old DLL now: every load reads the handle
+            // under the lock just released.
+            KelRmResourceObjectResourceDll::FreeMove(&move);
+        }
+        Unpin(pObject, false);
+    }
 }
 
 int KelRmResourceManagerImpl::AddResourceDll(const CString& key, const CString& baseName, int bDeferLoad,

@@ -73,11 +73,23 @@ public:
             return 0;
         }
         const KelRmKeyIndex::Slot* pSlot = m_index.FindByPointer(pszKey, nLength);
-        if (pSlot == nullptr || pSlot->nState != KelRmKeyIndex::SlotReady || pSlot->hInst == nullptr) {
+        if (pSlot == nullptr || pSlot->pServed == nullptr) {
             return 0;
         }
-        return str.LoadStringW(pSlot->hInst, nID);
+        const wchar_t* pText = nullptr;
+        int nTextLength = 0;
+        if (!pSlot->pServed->Strings().Find(nID, &pText, &nTextLength)) {
+            return 0;
+        }
+        str.SetString(pText, nTextLength);
+        return TRUE;
     }
+
+    // Moves every module registered without a culture context of its own to
+    // the DLL a new search finds for the current UI culture (one that finds
+    // nothing keeps its DLL). Loads on other threads meanwhile get the old
+    // or the new text; a DLL moved away from is freed once no load holds it.
+    void SwitchUiCulture();
 
 private:
     friend class KelRmResourceManager;
@@ -105,6 +117,13 @@ private:
     // run; destroys the object when it was the last user.
     void Unpin(KelRmResourceObject* pObject, bool bFailed);
 
+    // Loads string nID of pObject's DLL, or of a later culture of its search
+    // (then *pReport is the check to report, empty when reported before).
+    static int LoadFromObject(KelRmResourceObject* pObject, HINSTANCE hInst, KelRmServedDll* pServed, UINT nID,
+                              CString& str, CString* pReport);
+
+    // One switch at a time: the second waits and searches again.
+    KelRmMutex m_switchLock;
     // Written under g_RegistryLock held exclusively; read without it by
     // GetInstance.
     std::atomic<bool> m_bAlive{false};
@@ -114,6 +133,10 @@ private:
     std::unordered_map<KelRmResourceObject*, size_t> m_objects KEL_RM_GUARDED_BY(g_RegistryLock);
     KelRmKeyIndex m_index KEL_RM_GUARDED_BY(g_RegistryLock);
 };
+
+// Takes the manager's reloader off the support library's switch of the UI
+// culture: the library is being unloaded.
+void KelRmRemoveReloader();
 
 // The box (and check report) of an entry point that finds no manager.
 void KelRmShowNoManager();

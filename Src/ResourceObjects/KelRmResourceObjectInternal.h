@@ -46,12 +46,20 @@ public:
     // gets -1, and the object is not loaded yet for it.
     int LoadOnce(bool* pbRanHere);
     // Whether Load has run (whatever its result, and whatever m_State says):
-    // handle, path and state are then fixed until the object is destroyed,
-    // and any thread may read them.
+    // handle, path and state are then fixed, and any thread holding
+    // g_RegistryLock may read them, until a switch of the UI culture moves
+    // the object under the lock held exclusively, or it is destroyed.
     bool HasLoadRun() const { return m_bLoadRun.load(std::memory_order_acquire); }
     // The result of Load once it has run.
     int GetLoadResult() const { return m_nLoadResult; }
     bool IsDeferred() const { return m_bDeferred; }
+    // Registered with a culture context of its own: a switch of the UI
+    // culture leaves it where it is.
+    bool HasOwnContext() const { return m_bOwnContext; }
+    // Where the strings of the loaded DLL are served from; null without a
+    // DLL. Changes only under g_RegistryLock held exclusively (a switch of
+    // the UI culture), as the handle and path do.
+    class KelRmServedDll* GetServed() const { return m_pServed; }
 
     const KelRmCString& GetModuleKey() const { return m_ModuleKey; }
     HINSTANCE GetInstanceHandle() const { return m_hInstance; }
@@ -69,6 +77,8 @@ protected:
     const KelRmCString m_ModuleKey;
     const KelRmCString m_BaseName;
     bool m_bDeferred = false;
+    bool m_bOwnContext = false;
+    class KelRmServedDll* m_pServed = nullptr;
 
 private:
     KelRmMutex m_loadMutex;

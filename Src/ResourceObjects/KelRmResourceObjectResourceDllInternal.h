@@ -10,6 +10,7 @@
 
 #include "KelRmCulture.h"
 #include "KelRmResourceObjectInternal.h"
+#include "KelRmServedDllInternal.h"
 #include "KelSupportLib.h"
 
 class KelRmResourceObjectResourceDll : public KelRmResourceObject
@@ -27,4 +28,23 @@ public:
 
     // This object's culture, or null.
     KelRmCulture* GetCulture() const;
+
+    // What a switch of the UI culture moves an object to: a DLL found by a
+    // new search, outside every lock.
+    struct Move
+    {
+        HMODULE hModule = nullptr;
+        CString path;
+        KelRmCulture* pCulture = nullptr;
+        KelRmServedDll* pServed = nullptr;
+    };
+    // A new search for the current UI culture; false (after the search's
+    // usual report) when it found nothing.
+    bool SearchAgain(Move* pMove) const;
+    // Takes the move over; *pMove then holds what it replaced (handle,
+    // culture, served strings), which the caller frees once no thread can
+    // be using it. Under g_RegistryLock held exclusively.
+    void MoveTo(Move* pMove) KEL_RM_REQUIRES(g_RegistryLock);
+    // Frees what MoveTo handed back (or a move not taken).
+    static void FreeMove(Move* pMove);
 };
