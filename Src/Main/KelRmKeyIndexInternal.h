@@ -26,7 +26,9 @@ public:
     // text is the object's own (it never changes), kept here so that a copy
     // of it is recognised without reading the object; so is its handle, once
     // its load has been published here.
-    struct Slot
+    // A cache line each: a lookup reads one line per slot, and no heap
+    // neighbour written by another thread shares it.
+    struct alignas(64) Slot
     {
         size_t nHash = 0;
         KelRmResourceObject* pObject = nullptr;  // null: empty slot

@@ -16,7 +16,7 @@
 
 #include <atomic>
 
-class KelRmStringTable
+class alignas(64) KelRmStringTable
 {
 public:
     explicit KelRmStringTable(HMODULE hModule) : m_hModule(hModule) {}
@@ -44,12 +44,14 @@ public:
     HMODULE GetModule() const { return m_hModule; }
 
 private:
-    struct Block
+    // Each on cache lines of its own: the threads that read them must not
+    // lose them to a write of a heap neighbour (a string's text, say).
+    struct alignas(64) Block
     {
         const wchar_t* text[16];
         int length[16];
     };
-    struct Page
+    struct alignas(64) Page
     {
         std::atomic<const Block*> blocks[64];
     };
