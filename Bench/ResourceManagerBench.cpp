@@ -45,7 +45,7 @@ namespace {
 constexpr int kModules = 500;
 constexpr int kRegisterRounds = 7;
 constexpr int kRounds = 21;
-constexpr int kThreadRounds = 11;
+constexpr int kThreadRounds = 21;
 constexpr int kLoads = 20000;
 constexpr UINT kStringId = 25152;
 
@@ -80,7 +80,7 @@ template <typename F>
 double Throughput(int nThreads, F load)
 {
     constexpr int kChunk = 1000;
-    constexpr double kSeconds = 0.02;
+    constexpr double kSeconds = 0.04;
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
@@ -274,8 +274,8 @@ int main()
     std::vector<KelRmCString> byKeyTexts(kThreads);
     std::vector<CString> frameworkTexts(kThreads);
     for (int t = 0; t < kThreads; ++t) {
-        byKeyTexts[static_cast<size_t>(t)].Preallocate(256);
-        frameworkTexts[static_cast<size_t>(t)].Preallocate(256);
+        byKeyTexts[static_cast<size_t>(t)].Preallocate(4096);
+        frameworkTexts[static_cast<size_t>(t)].Preallocate(4096);
     }
     auto byKeyOn = [&](int t, int n) {
         nThreadSink += LoadShare(byKeyTexts[static_cast<size_t>(t)], keys, nShare, t, n);
@@ -299,17 +299,17 @@ int main()
     };
     std::vector<double> gainCopy, gainByKey, gainFramework, gainSystem, byKeyOverSystem, frameworkOverSystem,
         frameworkOverByKey;
+    // Each gain from a 1-thread and an 8-thread run right after each other,
+    // so that both see the same state of the machine.
+    auto gain = [&](auto load) {
+        const double r1 = Throughput(1, load);
+        return Throughput(kThreads, load) / r1;
+    };
     for (int round = 0; round < kThreadRounds; ++round) {
-        const double rByKey1 = Throughput(1, byKeyOn);
-        const double rFramework1 = Throughput(1, frameworkOn);
-        const double rSystem1 = Throughput(1, systemOn);
-        const double rByKey8 = Throughput(kThreads, byKeyOn);
-        const double rFramework8 = Throughput(kThreads, frameworkOn);
-        const double rSystem8 = Throughput(kThreads, systemOn);
-        gainCopy.push_back(Throughput(kThreads, copyOn) / Throughput(1, copyOn));
-        gainByKey.push_back(rByKey8 / rByKey1);
-        gainFramework.push_back(rFramework8 / rFramework1);
-        gainSystem.push_back(rSystem8 / rSystem1);
+        gainByKey.push_back(gain(byKeyOn));
+        gainFramework.push_back(gain(frameworkOn));
+        gainSystem.push_back(gain(systemOn));
+        gainCopy.push_back(gain(copyOn));
         byKeyOverSystem.push_back(gainSystem.back() / gainByKey.back());
         frameworkOverSystem.push_back(gainSystem.back() / gainFramework.back());
         frameworkOverByKey.push_back(gainFramework.back() / gainByKey.back());
