@@ -213,9 +213,32 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
     return nResult;
 }
 
+namespace {
+
+// This thread is moving the modules; a switch asked for meanwhile (by a box
+// or check handler the search calls) is done once the current one is over.
+thread_local bool t_bSwitching = false;
+thread_local bool t_bSwitchAgain = false;
+
+}  // namespace
+
 void KelRmResourceManagerImpl::SwitchUiCulture()
 {
+    if (t_bSwitching) {
+        t_bSwitchAgain = true;
+        return;
+    }
     KelRmMutexGuard switching(m_switchLock);
+    t_bSwitching = true;
+    do {
+        t_bSwitchAgain = false;
+        MoveModules();
+    } while (t_bSwitchAgain);
+    t_bSwitching = false;
+}
+
+void KelRmResourceManagerImpl::MoveModules()
+{
     // The modules to move, pinned: an unregistration meanwhile leaves them
     // to the last pin.
     std::vector<KelRmResourceObject*> objects;

@@ -122,6 +122,8 @@ private:
     static int LoadFromObject(KelRmResourceObject* pObject, HINSTANCE hInst, KelRmServedDll* pServed, UINT nID,
                               CString& str, CString* pReport);
 
+    // One pass of SwitchUiCulture over every module.
+    void MoveModules() KEL_RM_REQUIRES(m_switchLock);
     // One switch at a time: the second waits and searches again.
     KelRmMutex m_switchLock;
     // Written under g_RegistryLock held exclusively; read without it by

@@ -113,6 +113,35 @@ TEST_F(UiSwitch, ModuleWhoseNewSearchFindsNothingKeepsItsDll)
     EXPECT_EQ(0, loads.Outstanding());
 }
 
+// A check handler that switches again while a switch searches: the second
+// switch is done after the first, on the same thread, without waiting for
+// itself.
+BOOL SwitchBack(void* pContext, const wchar_t*, int, const wchar_t*, int)
+{
+    int* pCalls = static_cast<int*>(pContext);
+    if ((*pCalls)++ == 0) {
+        KelSwitchUiCulture(L"de-DE");
+    }
+    return FALSE;
+}
+
+TEST_F(UiSwitch, HandlerMaySwitchAgainDuringASwitch)
+{
+    KelTempModuleFolder folder;
+    ASSERT_FALSE(folder.CopyFixture(L"fixtures\\de-DE\\CoreRes.dll", L"de-DE", L"CoreRes.dll").empty());
+    ASSERT_NE(0, KelRmRegisterResourceDll(CString(L"Core"), CString(L"Core"), CString(folder.Path().c_str())));
+    int nCalls = 0;
+    KelInstallCheckHandler(&SwitchBack, &nCalls);
+    // Nothing for fr-FR: the search reports, and the handler switches back.
+    EXPECT_TRUE(KelSwitchUiCulture(L"fr-FR"));
+    KelRemoveCheckHandler(&SwitchBack, &nCalls);
+    EXPECT_GE(nCalls, 1);
+    EXPECT_EQ(std::wstring(L"de-DE"), KelGetUiCultureOverride());
+    EXPECT_EQ(L"Kern de-DE, Grüße", CoreText());
+    KelRmUnregisterResourceDll(CString(L"Core"));
+    EXPECT_EQ(0, loads.Outstanding());
+}
+
 // Eight threads load while the culture switches back and forth: every text
 // is one of the two cultures', and every DLL loaded is freed exactly once.
 TEST_F(UiSwitch, SwitchesUnderEightLoadingThreads)
