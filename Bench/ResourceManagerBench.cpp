@@ -297,10 +297,11 @@ int main()
         }
         nThreadSink += nCopied;
     };
-    std::vector<double> gainCopy, gainByKey, gainFramework, gainSystem, byKeyOverSystem, frameworkOverSystem,
-        frameworkOverByKey;
+    std::vector<double> gainCopy, gainByKey, gainFramework, gainSystem;
     // Each gain from a 1-thread and an 8-thread run right after each other,
-    // so that both see the same state of the machine.
+    // so that both see the same state of the machine; the gains compared are
+    // each loader's median over the rounds (the ratio of two gains of one
+    // round would add up the noise of both).
     auto gain = [&](auto load) {
         const double r1 = Throughput(1, load);
         return Throughput(kThreads, load) / r1;
@@ -310,9 +311,6 @@ int main()
         gainFramework.push_back(gain(frameworkOn));
         gainSystem.push_back(gain(systemOn));
         gainCopy.push_back(gain(copyOn));
-        byKeyOverSystem.push_back(gainSystem.back() / gainByKey.back());
-        frameworkOverSystem.push_back(gainSystem.back() / gainFramework.back());
-        frameworkOverByKey.push_back(gainFramework.back() / gainByKey.back());
     }
 
     nSink += nThreadSink;
@@ -357,10 +355,11 @@ int main()
     std::printf("  (a plain copy of a 62-character text gains %.2fx here: no loop gains more)\n",
                 KelBench::Median(gainCopy));
     KelBench::PrintAim("  system gain over by-key gain (by key gains >= 0.9x, aim <= 1/0.9)",
-                       KelBench::Median(byKeyOverSystem), 1.0 / 0.9);
+                       KelBench::Median(gainSystem) / KelBench::Median(gainByKey), 1.0 / 0.9);
     KelBench::PrintAim("  system gain over framework gain (framework gains >= 0.9x, aim <= 1/0.9)",
-                       KelBench::Median(frameworkOverSystem), 1.0 / 0.9);
-    KelBench::PrintAim("  framework gain over by-key gain (aim <= 1/0.80)", KelBench::Median(frameworkOverByKey), 1.25);
+                       KelBench::Median(gainSystem) / KelBench::Median(gainFramework), 1.0 / 0.9);
+    KelBench::PrintAim("  framework gain over by-key gain (aim <= 1/0.80)",
+                       KelBench::Median(gainFramework) / KelBench::Median(gainByKey), 1.25);
     if (nChecks != 0 || nSink == 0) {
         std::printf("warning: %d checks reported during the run\n", nChecks);
     }
