@@ -573,10 +573,28 @@ bool HasExtra(const char* pszName)
 
 void __cdecl NoListener(void*, const wchar_t*) {}
 
+// GetProcAddress as a support library without the switch and the handler
+// answers it.
+FARPROC WINAPI GetProcAddressWithoutExtras(HMODULE hModule, LPCSTR pszName)
+{
+    static const char* const s_missing[] = {"KelSwitchUiCulture", "KelAddUiCultureListener",
+                                            "KelRemoveUiCultureListener", "KelSetMessageBoxHandler"};
+    if (reinterpret_cast<ULONG_PTR>(pszName) > 0xFFFF) {
+        for (const char* pszMissing : s_missing) {
+            if (std::strcmp(pszName, pszMissing) == 0) {
+                SetLastError(ERROR_PROC_NOT_FOUND);
+                return nullptr;
+            }
+        }
+    }
+    return GetProcAddress(hModule, pszName);
+}
+
 TEST_F(CInterface, ExtrasTheSupportLibraryLacksAreErrorResults)
 {
-    if (HasExtra("KelSwitchUiCulture") && HasExtra("KelSetMessageBoxHandler"))
-        GTEST_SKIP() << "the support library has the extras";
+    KelIatPatch patch(KelFindLoadedModule(L"KelResMgrC.dll"), "GetProcAddress",
+                      reinterpret_cast<const void*>(&GetProcAddressWithoutExtras));
+    ASSERT_TRUE(patch.Installed());
     EXPECT_EQ(0, KelRmC_SwitchUiCulture(L"de-DE"));
     EXPECT_EQ(static_cast<DWORD>(KELRMC_ERROR_PROC_NOT_FOUND), GetLastError());
     EXPECT_EQ(0, KelRmC_AddUiCultureListener(&NoListener, nullptr));
