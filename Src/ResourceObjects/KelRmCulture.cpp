@@ -6,6 +6,10 @@
 
 #include <new>
 
+#ifndef KEL_SYSTEMTOOLS_DLL_NAME
+#define KEL_SYSTEMTOOLS_DLL_NAME L"KelSystemTools.dll"
+#endif
+
 namespace {
 
 const wchar_t kSource[] = L"Src\\ResourceObjects\\KelRmCulture";
@@ -22,7 +26,7 @@ int CultureSearchOrder(KelCultureValue requested, KelCultureValue fallback, KelC
     // Looked up on every search rather than kept, so that the search holds no
     // state between calls; the cost is small beside the loads that follow.
     typedef decltype(&KelGetCultureSearchOrder) SearchOrderFn;
-    const HMODULE hSupport = GetModuleHandleW(L"KelSystemTools.dll");
+    const HMODULE hSupport = GetModuleHandleW(KEL_SYSTEMTOOLS_DLL_NAME);
     const FARPROC pfn = hSupport != nullptr ? GetProcAddress(hSupport, "KelGetCultureSearchOrder") : nullptr;
     if (pfn != nullptr) {
         const int nCount = reinterpret_cast<SearchOrderFn>(reinterpret_cast<void (*)()>(pfn))(
