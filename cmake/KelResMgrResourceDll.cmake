@@ -72,10 +72,21 @@ function(kel_resmgr_resource_library target)
   get_filename_component(rc ${ARG_RC} ABSOLUTE)
   get_filename_component(rcDir ${rc} DIRECTORY)
   get_filename_component(stem ${ARG_NAME} NAME_WLE)
-  add_library(${target} SHARED ${rc})
+  set(source ${rc})
+  if(ARG_LANGUAGE)
+    # A LANGUAGE statement ahead of the file's own text: its tables and blocks
+    # take it, up to a LANGUAGE statement of the file's own. (windres's
+    # --language would do the same, but CMake hands no target flags to it.)
+    math(EXPR primary "${ARG_LANGUAGE} & 0x3FF" OUTPUT_FORMAT HEXADECIMAL)
+    math(EXPR sub "${ARG_LANGUAGE} >> 10" OUTPUT_FORMAT HEXADECIMAL)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}-language/${stem}.rc)
+    file(CONFIGURE OUTPUT ${source} CONTENT "LANGUAGE ${primary}, ${sub}\n#include \"${rc}\"\n" @ONLY)
+    set_property(SOURCE ${source} APPEND PROPERTY OBJECT_DEPENDS ${rc})
+  endif()
+  add_library(${target} SHARED ${source})
   target_include_directories(${target} PRIVATE ${rcDir} ${ARG_INCLUDE_DIRS})
   if(ARG_DEPENDS)
-    set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${ARG_DEPENDS})
+    set_property(SOURCE ${source} APPEND PROPERTY OBJECT_DEPENDS ${ARG_DEPENDS})
   endif()
   set_target_properties(${target} PROPERTIES
     LINKER_LANGUAGE ${linker}
@@ -90,11 +101,6 @@ function(kel_resmgr_resource_library target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY_${config} ${ARG_DIRECTORY})
   endforeach()
   target_link_options(${target} PRIVATE -nostdlib -Wl,-e,__ImageBase)
-  if(ARG_LANGUAGE)
-    # windres's default language for tables and blocks without a LANGUAGE
-    # statement of their own.
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:--language=${ARG_LANGUAGE}>)
-  endif()
 endfunction()
 
 # The base name and the output folder of module <target>'s resource DLLs:

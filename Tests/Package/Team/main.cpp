@@ -1,0 +1,38 @@
+// Prints string 1 in each culture the build made (from an .rc, a PO file and
+// the pseudo-locale), the vendor DLL's answer, and whether the loaded
+// KelResMgr.dll is the version of the headers.
+#include <KelResMgr.h>
+#include <KelResMgrVersion.h>
+
+#include <cstdio>
+#include <cwchar>
+
+extern "C" __declspec(dllimport) int FooAnswer();
+
+int main()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const wchar_t* cultures[] = {L"de-DE", L"es-ES", L"fr-FR", L"qps-ploc"};
+    for (const wchar_t* culture : cultures) {
+        if (!KelSetUiCulture(culture) || !KelRmRegisterResourceDllFromPathW(L"TeamApp", path)) {
+            return 1;
+        }
+        KelRmCString text;
+        const int found = text.LoadStringW(CString(L"TeamApp"), 1, FALSE);
+        const wchar_t* value = found ? text.GetString() : L"(not found)";
+        if (std::wcscmp(culture, L"qps-ploc") == 0 && found) {
+            // Accented letters: shown by their frame, not printed.
+            const int length = text.GetLength();
+            value = length > 13 && value[0] == L'[' && value[length - 1] == L']' ? L"[pseudo]" : L"(not pseudo)";
+        }
+        std::printf("%ls: %ls\n", culture, value);
+        KelRmUnregisterResourceDllW(L"TeamApp");
+    }
+    std::printf("foo: %d\n", FooAnswer());
+    unsigned major = 0, minor = 0, patch = 0;
+    const bool same = KelResMgrGetVersion(&major, &minor, &patch) && major == KELRESMGR_VERSION_MAJOR &&
+                      minor == KELRESMGR_VERSION_MINOR && patch == KELRESMGR_VERSION_PATCH;
+    std::printf("version: %s\n", same ? "the DLL's is the headers'" : "differs");
+    return 0;
+}
