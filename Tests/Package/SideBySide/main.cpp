@@ -6,8 +6,10 @@
 
 int main()
 {
-    // A call into the library, so that the import is not idle.
-    if (!KelSetUiCulture(L"en-US")) {
+    // A call into each DLL, so that none of the imports is idle.
+    KelRmCString text(L"a/b");
+    text.Replace(L'/', L'\\', -1);
+    if (!KelSetUiCulture(L"en-US") || text != L"a\\b") {
         return 1;
     }
     const wchar_t* names[] = {L"KelResMgr.dll", L"KelResMgrd.dll"};
