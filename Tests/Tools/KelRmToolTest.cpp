@@ -185,8 +185,9 @@ TEST(KelRmTool, CoverageGateOptionsDecideWhatFails)
         EXPECT_EQ(run.exitCode, c.exitCode) << Narrow(run.out) << Narrow(run.err);
         for (const std::wstring& line : c.lines)
             EXPECT_TRUE(Contains(run.out, line)) << Narrow(line) << "\nin:\n" << Narrow(run.out);
-        if (c.absent != nullptr)
+        if (c.absent != nullptr) {
             EXPECT_FALSE(Contains(run.out, c.absent)) << Narrow(run.out);
+        }
     }
 
     // JSON: the untranslated ids, and which culture was allowed.

@@ -1,6 +1,6 @@
 // Prints string 1 in each culture the build made (from an .rc, a PO file and
-// the pseudo-locale), the vendor DLL's answer, and whether the loaded
-// KelResMgr.dll is the version of the headers.
+// the pseudo-locale), the plugin's title in German, the vendor DLL's answer,
+// and whether the loaded KelResMgr.dll is the version of the headers.
 #include <KelResMgr.h>
 #include <KelResMgrVersion.h>
 
@@ -8,6 +8,7 @@
 #include <cwchar>
 
 extern "C" __declspec(dllimport) int FooAnswer();
+extern "C" __declspec(dllimport) int TeamPluginTitle(wchar_t* pszTitle, int cchTitle);
 
 int main()
 {
@@ -29,6 +30,11 @@ int main()
         std::printf("%ls: %ls\n", culture, value);
         KelRmUnregisterResourceDllW(L"TeamApp");
     }
+    wchar_t title[64] = {};
+    if (!KelSetUiCulture(L"de-DE") || !TeamPluginTitle(title, 64)) {
+        return 1;
+    }
+    std::printf("plugin: %ls\n", title);
     std::printf("foo: %d\n", FooAnswer());
     unsigned major = 0, minor = 0, patch = 0;
     const bool same = KelResMgrGetVersion(&major, &minor, &patch) && major == KELRESMGR_VERSION_MAJOR &&
