@@ -15,7 +15,8 @@ if(TARGET kelrm)
   list(APPEND kel_install_targets kelrm)
 endif()
 
-# Every binary of the package: a d for Debug, a version resource.
+# Every binary of the package: a d for Debug, a version resource (a module
+# of its own folder may call kel_package_binary itself).
 set(KEL_VERSIONED_BINARIES
   "KelFramework|KelResMgr application framework"
   "KelSystemTools|KelResMgr support library"
@@ -27,8 +28,7 @@ foreach(entry IN LISTS KEL_VERSIONED_BINARIES)
   list(GET entry 0 target)
   list(GET entry 1 description)
   if(TARGET ${target})
-    set_target_properties(${target} PROPERTIES DEBUG_POSTFIX d)
-    kel_version_resource(${target} DESCRIPTION "${description}")
+    kel_package_binary(${target} DESCRIPTION "${description}")
   endif()
 endforeach()
 target_include_directories(KelResMgr PUBLIC $<BUILD_INTERFACE:${KEL_GENERATED_INCLUDE_DIR}>)
@@ -40,11 +40,16 @@ install(TARGETS ${kel_install_targets} EXPORT KelResMgrTargets
 
 # The installed binaries keep only what they run with: their DWARF moves to
 # <file>.debug beside them, which a debugger finds through the gnu-debuglink.
+# Here, after every folder's install rules: the C interface installs its DLL
+# from its own folder.
 find_program(KEL_OBJCOPY NAMES ${KEL_MINGW_PREFIX}-objcopy x86_64-w64-mingw32-objcopy)
 if(NOT KEL_OBJCOPY)
   set(KEL_OBJCOPY ${CMAKE_OBJCOPY})
 endif()
-foreach(target IN LISTS kel_install_targets)
+foreach(target IN LISTS kel_install_targets ITEMS KelResMgrC)
+  if(NOT TARGET ${target})
+    continue()
+  endif()
   install(CODE "set(KEL_OBJCOPY \"${KEL_OBJCOPY}\")
 set(KEL_OBJDUMP \"${CMAKE_OBJDUMP}\")
 set(KEL_FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\")

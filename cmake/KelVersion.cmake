@@ -37,3 +37,18 @@ function(kel_version_resource target)
   target_sources(${target} PRIVATE ${rc})
   target_include_directories(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${KEL_GENERATED_INCLUDE_DIR}>)
 endfunction()
+
+# kel_package_binary(<target> DESCRIPTION <text>)
+#
+# What every binary the package installs gets: a d at the end of its Debug
+# file and import library names, so that a Debug build installs beside a
+# release one, and its version resource. Once per target.
+function(kel_package_binary target)
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
+  get_target_property(done ${target} KEL_PACKAGE_BINARY)
+  if(done)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES DEBUG_POSTFIX d KEL_PACKAGE_BINARY ON)
+  kel_version_resource(${target} DESCRIPTION "${ARG_DESCRIPTION}")
+endfunction()
