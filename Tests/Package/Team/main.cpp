@@ -1,6 +1,7 @@
-// Prints string 1 in each culture the build made (from an .rc, a PO file and
-// the pseudo-locale), the plugin's title in German, the vendor DLL's answer,
-// and whether the loaded KelResMgr.dll is the version of the headers.
+// Prints string 1 in each culture the build made (from an .rc, a PO file, an
+// XLIFF file and the pseudo-locale), the plugin's title in German, the vendor
+// DLL's answer, and whether the loaded KelResMgr.dll is the version of the
+// headers.
 #include <KelResMgr.h>
 #include <KelResMgrVersion.h>
 
@@ -14,7 +15,7 @@ int main()
 {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const wchar_t* cultures[] = {L"de-DE", L"es-ES", L"fr-FR", L"qps-ploc"};
+    const wchar_t* cultures[] = {L"de-DE", L"es-ES", L"fr-FR", L"it-IT", L"qps-ploc"};
     for (const wchar_t* culture : cultures) {
         if (!KelSetUiCulture(culture) || !KelRmRegisterResourceDllFromPathW(L"TeamApp", path)) {
             return 1;
