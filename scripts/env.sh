@@ -51,6 +51,8 @@ kel_wine_start() {
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$KEL_WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
+    # No display here: windows (dialogs created by the tools and tests) need Wine's null graphics driver.
+    "$KEL_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f </dev/null >/dev/null 2>&1 || true
     "$KEL_WINESERVER" -w </dev/null >/dev/null 2>&1 || true
   fi
   "$KEL_WINESERVER" -p </dev/null >/dev/null 2>&1 || true

@@ -19,6 +19,7 @@ extern const KelRmCommandSpec kKelRmPseudoSpec;
 extern const KelRmCommandSpec kKelRmExportSpec;
 extern const KelRmCommandSpec kKelRmImportSpec;
 extern const KelRmCommandSpec kKelRmDiffSpec;
+extern const KelRmCommandSpec kKelRmTextsSpec;
 
 int KelRmStringsCommand(const KelRmArgs& args);
 int KelRmResolveCommand(const KelRmArgs& args);
@@ -27,6 +28,7 @@ int KelRmPseudoCommand(const KelRmArgs& args);
 int KelRmExportCommand(const KelRmArgs& args);
 int KelRmImportCommand(const KelRmArgs& args);
 int KelRmDiffCommand(const KelRmArgs& args);
+int KelRmTextsCommand(const KelRmArgs& args);
 
 // The whole tool: argv[1] names the command. Catches every error and turns it
 // into a message on stderr and exit code 2; so is an answer that could not be

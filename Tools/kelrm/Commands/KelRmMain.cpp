@@ -15,10 +15,10 @@ struct Command
 
 // In the overview's order.
 const Command kCommands[] = {
-    {&kKelRmStringsSpec, KelRmStringsCommand},   {&kKelRmResolveSpec, KelRmResolveCommand},
-    {&kKelRmCoverageSpec, KelRmCoverageCommand}, {&kKelRmPseudoSpec, KelRmPseudoCommand},
-    {&kKelRmExportSpec, KelRmExportCommand},     {&kKelRmImportSpec, KelRmImportCommand},
-    {&kKelRmDiffSpec, KelRmDiffCommand},
+    {&kKelRmStringsSpec, KelRmStringsCommand}, {&kKelRmTextsSpec, KelRmTextsCommand},
+    {&kKelRmResolveSpec, KelRmResolveCommand}, {&kKelRmCoverageSpec, KelRmCoverageCommand},
+    {&kKelRmPseudoSpec, KelRmPseudoCommand},   {&kKelRmExportSpec, KelRmExportCommand},
+    {&kKelRmImportSpec, KelRmImportCommand},   {&kKelRmDiffSpec, KelRmDiffCommand},
 };
 
 std::wstring Overview()
