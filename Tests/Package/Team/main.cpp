@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 extern "C" __declspec(dllimport) int FooAnswer();
 extern "C" __declspec(dllimport) int TeamPluginTitle(wchar_t* pszTitle, int cchTitle);
@@ -15,7 +16,7 @@ int main()
 {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const wchar_t* cultures[] = {L"de-DE", L"es-ES", L"fr-FR", L"it-IT", L"qps-ploc"};
+    const wchar_t* cultures[] = {L"de-DE", L"es-ES", L"fr-FR", L"it-IT", L"qps-ploc", L"qps-plocm"};
     for (const wchar_t* culture : cultures) {
         if (!KelSetUiCulture(culture) || !KelRmRegisterResourceDllFromPathW(L"TeamApp", path)) {
             return 1;
@@ -23,10 +24,15 @@ int main()
         KelRmCString text;
         const int found = text.LoadStringW(CString(L"TeamApp"), 1, FALSE);
         const wchar_t* value = found ? text.GetString() : L"(not found)";
-        if (std::wcscmp(culture, L"qps-ploc") == 0 && found) {
-            // Accented letters: shown by their frame, not printed.
-            const int length = text.GetLength();
-            value = length > 13 && value[0] == L'[' && value[length - 1] == L']' ? L"[pseudo]" : L"(not pseudo)";
+        if (std::wcsncmp(culture, L"qps-", 4) == 0 && found) {
+            // Accented letters: shown by their frame, not printed. The
+            // mirrored one reads right to left: a right-to-left mark and
+            // embedding around the bracketed text.
+            const std::wstring all = text.GetString();
+            const bool mirrored = all.size() > 3 && all.compare(0, 2, L"\u200F\u202B") == 0 && all.back() == L'\u202C';
+            const std::wstring inner = mirrored ? all.substr(2, all.size() - 3) : all;
+            const bool framed = inner.size() > 13 && inner.front() == L'[' && inner.back() == L']';
+            value = !framed ? L"(not pseudo)" : (mirrored ? L"[pseudo, right to left]" : L"[pseudo]");
         }
         std::printf("%ls: %ls\n", culture, value);
         KelRmUnregisterResourceDllW(L"TeamApp");
