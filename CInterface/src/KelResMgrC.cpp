@@ -15,6 +15,10 @@
 #ifndef KELRMC_VERSION_TEXT
 #error "the build defines KELRMC_VERSION_TEXT"
 #endif
+// The support DLL's file name in this build (a Debug build's ends in d).
+#ifndef KEL_SYSTEMTOOLS_DLL_NAME
+#define KEL_SYSTEMTOOLS_DLL_NAME L"KelSystemTools.dll"
+#endif
 
 namespace {
 
@@ -134,7 +138,7 @@ int Fail(DWORD dwError)
 template <class Fn>
 Fn SupportExtra(const char* pszName)
 {
-    const HMODULE hSupport = GetModuleHandleW(L"KelSystemTools.dll");
+    const HMODULE hSupport = GetModuleHandleW(KEL_SYSTEMTOOLS_DLL_NAME);
     const FARPROC pfn = hSupport != nullptr ? GetProcAddress(hSupport, pszName) : nullptr;
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(pfn));
 }
