@@ -7,6 +7,7 @@
 #include "Image/KelRmVersionResource.h"
 #include "Text/KelRmToolText.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <functional>
 #include <set>
@@ -394,7 +395,34 @@ std::vector<KelRmResourceEntry> KelRmReadResourceEntries(const KelRmResourceImag
     std::vector<KelRmResourceEntry> entries;
     EntryWalk w{image.Handle(), &types, &entries, KelRmResourceEntry()};
     EnumResourceTypesW(image.Handle(), EntryType, reinterpret_cast<LONG_PTR>(&w));
+    KelRmPutLoaderPickFirst(image.Handle(), entries);
     return entries;
+}
+
+void KelRmPutLoaderPickFirst(HMODULE module, std::vector<KelRmResourceEntry>& entries)
+{
+    for (size_t first = 0; first < entries.size();) {
+        size_t end = first + 1;
+        while (end < entries.size() && entries[end].type == entries[first].type &&
+               entries[end].name == entries[first].name)
+            ++end;
+        if (end - first > 1) {
+            const KelRmResourceKey& type = entries[first].type;
+            const KelRmResourceKey& name = entries[first].name;
+            LPCWSTR typeKey = type.IsName() ? type.name.c_str() : MAKEINTRESOURCEW(type.id);
+            LPCWSTR nameKey = name.IsName() ? name.name.c_str() : MAKEINTRESOURCEW(name.id);
+            HRSRC picked = FindResourceW(module, nameKey, typeKey);
+            for (size_t i = first; picked != nullptr && i < end; ++i) {
+                if (FindResourceExW(module, typeKey, nameKey, entries[i].language) == picked) {
+                    std::rotate(entries.begin() + static_cast<std::ptrdiff_t>(first),
+                                entries.begin() + static_cast<std::ptrdiff_t>(i),
+                                entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                    break;
+                }
+            }
+        }
+        first = end;
+    }
 }
 
 const std::vector<WORD>& KelRmTextTypes()

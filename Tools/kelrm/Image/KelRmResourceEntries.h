@@ -76,6 +76,12 @@ class KelRmResourceImage;
 std::vector<KelRmResourceEntry> KelRmReadResourceEntries(const KelRmResourceImage& image,
                                                          const std::vector<WORD>& types = {});
 
+// Moves, among the languages of each type and name, the one the loader picks
+// for FindResourceW to the front: that is the language a program shows and
+// the strings are read in, so the one whose texts go to translators. Entries
+// of one type and name must be next to each other.
+void KelRmPutLoaderPickFirst(HMODULE module, std::vector<KelRmResourceEntry>& entries);
+
 // What a DLL holds for translators: its string tables (strings, in the
 // language the loader picks) and its resources with texts. Throws
 // KelRmToolError naming path when the image cannot be read, or when
