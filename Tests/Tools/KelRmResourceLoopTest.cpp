@@ -337,4 +337,37 @@ TEST(KelRmResourceLoop, DialogsOfAMultiLanguageDllComeInTheLanguageOfItsStrings)
     EXPECT_TRUE(Contains(texts.out, L"caption    Options\n")) << Narrow(texts.out);
 }
 
+// Texts with an id of their own keep their names in a translation that lacks
+// a control or an item before them; only the missing ones are reported.
+TEST(KelRmResourceLoop, ALostControlOrItemDoesNotRenameTheOnesAfterIt)
+{
+    const struct
+    {
+        const wchar_t* name;
+        std::vector<std::wstring> args;
+        std::vector<const wchar_t*> lines;
+    } cases[] = {
+        {L"diff",
+         {L"diff", Fixture(L"shifted\\en-US\\ShiftedRes.dll"), Fixture(L"shifted\\de-DE\\ShiftedRes.dll")},
+         {L"structure menu 200 item 40001: missing\n", L"structure dialog 100 control 1001: missing\n",
+          L"removed menu 200 item 40001  \"&Open\"\n", L"changed menu 200 item 40002  \"&Save\" -> \"&Speichern\"\n",
+          L"removed dialog 100 control 1001  \"&Name:\"\n",
+          L"changed dialog 100 control 1002  \"&Backup\" -> \"&Sicherung\"\n",
+          L"diff: 0 added, 2 removed, 6 changed; 2 structural changes\n"}},
+        {L"coverage",
+         {L"coverage", L"--folder", Fixture(L"shifted"), L"--base", L"Shifted"},
+         {L"de-DE    structure menu 200 item 40001: missing\n",
+          L"de-DE    structure dialog 100 control 1001: missing\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        ToolRun run = RunKelrm(c.args);
+        EXPECT_EQ(run.exitCode, 1u) << Narrow(run.err);
+        for (const wchar_t* line : c.lines)
+            EXPECT_TRUE(Contains(run.out, line)) << Narrow(line) << "\nin:\n" << Narrow(run.out);
+        EXPECT_FALSE(Contains(run.out, L"hotkey")) << Narrow(run.out);
+        EXPECT_FALSE(Contains(run.out, L"-> \"OK\"")) << Narrow(run.out);
+    }
+}
+
 }  // namespace

@@ -84,8 +84,8 @@ void WalkDialog(KelRmDialog& d, const KelRmResourceText& base, const Visit& visi
         if (!KelRmControlTitleIsText(c) || c.title.name.empty())
             continue;
         long id = KelRmControlId(d, c);
-        t.context = base.group + L" control " +
-                    (id != -1 && uses[id] == 1 ? std::to_wstring(id) : L"#" + std::to_wstring(i + 1));
+        t.byPlace = id == -1 || uses[id] != 1;
+        t.context = base.group + L" control " + (t.byPlace ? L"#" + std::to_wstring(i + 1) : std::to_wstring(id));
         t.position = L"#" + std::to_wstring(i + 1);
         t.restype = RestypeOfControl(c);
         t.hotkeyScope = TakesHotkey(c) ? base.group : std::wstring();
@@ -131,6 +131,7 @@ void WalkMenuLevel(std::vector<KelRmMenuItem>& level, bool extended, const std::
             for (int n = 2; !taken.insert(unique).second; ++n)
                 unique = context + L" #" + std::to_wstring(n);
             t.context = unique;
+            t.byPlace = !byId;
             t.position = itemPlace;
             t.hotkeyScope = t.group + L" level " + place;
             t.restype = item.popup ? L"popupmenu" : L"menuitem";
@@ -244,13 +245,20 @@ std::map<std::wstring, std::wstring> ReferenceNames(const KelRmResourceEntry* re
     std::map<std::wstring, std::wstring> names;
     if (reference == nullptr)
         return names;
-    for (const KelRmResourceText& t : KelRmTextsOf(*reference))
-        names[t.position] = t.context;
+    for (const KelRmResourceText& t : KelRmTextsOf(*reference)) {
+        if (t.byPlace)
+            names[t.position] = t.context;
+    }
     return names;
 }
 
+// A text with an id of its own keeps its name: where a translation lacks a
+// control or an item, the texts after it are at other places than the
+// reference's, and would otherwise take their neighbours' names.
 void Rename(KelRmResourceText& t, const std::map<std::wstring, std::wstring>& names)
 {
+    if (!t.byPlace)
+        return;
     auto it = names.find(t.position);
     if (it != names.end())
         t.context = it->second;

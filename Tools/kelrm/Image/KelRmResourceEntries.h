@@ -36,6 +36,9 @@ struct KelRmResourceText
     // empty for texts that take none (edits, statics with SS_NOPREFIX,
     // versions, messages).
     std::wstring hotkeyScope;
+    // Named by its place (a path, "control #3") rather than by an id of its
+    // own: only such a name is taken from the reference's text at that place.
+    bool byPlace = false;
     // Dialog texts: the place in dialog units and the dialog's font.
     bool hasCoord = false;
     short x = 0, y = 0, cx = 0, cy = 0;
