@@ -44,9 +44,20 @@ function(_kel_resmgr_objdump out)
   set(${out} "${objdump}" PARENT_SCOPE)
 endfunction()
 
+# The package's DLLs a client runs with: the library, its framework and
+# support DLL, and the C interface (a few kilobytes beside a C++ client that
+# does not use it, and what a C client needs without a step of its own).
+function(_kel_resmgr_package_dlls out)
+  set(dlls KelResMgr KelFramework KelSystemTools)
+  if(TARGET KelResMgr::C)
+    list(APPEND dlls C)
+  endif()
+  set(${out} ${dlls} PARENT_SCOPE)
+endfunction()
+
 # kel_resmgr_deploy(<target>)
 #
-# Copies KelResMgr.dll, KelFramework.dll, KelSystemTools.dll and the culture
+# Copies KelResMgr.dll, KelFramework.dll, KelSystemTools.dll, KelResMgrC.dll and the culture
 # folders of KelResMgrRes.dll (the library's own messages, which it looks for
 # beside itself) into <target>'s output folder, on every build, so that a
 # newer installation is always picked up, together with any runtime DLL of the
@@ -60,7 +71,8 @@ function(kel_resmgr_deploy target)
   set(commands COMMAND ${CMAKE_COMMAND} "-DKEL_FILE=$<TARGET_FILE:${target}>" "-DKEL_DEST=$<TARGET_FILE_DIR:${target}>"
                        "-DKEL_SEARCH=${search}" "-DKEL_OBJDUMP=${objdump}"
                        -P ${_KEL_RESMGR_HELPERS_DIR}/KelResMgrDeployRuntime.cmake)
-  foreach(dll KelResMgr KelFramework KelSystemTools)
+  _kel_resmgr_package_dlls(dlls)
+  foreach(dll IN LISTS dlls)
     list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:KelResMgr::${dll}>"
          "$<TARGET_FILE_DIR:${target}>")
   endforeach()
@@ -79,7 +91,7 @@ endfunction()
 # The install-time counterpart of kel_resmgr_deploy: installs <target> into
 # <dir> (default: bin), with its resource DLLs in their culture folders (those
 # of kel_resmgr_add_resource_dll, kel_resmgr_add_translation and
-# kel_resmgr_add_pseudo_locale), the three DLLs of the library, the library's
+# kel_resmgr_add_pseudo_locale), the DLLs of the package (kel_resmgr_deploy names them), the library's
 # culture folders and the runtime DLLs <target> imports beside it; and the
 # files of kel_resmgr_export_translations, when that target was built, into
 # TRANSLATIONS_DESTINATION (default: share/<target>/translations).
@@ -122,7 +134,8 @@ include(\"${_KEL_RESMGR_HELPERS_DIR}/KelResMgrDeployRuntime.cmake\")")
       install(FILES $<TARGET_FILE:${resTarget}> DESTINATION ${ARG_DESTINATION}/${culture})
     endforeach()
   endif()
-  foreach(dll KelResMgr KelFramework KelSystemTools)
+  _kel_resmgr_package_dlls(dlls)
+  foreach(dll IN LISTS dlls)
     install(FILES $<TARGET_FILE:KelResMgr::${dll}> DESTINATION ${ARG_DESTINATION})
   endforeach()
   foreach(culture IN LISTS KelResMgr_CULTURES)
