@@ -51,10 +51,22 @@ kel_wine_start() {
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$KEL_WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
+    # No display here: windows (dialogs created by the tools and tests) need Wine's null graphics driver.
+    "$KEL_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f </dev/null >/dev/null 2>&1 || true
+    kel_wine_font_links
     "$KEL_WINESERVER" -w </dev/null >/dev/null 2>&1 || true
   fi
   "$KEL_WINESERVER" -p </dev/null >/dev/null 2>&1 || true
   "$KEL_WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+# CJK texts in dialogs: the dialog fonts fall back to the pinned CJK font
+# (scripts/setup installs it), so they draw instead of boxes.
+kel_wine_font_links() {
+  local face
+  for face in "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Tahoma" "Segoe UI" "DejaVu Sans"; do
+    "$KEL_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f </dev/null >/dev/null 2>&1 || true
+  done
 }
 # Waits until the server is gone: a run started right after this one must be
 # able to start its own persistent server for the same prefix.

@@ -1,0 +1,196 @@
+// Dialogs laid out by the system under the pinned fonts: the texts that do
+// not fit are exactly those a person sees cut, and the pictures show the
+// dialog as drawn, with those texts outlined.
+#include "KelRmToolRun.h"
+
+#include <KelRmDialogLayout.h>
+#include <KelRmMenuPicture.h>
+#include <KelRmStringTable.h>
+#include <KelRmToolText.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring LayoutDll(const std::wstring& culture)
+{
+    return Fixture(L"layout\\" + culture + L"\\LayoutDemoRes.dll");
+}
+
+KelRmDialogResource OnlyDialog(const KelRmResourceImage& image)
+{
+    std::vector<KelRmDialogResource> dialogs = KelRmListDialogs(image.Handle());
+    EXPECT_EQ(1u, dialogs.size());
+    return dialogs.empty() ? KelRmDialogResource() : dialogs[0];
+}
+
+std::string Describe(const KelRmDialogFit& fit)
+{
+    std::string text = "font " + Narrow(fit.fontFace) + " " + std::to_string(fit.fontHeight) + "px\n";
+    for (const KelRmControlFit& c : fit.controls)
+        text += std::to_string(c.id) + " " + Narrow(KelRmControlKindName(c.kind)) + " needs " +
+                std::to_string(c.needed.cx) + "x" + std::to_string(c.needed.cy) + " has " +
+                std::to_string(c.available.cx) + "x" + std::to_string(c.available.cy) + " '" + Narrow(c.text) + "'\n";
+    return text;
+}
+
+std::set<DWORD> OverflowIds(const KelRmDialogFit& fit)
+{
+    std::set<DWORD> ids;
+    for (const KelRmControlFit& c : fit.controls)
+        if (c.Overflows())
+            ids.insert(c.id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(KelRmLayout, ReportsExactlyTheTextsThatDoNotFit)
+{
+    struct Case
+    {
+        const wchar_t* culture;
+        std::set<DWORD> overflows;
+    };
+    const Case cases[] = {
+        {L"en-US", {}},
+        // The title wraps to a second line its one-line box hides; the
+        // check box's text runs past the box.
+        {L"de-DE", {1001, 1004}},
+        {L"ja-JP", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.culture));
+        KelRmResourceImage image(LayoutDll(c.culture));
+        KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), OnlyDialog(image), nullptr);
+        SCOPED_TRACE(Describe(fit));
+        // Every control with a text is judged: 2 statics, the group, the
+        // check box, 2 radio buttons, 2 push buttons (not the edit box).
+        EXPECT_EQ(8u, fit.controls.size());
+        EXPECT_EQ(c.overflows, OverflowIds(fit));
+    }
+}
+
+TEST(KelRmLayout, PictureHasTheDialogsSizeAndShowsEachText)
+{
+    for (const wchar_t* culture : {L"en-US", L"de-DE", L"ja-JP"}) {
+        SCOPED_TRACE(Narrow(culture));
+        KelRmResourceImage image(LayoutDll(culture));
+        KelRmPicture drawn;
+        KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), OnlyDialog(image), &drawn);
+        // Through PNG and back: what a reader of the file gets.
+        KelRmPicture picture;
+        ASSERT_TRUE(KelRmDecodePicture(KelRmEncodePng(drawn), picture));
+        EXPECT_EQ(fit.width, picture.width);
+        EXPECT_EQ(fit.height, picture.height);
+        if (const wchar_t* keep = _wgetenv(L"KELRM_LAYOUT_PICTURES"))
+            WriteBytes(std::wstring(keep) + L"\\dialog-" + culture + L".png", KelRmEncodePng(drawn));
+
+        // Text is drawn smoothed: its pixels are the dark ones, not exactly
+        // the text colour.
+        auto dark = [](COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; };
+        for (const KelRmControlFit& control : fit.controls) {
+            SCOPED_TRACE(control.id);
+            int inked = 0, marked = 0, edges = 0;
+            for (int y = control.box.top; y < control.box.bottom; ++y)
+                for (int x = control.box.left; x < control.box.right; ++x) {
+                    COLORREF pixel = picture.Pixel(x, y);
+                    bool edge = x < control.box.left + 2 || x >= control.box.right - 2 || y < control.box.top + 2 ||
+                                y >= control.box.bottom - 2;
+                    inked += !edge && dark(pixel);
+                    edges += edge;
+                    marked += edge && pixel == kKelRmMarkColour;
+                }
+            EXPECT_GT(inked, 10) << "no text drawn";
+            // Only what does not fit is outlined, all the way round.
+            EXPECT_EQ(control.Overflows() ? edges : 0, marked);
+        }
+    }
+}
+
+TEST(KelRmLayout, CjkTextsDrawInsteadOfBoxes)
+{
+    // Missing glyphs all draw as the same box: two different characters
+    // that come out as the same pixels are boxes.
+    KelRmResourceImage image(LayoutDll(L"ja-JP"));
+    KelRmLiveDialog dialog(image.Handle(), OnlyDialog(image));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog.Window(), WM_GETFONT, 0, 0));
+    std::vector<KelRmPicture> glyphs;
+    for (const wchar_t* text : {L"\x65e5", L"\x672c"}) {
+        KelRmCanvas canvas(32, 32);
+        RECT all = {0, 0, 32, 32};
+        FillRect(canvas.Dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SelectObject(canvas.Dc(), font);
+        TextOutW(canvas.Dc(), 2, 2, text, 1);
+        glyphs.push_back(canvas.Take());
+    }
+    EXPECT_NE(glyphs[0].bgra, glyphs[1].bgra) << "CJK characters draw as boxes: is the CJK font linked?";
+}
+
+TEST(KelRmLayout, DamagedTemplatesAreRefusedNotRead)
+{
+    KelRmResourceImage image(LayoutDll(L"de-DE"));
+    KelRmDialogResource dialog = OnlyDialog(image);
+    KelRmDialogTemplate whole;
+    std::wstring error;
+    ASSERT_TRUE(KelRmReadDialogTemplate(dialog.bytes.data(), dialog.bytes.size(), whole, error));
+    EXPECT_TRUE(whole.extended);
+    EXPECT_EQ(L"MS Shell Dlg", whole.fontFace);
+    ASSERT_EQ(9u, whole.controls.size());
+    EXPECT_EQ(L"Button", whole.controls[3].className);
+    EXPECT_EQ(1004u, whole.controls[3].id);
+    EXPECT_EQ(static_cast<DWORD>(IDCANCEL), whole.controls[8].id);
+    // Cut anywhere before the last control's end: refused. (The padding
+    // after the last control may be missing.)
+    for (size_t size = 0; size + 4 < dialog.bytes.size(); ++size) {
+        SCOPED_TRACE(size);
+        std::vector<BYTE> cut(dialog.bytes.begin(), dialog.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        KelRmDialogTemplate partial;
+        EXPECT_FALSE(KelRmReadDialogTemplate(cut.data(), cut.size(), partial, error));
+    }
+    // More controls claimed than stored: refused, and the system is never
+    // asked to create it.
+    KelRmDialogResource lying = dialog;
+    lying.bytes[8] = 200;  // cDlgItems of a DIALOGEX
+    EXPECT_THROW(KelRmLiveDialog(image.Handle(), lying), KelRmToolError);
+}
+
+TEST(KelRmLayout, MenuIsDrawnAsTheListOfItsItems)
+{
+    KelRmResourceImage image(LayoutDll(L"de-DE"));
+    std::vector<KelRmDialogResource> menus = KelRmListMenus(image.Handle());
+    ASSERT_EQ(1u, menus.size());
+    EXPECT_EQ(L"200", menus[0].name);
+    std::vector<KelRmMenuLine> lines = KelRmReadMenuLines(menus[0]);
+    struct Row
+    {
+        int depth;
+        bool separator;
+        const wchar_t* text;
+    };
+    const Row rows[] = {{0, false, L"&Datei"}, {1, false, L"&Exportieren...\tStrg+E"},
+                        {1, true, L""},        {1, false, L"&Beenden"},
+                        {0, false, L"&Hilfe"}, {1, false, L"\x00dc&ber"}};
+    ASSERT_EQ(sizeof rows / sizeof rows[0], lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].depth, lines[i].depth);
+        EXPECT_EQ(rows[i].separator, lines[i].separator);
+        EXPECT_EQ(rows[i].text, lines[i].text);
+    }
+    KelRmPicture picture = KelRmDrawMenu(lines);
+    int dark = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            dark += GetRValue(picture.Pixel(x, y)) < 100;
+    EXPECT_GT(picture.height, 6 * 10);
+    EXPECT_GT(dark, 100);
+    if (const wchar_t* keep = _wgetenv(L"KELRM_LAYOUT_PICTURES"))
+        WriteBytes(std::wstring(keep) + L"\\menu-de-DE.png", KelRmEncodePng(picture));
+}
