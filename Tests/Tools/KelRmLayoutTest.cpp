@@ -5,6 +5,7 @@
 
 #include <KelRmDialogLayout.h>
 #include <KelRmMenuPicture.h>
+#include <KelRmResourceTexts.h>
 #include <KelRmStringTable.h>
 #include <KelRmToolText.h>
 
@@ -193,4 +194,60 @@ TEST(KelRmLayout, MenuIsDrawnAsTheListOfItsItems)
     EXPECT_GT(dark, 100);
     if (const wchar_t* keep = _wgetenv(L"KELRM_LAYOUT_PICTURES"))
         WriteBytes(std::wstring(keep) + L"\\menu-de-DE.png", KelRmEncodePng(picture));
+}
+
+TEST(KelRmLayout, CompletenessCountsEachKindOfText)
+{
+    KelRmResourceImage en(LayoutDll(L"en-US"));
+    KelRmResourceImage de(LayoutDll(L"de-DE"));
+    KelRmResourceTexts reference = KelRmReadResourceTexts(en);
+    KelRmResourceTexts german = KelRmReadResourceTexts(de);
+    struct Row
+    {
+        KelRmTextKind kind;
+        size_t reference;
+        size_t present;
+        int percent;
+    };
+    const Row rows[] = {
+        {KelRmTextKind::Strings, 2, 2, 100},      {KelRmTextKind::Dialogs, 9, 9, 100},  // caption and 8 control texts
+        {KelRmTextKind::Menus, 5, 5, 100},        {KelRmTextKind::VersionTexts, 3, 2, 66},  // no Comments
+        {KelRmTextKind::MessageTables, 2, 1, 50},                                           // message 2 is empty
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Narrow(KelRmTextKindName(row.kind)));
+        KelRmCompleteness c = KelRmCompare(reference.Of(row.kind), german.Of(row.kind));
+        EXPECT_EQ(row.reference, c.reference);
+        EXPECT_EQ(row.present, c.present);
+        EXPECT_EQ(row.percent, c.Percent());
+    }
+    EXPECT_EQ(L"Layout-Beispiel", german.Of(KelRmTextKind::VersionTexts).at(L"FileDescription"));
+    EXPECT_EQ(L"Der Export hat begonnen.", german.Of(KelRmTextKind::MessageTables).at(L"1"));
+    EXPECT_EQ(L"&Exportieren...\tStrg+E", german.Of(KelRmTextKind::Menus).at(L"menu 200 item 1 1"));
+}
+
+TEST(KelRmLayout, DamagedVersionBlocksAndMessageTablesAreRefused)
+{
+    KelRmResourceImage en(LayoutDll(L"en-US"));
+    struct Kind
+    {
+        LPCWSTR type;
+        bool (*read)(const BYTE*, size_t, KelRmKeyedTexts&);
+    };
+    const Kind kinds[] = {{RT_VERSION, KelRmReadVersionTexts}, {RT_MESSAGETABLE, KelRmReadMessageTable}};
+    for (const Kind& kind : kinds) {
+        std::vector<KelRmDialogResource> found = KelRmListResources(en.Handle(), kind.type);
+        ASSERT_EQ(1u, found.size());
+        const std::vector<BYTE>& bytes = found[0].bytes;
+        KelRmKeyedTexts whole;
+        ASSERT_TRUE(kind.read(bytes.data(), bytes.size(), whole));
+        // Cut short anywhere: never a read past the end (the copy is exactly
+        // as long as the cut), and never more texts than the whole has.
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            std::vector<BYTE> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+            KelRmKeyedTexts partial;
+            kind.read(cut.data(), cut.size(), partial);
+            EXPECT_LE(partial.size(), whole.size());
+        }
+    }
 }

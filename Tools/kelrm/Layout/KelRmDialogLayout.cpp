@@ -226,9 +226,20 @@ KelRmDialogFit KelRmLiveDialog::Measure() const
     HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_window, WM_GETFONT, 0, 0));
     {
         FontScope scope(dc, dialogFont);
-        wchar_t face[LF_FACESIZE] = {};
-        GetTextFaceW(dc, LF_FACESIZE, face);
-        fit.fontFace = face;
+        // The face the font mapper really chose (GetTextFaceW would give
+        // back the name asked for, such as "MS Shell Dlg").
+        std::vector<BYTE> outline(GetOutlineTextMetricsW(dc, 0, nullptr));
+        OUTLINETEXTMETRICW* om = reinterpret_cast<OUTLINETEXTMETRICW*>(outline.data());
+        if (outline.size() >= sizeof *om && GetOutlineTextMetricsW(dc, static_cast<UINT>(outline.size()), om) &&
+            reinterpret_cast<size_t>(om->otmpFamilyName) < outline.size()) {
+            size_t at = reinterpret_cast<size_t>(om->otmpFamilyName);
+            const wchar_t* name = reinterpret_cast<const wchar_t*>(outline.data() + at);
+            fit.fontFace.assign(name, wcsnlen(name, (outline.size() - at) / sizeof(wchar_t)));
+        } else {
+            wchar_t face[LF_FACESIZE] = {};
+            GetTextFaceW(dc, LF_FACESIZE, face);
+            fit.fontFace = face;
+        }
         TEXTMETRICW metrics = {};
         GetTextMetricsW(dc, &metrics);
         fit.fontHeight = metrics.tmHeight;

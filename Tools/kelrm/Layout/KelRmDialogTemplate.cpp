@@ -159,7 +159,9 @@ BOOL CALLBACK CollectResource(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PT
     return TRUE;
 }
 
-std::vector<KelRmDialogResource> ListResources(HMODULE module, LPCWSTR type)
+}  // namespace
+
+std::vector<KelRmDialogResource> KelRmListResources(HMODULE module, LPCWSTR type)
 {
     ResourceList list{module, type, {}};
     EnumResourceNamesW(module, type, CollectResource, reinterpret_cast<LONG_PTR>(&list));
@@ -171,8 +173,6 @@ std::vector<KelRmDialogResource> ListResources(HMODULE module, LPCWSTR type)
                      });
     return list.items;
 }
-
-}  // namespace
 
 bool KelRmReadDialogTemplate(const BYTE* data, size_t size, KelRmDialogTemplate& out, std::wstring& error)
 {
@@ -262,12 +262,12 @@ bool KelRmReadDialogTemplate(const BYTE* data, size_t size, KelRmDialogTemplate&
 
 std::vector<KelRmDialogResource> KelRmListDialogs(HMODULE module)
 {
-    return ListResources(module, RT_DIALOG);
+    return KelRmListResources(module, RT_DIALOG);
 }
 
 std::vector<KelRmDialogResource> KelRmListMenus(HMODULE module)
 {
-    return ListResources(module, RT_MENU);
+    return KelRmListResources(module, RT_MENU);
 }
 
 std::wstring KelRmFileNamePart(const std::wstring& name)

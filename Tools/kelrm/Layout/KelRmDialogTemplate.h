@@ -55,8 +55,9 @@ struct KelRmDialogResource
 // Every RT_DIALOG resource of module, numbered ones first by id, then named
 // ones by name; each in the first language it is stored in.
 std::vector<KelRmDialogResource> KelRmListDialogs(HMODULE module);
-// The same for RT_MENU.
+// The same for RT_MENU, and for any type.
 std::vector<KelRmDialogResource> KelRmListMenus(HMODULE module);
+std::vector<KelRmDialogResource> KelRmListResources(HMODULE module, LPCWSTR type);
 
 // A resource name made safe as part of a file name: letters, digits, '-' and
 // '_' are kept, everything else becomes '_' (a name is outside input and
