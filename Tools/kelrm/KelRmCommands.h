@@ -16,6 +16,9 @@ int KelRmPseudoCommand(const KelRmArgs& args);
 int KelRmExportCommand(const KelRmArgs& args);
 int KelRmImportCommand(const KelRmArgs& args);
 int KelRmDiffCommand(const KelRmArgs& args);
+int KelRmLayoutCommand(const KelRmArgs& args);
+int KelRmPreviewCommand(const KelRmArgs& args);
+int KelRmReportCommand(const KelRmArgs& args);
 
 // The whole tool: argv[1] names the command. Catches every error and turns it
 // into a message on stderr and exit code 2; so is an answer that could not be

@@ -45,6 +45,9 @@ const Command kCommands[] = {
     {L"export", KelRmExportCommand},
     {L"import", KelRmImportCommand},
     {L"diff", KelRmDiffCommand},
+    {L"layout", KelRmLayoutCommand},
+    {L"preview", KelRmPreviewCommand},
+    {L"report", KelRmReportCommand},
 };
 
 // An answer cut short (a full disk, a closed pipe) is no answer: exit 2.

@@ -137,6 +137,47 @@ private:
     HGDIOBJ m_old;
 };
 
+// The family of the font GDI really selected, from the font's own name
+// table: GetTextFaceW and the outline metrics give back the name asked for
+// (such as "MS Shell Dlg") when a substitute stands in for it.
+std::wstring FamilyOf(HDC dc)
+{
+    const DWORD nameTable = 'n' | ('a' << 8) | ('m' << 16) | ('e' << 24);
+    DWORD size = GetFontData(dc, nameTable, 0, nullptr, 0);
+    std::vector<BYTE> data;
+    if (size != GDI_ERROR && size >= 6 && size < (1u << 24)) {
+        data.resize(size);
+        if (GetFontData(dc, nameTable, 0, data.data(), size) != size)
+            data.clear();
+    }
+    auto word = [&](size_t at) { return static_cast<unsigned>(data[at] << 8 | data[at + 1]); };
+    std::wstring best;
+    int bestScore = -1;
+    if (data.size() >= 6) {
+        size_t count = word(2), strings = word(4);
+        for (size_t i = 0; i < count && 6 + i * 12 + 12 <= data.size(); ++i) {
+            size_t r = 6 + i * 12;
+            unsigned platform = word(r), language = word(r + 4), id = word(r + 6), length = word(r + 8),
+                     offset = word(r + 10);
+            if (platform != 3 || id != 1 || strings + offset + length > data.size())
+                continue;
+            int score = language == 0x409 ? 2 : 1;
+            if (score <= bestScore)
+                continue;
+            best.clear();
+            for (size_t c = 0; c + 1 < length; c += 2)
+                best.push_back(static_cast<wchar_t>(word(strings + offset + c)));
+            bestScore = score;
+        }
+    }
+    if (best.empty()) {
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        best = face;
+    }
+    return best;
+}
+
 }  // namespace
 
 bool KelRmEqualClass(const std::wstring& a, const wchar_t* b)
@@ -226,20 +267,7 @@ KelRmDialogFit KelRmLiveDialog::Measure() const
     HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_window, WM_GETFONT, 0, 0));
     {
         FontScope scope(dc, dialogFont);
-        // The face the font mapper really chose (GetTextFaceW would give
-        // back the name asked for, such as "MS Shell Dlg").
-        std::vector<BYTE> outline(GetOutlineTextMetricsW(dc, 0, nullptr));
-        OUTLINETEXTMETRICW* om = reinterpret_cast<OUTLINETEXTMETRICW*>(outline.data());
-        if (outline.size() >= sizeof *om && GetOutlineTextMetricsW(dc, static_cast<UINT>(outline.size()), om) &&
-            reinterpret_cast<size_t>(om->otmpFamilyName) < outline.size()) {
-            size_t at = reinterpret_cast<size_t>(om->otmpFamilyName);
-            const wchar_t* name = reinterpret_cast<const wchar_t*>(outline.data() + at);
-            fit.fontFace.assign(name, wcsnlen(name, (outline.size() - at) / sizeof(wchar_t)));
-        } else {
-            wchar_t face[LF_FACESIZE] = {};
-            GetTextFaceW(dc, LF_FACESIZE, face);
-            fit.fontFace = face;
-        }
+        fit.fontFace = FamilyOf(dc);
         TEXTMETRICW metrics = {};
         GetTextMetricsW(dc, &metrics);
         fit.fontHeight = metrics.tmHeight;
