@@ -1,13 +1,14 @@
 // Dialogs laid out by the system under the pinned fonts: the texts that do
 // not fit are exactly those a person sees cut, and the pictures show the
 // dialog as drawn, with those texts outlined.
+#include "KelRmTestJson.h"
 #include "KelRmToolRun.h"
 
-#include <KelRmDialogLayout.h>
-#include <KelRmMenuPicture.h>
-#include <KelRmResourceTexts.h>
-#include <KelRmStringTable.h>
-#include <KelRmToolText.h>
+#include <Image/KelRmStringTable.h>
+#include <Layout/KelRmDialogLayout.h>
+#include <Layout/KelRmMenuPicture.h>
+#include <Layout/KelRmResourceTexts.h>
+#include <Text/KelRmToolText.h>
 
 #include <gtest/gtest.h>
 
@@ -250,4 +251,115 @@ TEST(KelRmLayout, DamagedVersionBlocksAndMessageTablesAreRefused)
             EXPECT_LE(partial.size(), whole.size());
         }
     }
+}
+
+namespace {
+
+std::vector<std::wstring> LinesWith(const std::wstring& text, const std::wstring& part)
+{
+    std::vector<std::wstring> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(L'\n', at);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        if (line.find(part) != std::wstring::npos)
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(KelRmLayoutCommand, ListsEachTextThatDoesNotFit)
+{
+    const std::wstring folder = Fixture(L"layout");
+    const std::wstring title = L"dialog 100  control 1001  static    needs ";
+    const std::wstring check = L"dialog 100  control 1004  checkbox  needs ";
+    struct Case
+    {
+        std::vector<std::wstring> args;
+        DWORD exitCode;
+        std::vector<std::wstring> findings;  // the start of each finding line, in order
+    };
+    const Case cases[] = {
+        {{L"layout", L"--folder", folder, L"--base", L"LayoutDemo"}, 1, {L"de-DE  " + title, L"de-DE  " + check}},
+        {{L"layout", LayoutDll(L"de-DE")}, 1, {title, check}},
+        {{L"layout", LayoutDll(L"en-US")}, 0, {}},
+        // coverage --layout adds the same findings to its own.
+        {{L"coverage", L"--folder", folder, L"--base", L"LayoutDemo", L"--layout"},
+         1,
+         {L"de-DE  " + title, L"de-DE  " + check}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.args[0] + L" " + c.args[1]));
+        ToolRun run = RunKelrm(c.args);
+        EXPECT_EQ(c.exitCode, run.exitCode) << Narrow(run.err);
+        std::vector<std::wstring> found = LinesWith(run.out, L"  control ");
+        ASSERT_EQ(c.findings.size(), found.size()) << Narrow(run.out);
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_EQ(0u, found[i].find(c.findings[i])) << Narrow(found[i]);
+    }
+    // The German title's second line is what its one-line box hides.
+    ToolRun run = RunKelrm({L"layout", L"--folder", folder, L"--base", L"LayoutDemo", L"--json"});
+    EXPECT_EQ(1u, run.exitCode);
+    KelRmJson doc = KelRmJson::Parse(run.out);
+    EXPECT_FALSE(doc[L"ok"].boolean);
+    EXPECT_EQ(2, doc[L"overflows"].number);
+    ASSERT_EQ(3u, doc[L"cultures"].items.size());
+    EXPECT_EQ(L"en-US", doc[L"cultures"].items[0][L"culture"].text);
+    for (const KelRmJson& culture : doc[L"cultures"].items) {
+        SCOPED_TRACE(Narrow(culture[L"culture"].text));
+        const KelRmJson& dialog = culture[L"dialogs"].items.at(0);
+        EXPECT_EQ(L"DejaVu Sans", dialog[L"font"].text);
+        std::set<unsigned> cut;
+        for (const KelRmJson& control : dialog[L"controls"].items) {
+            if (control[L"fits"].boolean)
+                continue;
+            cut.insert(static_cast<unsigned>(control[L"id"].number));
+            if (control[L"id"].number == 1001) {
+                EXPECT_LE(control[L"needed"][L"width"].number, control[L"available"][L"width"].number);
+                EXPECT_GE(control[L"needed"][L"height"].number, 2 * control[L"available"][L"height"].number);
+            }
+        }
+        const std::set<unsigned> expected =
+            culture[L"culture"].text == L"de-DE" ? std::set<unsigned>{1001, 1004} : std::set<unsigned>();
+        EXPECT_EQ(expected, cut);
+    }
+    doc = KelRmJson::Parse(
+        RunKelrm({L"coverage", L"--folder", folder, L"--base", L"LayoutDemo", L"--layout", L"--json"}).out);
+    EXPECT_EQ(2, doc[L"layout"][L"overflows"].number);
+    ASSERT_EQ(2u, doc[L"layout"][L"findings"].items.size());
+    EXPECT_EQ(L"checkbox", doc[L"layout"][L"findings"].items[1][L"kind"].text);
+}
+
+TEST(KelRmPreviewCommand, DrawsEachDialogAndMenuAtItsSize)
+{
+    TempFolder out;
+    ToolRun run = RunKelrm({L"preview", LayoutDll(L"de-DE"), L"--out-dir", out / L"all"});
+    EXPECT_EQ(1u, run.exitCode) << Narrow(run.err);  // two texts do not fit
+    KelRmJson doc = KelRmJson::Parse(RunKelrm({L"layout", LayoutDll(L"de-DE"), L"--json"}).out);
+    const KelRmJson& dialog = doc[L"dialogs"].items.at(0);
+    KelRmPicture picture;
+    ASSERT_TRUE(KelRmDecodePicture(ReadBytes(out / L"all\\dialog-100.png"), picture));
+    EXPECT_EQ(dialog[L"width"].number, picture.width);
+    EXPECT_EQ(dialog[L"height"].number, picture.height);
+    ASSERT_TRUE(KelRmDecodePicture(ReadBytes(out / L"all\\menu-200.png"), picture));
+
+    // One dialog only; a dialog the DLL lacks is an error.
+    EXPECT_EQ(0u,
+              RunKelrm({L"preview", LayoutDll(L"en-US"), L"--out-dir", out / L"one", L"--dialog", L"100"}).exitCode);
+    EXPECT_TRUE(Exists(out / L"one\\dialog-100.png"));
+    EXPECT_FALSE(Exists(out / L"one\\menu-200.png"));
+    run = RunKelrm({L"preview", LayoutDll(L"en-US"), L"--out-dir", out / L"none", L"--dialog", L"7"});
+    EXPECT_EQ(2u, run.exitCode);
+    EXPECT_TRUE(Contains(run.err, L"has no dialog 7")) << Narrow(run.err);
+    // Not a resource DLL: nothing written.
+    run = RunKelrm({L"preview", Fixture(L"NotAnImage.dll"), L"--out-dir", out / L"bad"});
+    EXPECT_EQ(2u, run.exitCode);
+    EXPECT_FALSE(Exists(out / L"bad"));
 }

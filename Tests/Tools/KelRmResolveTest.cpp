@@ -3,7 +3,7 @@
 // KelResMgr.dll's import table), so the list cannot drift from the search.
 #include "KelRmTestJson.h"
 
-#include <KelRmCommands.h>
+#include <Commands/KelRmCommands.h>
 #include <KelTestSupport.h>
 
 #include <gtest/gtest.h>

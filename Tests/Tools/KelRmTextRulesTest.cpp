@@ -1,10 +1,10 @@
 // The text rules behind kelrm's commands: which placeholders a string takes,
 // when two strings take the same arguments, the pseudo form, the escapes of
 // the table and JSON outputs, and reading raw string blocks.
-#include <KelRmPlaceholders.h>
-#include <KelRmPseudo.h>
-#include <KelRmStringTable.h>
-#include <KelRmToolText.h>
+#include <Image/KelRmStringTable.h>
+#include <Text/KelRmPlaceholders.h>
+#include <Text/KelRmPseudo.h>
+#include <Text/KelRmToolText.h>
 
 #include <gtest/gtest.h>
 

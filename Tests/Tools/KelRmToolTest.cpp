@@ -5,9 +5,9 @@
 #include "KelRmToolRun.h"
 
 #include <KelResMgr.h>
-#include <KelRmPlaceholders.h>
 #include <KelSystemToolsExtras.h>
 #include <KelTestSupport.h>
+#include <Text/KelRmPlaceholders.h>
 
 #include <gtest/gtest.h>
 
@@ -110,10 +110,11 @@ TEST(KelRmTool, CoverageFindsEveryPlantedFaultAndExitsOne)
     // The table says the same, one fault per line.
     ToolRun table = RunKelrm({L"coverage", L"--folder", Fixture(L"gaps"), L"--base", L"ToolDemo"});
     EXPECT_EQ(table.exitCode, 1u);
-    for (const wchar_t* line : {L"\nfr-FR          7        1      1        2      1        ok\n", L"\nfr-FR    missing  1003\n",
-                                L"\nfr-FR    extra    1500\n", L"\nfr-FR    empty    1004\n",
-                                L"\nfr-FR    inserts  1001  reference \"%1!d! %2\"  translation \"%1 %2\"\n",
-                                L"\nit-IT    error    ", L"\ncoverage: 3 cultures checked, 2 with problems\n"}) {
+    for (const wchar_t* line :
+         {L"\nfr-FR          7        1      1        2      1        ok\n", L"\nfr-FR    missing  1003\n",
+          L"\nfr-FR    extra    1500\n", L"\nfr-FR    empty    1004\n",
+          L"\nfr-FR    inserts  1001  reference \"%1!d! %2\"  translation \"%1 %2\"\n", L"\nit-IT    error    ",
+          L"\ncoverage: 3 cultures checked, 2 with problems\n"}) {
         EXPECT_TRUE(Contains(table.out, line)) << Narrow(line) << "\nin:\n" << Narrow(table.out);
     }
 }
@@ -248,6 +249,9 @@ TEST(KelRmTool, PseudoFailureLeavesTheTargetUntouched)
 std::wstring RegisteredPath(const std::wstring& folder, const std::wstring& base, const wchar_t* culture,
                             const wchar_t* ui, const wchar_t* fallback)
 {
+    // A DLL that is not found is announced in a box; under a display driver
+    // (the tests have Wine's null driver) an unanswered box would wait for ever.
+    KelMessageBoxCapture boxes;
     if (ui != nullptr) {
         KelSetUiCulture(ui);
         KelSetPreferredUiCultures(&ui, 1);

@@ -1,10 +1,10 @@
 // The translation files in process: PO and XLIFF written and read back with
 // every character a string table can hold, what msgfmt may check, and the
 // faults of files edited by hand, each reported with its line.
-#include <KelRmPoFile.h>
-#include <KelRmToolText.h>
-#include <KelRmTranslation.h>
-#include <KelRmXliffFile.h>
+#include <Formats/KelRmPoFile.h>
+#include <Formats/KelRmTranslation.h>
+#include <Formats/KelRmXliffFile.h>
+#include <Text/KelRmToolText.h>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ KelRmTranslation Sample()
         unit.target = std::wstring(L"[de] ") + text;
         t.units.push_back(unit);
     }
-    t.units[1].target.clear();               // untranslated
-    t.units[2].fuzzy = true;                 // to review, with the text it was made from
+    t.units[1].target.clear();  // untranslated
+    t.units[2].fuzzy = true;    // to review, with the text it was made from
     t.units[2].previousSource = L"old\n\"text\"";
     t.units.back().id = 65535;
     return t;
@@ -91,11 +91,16 @@ TEST(KelRmTranslationFiles, CFormatOnlyWhereMsgfmtCanCheckIt)
         const wchar_t* text;
         bool cFormat;
     } cases[] = {
-        {L"Cannot open %s (error %d).", true}, {L"%-5.2f%% and %ld, %*d", true},
-        {L"no conversions", false},            {L"100%% sure", false},
-        {L"%1 and %s", false},                 {L"50% done: %d", false},
-        {L"line%n%s", false},                  {L"%I64u bytes", false},
-        {L"%ls", true},                        {L"%S wide", false},
+        {L"Cannot open %s (error %d).", true},
+        {L"%-5.2f%% and %ld, %*d", true},
+        {L"no conversions", false},
+        {L"100%% sure", false},
+        {L"%1 and %s", false},
+        {L"50% done: %d", false},
+        {L"line%n%s", false},
+        {L"%I64u bytes", false},
+        {L"%ls", true},
+        {L"%S wide", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KelRmIsCFormat(c.text), c.cFormat) << Narrow(c.text);

@@ -1,5 +1,5 @@
 // kelrm.exe: see KelRmMain.cpp for the commands.
-#include "KelRmCommands.h"
+#include "Commands/KelRmCommands.h"
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -1,6 +1,6 @@
-#include "KelRmDialogLayout.h"
+#include "Layout/KelRmDialogLayout.h"
 
-#include "KelRmToolText.h"
+#include "Text/KelRmToolText.h"
 
 #include <commctrl.h>
 

@@ -15,8 +15,8 @@
 // no text to judge.
 #pragma once
 
-#include "KelRmDialogTemplate.h"
-#include "KelRmPicture.h"
+#include "Layout/KelRmDialogTemplate.h"
+#include "Layout/KelRmPicture.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "KelRmDialogTemplate.h"
+#include "Layout/KelRmDialogTemplate.h"
 
 #include <algorithm>
 #include <cstring>

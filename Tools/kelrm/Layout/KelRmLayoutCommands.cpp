@@ -1,12 +1,11 @@
-#include "KelRmLayoutCommands.h"
+#include "Layout/KelRmLayoutCommands.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmCultureFolders.h"
-#include "KelRmFiles.h"
-#include "KelRmLayoutRun.h"
-#include "KelRmReportPage.h"
-#include "KelRmResourceTexts.h"
-#include "KelRmToolText.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Files/KelRmFiles.h"
+#include "Layout/KelRmLayoutRun.h"
+#include "Layout/KelRmReportPage.h"
+#include "Layout/KelRmResourceTexts.h"
+#include "Text/KelRmToolText.h"
 
 #include <algorithm>
 #include <map>
@@ -280,12 +279,32 @@ KelRmLayoutSummary KelRmLayoutOfFolder(const std::wstring& folder, const std::ws
 {
     std::vector<std::wstring> skipped;
     KelRmLayoutSummary summary;
+    std::vector<std::wstring> items;
     for (const CultureLayout& c : LayOutFolder(L"coverage", folder, base, reference, L"", skipped)) {
         summary.overflows += c.Overflows();
         summary.errors += c.Errors();
         for (const std::wstring& line : Lines(c))
             summary.lines.push_back(line);
+        if (!c.error.empty())
+            items.push_back(L"{\"culture\": " + KelRmJsonString(c.culture) + L", \"error\": " +
+                            KelRmJsonString(c.file + L": " + c.error) + L"}");
+        for (const KelRmLaidOutDialog& d : c.dialogs) {
+            std::wstring head =
+                L"{\"culture\": " + KelRmJsonString(c.culture) + L", \"dialog\": " + KelRmJsonString(d.name);
+            if (!d.error.empty())
+                items.push_back(head + L", \"error\": " + KelRmJsonString(d.error) + L"}");
+            for (const KelRmControlFit& f : d.fit.controls)
+                if (f.Overflows())
+                    items.push_back(head + L", \"id\": " + KelRmNumber(static_cast<LONG>(f.id)) + L", \"kind\": \"" +
+                                    KelRmControlKindName(f.kind) + L"\", \"needed\": " + JsonSize(f.needed) +
+                                    L", \"available\": " + JsonSize(f.available) + L", \"text\": " +
+                                    KelRmJsonString(f.text) + L"}");
+        }
     }
+    summary.json = L"[";
+    for (size_t i = 0; i < items.size(); ++i)
+        summary.json += (i ? L", " : L"") + items[i];
+    summary.json += L"]";
     return summary;
 }
 

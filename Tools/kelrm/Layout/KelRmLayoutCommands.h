@@ -4,7 +4,7 @@
 // KelRmToolError).
 #pragma once
 
-#include "KelRmStringTable.h"
+#include "Image/KelRmStringTable.h"
 
 #include <functional>
 #include <string>
@@ -46,12 +46,14 @@ struct KelRmReportRequest
 int KelRmRunReport(const KelRmReportRequest& request);
 
 // The layout findings of a folder of cultures as coverage --layout adds
-// them: exit code (0 or 1) of the layout check, and its lines.
+// them: what does not fit and what could not be laid out, as lines and as
+// JSON.
 struct KelRmLayoutSummary
 {
     size_t overflows = 0;
     size_t errors = 0;
     std::vector<std::wstring> lines;  // "<culture>  dialog N  control ..." as layout prints them
+    std::wstring json;                // the same findings as a JSON array of objects
 };
 KelRmLayoutSummary KelRmLayoutOfFolder(const std::wstring& folder, const std::wstring& base,
                                        const std::wstring& reference);

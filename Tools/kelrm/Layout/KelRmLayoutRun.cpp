@@ -1,10 +1,9 @@
-#include "KelRmLayoutRun.h"
+#include "Layout/KelRmLayoutRun.h"
 
-#include "KelRmCommandLine.h"
-#include "KelRmCultureFolders.h"
-#include "KelRmFiles.h"
-#include "KelRmMenuPicture.h"
-#include "KelRmToolText.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Files/KelRmFiles.h"
+#include "Layout/KelRmMenuPicture.h"
+#include "Text/KelRmToolText.h"
 
 void KelRmMakeFolders(const std::wstring& folder)
 {

@@ -3,8 +3,8 @@
 // a class the system refuses) is that dialog's error, not the DLL's.
 #pragma once
 
-#include "KelRmDialogLayout.h"
-#include "KelRmStringTable.h"
+#include "Image/KelRmStringTable.h"
+#include "Layout/KelRmDialogLayout.h"
 
 #include <string>
 #include <vector>

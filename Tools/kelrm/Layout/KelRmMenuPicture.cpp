@@ -1,6 +1,6 @@
-#include "KelRmMenuPicture.h"
+#include "Layout/KelRmMenuPicture.h"
 
-#include "KelRmToolText.h"
+#include "Text/KelRmToolText.h"
 
 #include <algorithm>
 

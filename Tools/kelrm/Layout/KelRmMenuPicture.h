@@ -4,8 +4,8 @@
 // LoadMenuIndirectW needs no display.
 #pragma once
 
-#include "KelRmDialogTemplate.h"
-#include "KelRmPicture.h"
+#include "Layout/KelRmDialogTemplate.h"
+#include "Layout/KelRmPicture.h"
 
 #include <string>
 #include <vector>

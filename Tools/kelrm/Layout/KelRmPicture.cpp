@@ -1,6 +1,6 @@
-#include "KelRmPicture.h"
+#include "Layout/KelRmPicture.h"
 
-#include "KelRmToolText.h"
+#include "Text/KelRmToolText.h"
 
 #include <objbase.h>
 #include <wincodec.h>

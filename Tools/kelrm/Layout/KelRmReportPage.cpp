@@ -1,6 +1,6 @@
-#include "KelRmReportPage.h"
+#include "Layout/KelRmReportPage.h"
 
-#include "KelRmToolText.h"
+#include "Text/KelRmToolText.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 // picture that shows it. Every text from the DLLs is escaped.
 #pragma once
 
-#include "KelRmDialogLayout.h"
-#include "KelRmResourceTexts.h"
+#include "Layout/KelRmDialogLayout.h"
+#include "Layout/KelRmResourceTexts.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "KelRmResourceTexts.h"
+#include "Layout/KelRmResourceTexts.h"
 
-#include "KelRmDialogTemplate.h"
-#include "KelRmMenuPicture.h"
-#include "KelRmToolText.h"
+#include "Layout/KelRmDialogTemplate.h"
+#include "Layout/KelRmMenuPicture.h"
+#include "Text/KelRmToolText.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 // "OK" is often right as it is.
 #pragma once
 
-#include "KelRmStringTable.h"
+#include "Image/KelRmStringTable.h"
 
 #include <windows.h>
 

@@ -1,0 +1,134 @@
+#include "CommandLine/KelRmCommandLine.h"
+
+#include "Text/KelRmToolText.h"
+
+#include <cstddef>
+#include <cwchar>
+#include <stdexcept>
+
+namespace {
+
+// The common option arg spells, or nullptr.
+const KelRmCommonOption* Common(const std::wstring& arg)
+{
+    for (const KelRmCommonOption& option : KelRmCommonOptions()) {
+        if (arg == std::wstring(L"--") + option.name)
+            return &option;
+        for (const wchar_t* alias : option.aliases) {
+            if (arg == alias)
+                return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const KelRmCommandSpec& spec) : m_spec(spec)
+{
+    bool quiet = false;
+    bool progress = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::wstring& arg = args[i];
+        if (arg == L"--") {
+            // Everything after it is a file, even "--out" or "-h".
+            m_positionals.insert(m_positionals.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
+        if (const KelRmCommonOption* common = Common(arg)) {
+            std::wstring name = common->name;
+            quiet = quiet || name == L"quiet";
+            progress = progress || name == L"progress";
+            m_help = m_help || name == L"help";
+            continue;
+        }
+        if (arg.size() > 2 && arg.compare(0, 2, L"--") == 0) {
+            std::wstring name = arg.substr(2);
+            std::wstring value;
+            bool inlineValue = false;
+            size_t eq = name.find(L'=');
+            if (eq != std::wstring::npos) {
+                value = name.substr(eq + 1);
+                name.erase(eq);
+                inlineValue = true;
+            }
+            const KelRmOption* option = KelRmFindOption(spec, name);
+            if (option != nullptr && option->value == nullptr && !inlineValue) {
+                m_flags.insert(name);
+            } else if (option != nullptr && option->value != nullptr) {
+                if (!inlineValue) {
+                    if (i + 1 >= args.size())
+                        throw KelRmToolError{L"", L"option --" + name + L" needs a value"};
+                    value = args[++i];
+                }
+                if (m_values.count(name) != 0)
+                    throw KelRmToolError{L"", L"option --" + name + L" given twice"};
+                m_values[name] = value;
+            } else {
+                throw KelRmToolError{L"", L"unknown option " + arg};
+            }
+            continue;
+        }
+        m_positionals.push_back(arg);
+    }
+    KelRmSetChatter(quiet, progress);
+}
+
+void KelRmCommandLine::CheckDeclared(const std::wstring& name, bool flag) const
+{
+    const KelRmOption* option = KelRmFindOption(m_spec, name);
+    if (option == nullptr || (option->value == nullptr) != flag)
+        throw std::logic_error("kelrm " + KelRmToUtf8(m_spec.name) + " asks for --" + KelRmToUtf8(name) +
+                               ", which it does not declare as a " + (flag ? "flag" : "value option"));
+}
+
+bool KelRmCommandLine::Flag(const std::wstring& name) const
+{
+    CheckDeclared(name, true);
+    return m_flags.count(name) != 0;
+}
+
+bool KelRmCommandLine::Has(const std::wstring& name) const
+{
+    CheckDeclared(name, false);
+    return m_values.count(name) != 0;
+}
+
+std::wstring KelRmCommandLine::Value(const std::wstring& name, const std::wstring& fallback) const
+{
+    CheckDeclared(name, false);
+    auto it = m_values.find(name);
+    return it != m_values.end() ? it->second : fallback;
+}
+
+std::wstring KelRmCommandLine::Required(const std::wstring& name) const
+{
+    CheckDeclared(name, false);
+    auto it = m_values.find(name);
+    if (it == m_values.end() || it->second.empty())
+        throw KelRmToolError{L"", L"option --" + name + L" is required"};
+    return it->second;
+}
+
+int KelRmCommandLine::Number(const std::wstring& name, int fallback, int minimum, int maximum) const
+{
+    CheckDeclared(name, false);
+    auto it = m_values.find(name);
+    if (it == m_values.end())
+        return fallback;
+    const std::wstring& text = it->second;
+    wchar_t* end = nullptr;
+    long value = std::wcstol(text.c_str(), &end, 10);
+    if (text.empty() || end == nullptr || *end != L'\0' || value < minimum || value > maximum)
+        throw KelRmToolError{L"", L"option --" + name + L" takes a whole number from " + KelRmNumber(minimum) +
+                                      L" to " + KelRmNumber(maximum) + L", not '" + text + L"'"};
+    return static_cast<int>(value);
+}
+
+void KelRmCommandLine::ExpectPositionals(size_t count, const wchar_t* what) const
+{
+    if (m_positionals.size() < count)
+        throw KelRmToolError{L"", std::wstring(L"missing ") + what};
+    if (m_positionals.size() > count)
+        throw KelRmToolError{L"", L"unexpected argument '" + m_positionals[count] + L"'"};
+}

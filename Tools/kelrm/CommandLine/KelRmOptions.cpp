@@ -1,0 +1,211 @@
+#include "CommandLine/KelRmOptions.h"
+
+#include <algorithm>
+
+namespace {
+
+const size_t kWidth = 80;
+// Where the overview's summaries start.
+const size_t kSummaryColumn = 44;
+
+std::wstring Spelled(const KelRmOption& option)
+{
+    std::wstring text = std::wstring(L"--") + option.name;
+    if (option.value != nullptr)
+        text += std::wstring(L" ") + option.value;
+    return text;
+}
+
+bool InForm(const KelRmOption& option, size_t form)
+{
+    return form < 32 && (option.forms & (1u << form)) != 0;
+}
+
+// The words of a usage line: the positionals, then each option as the usage
+// shows it; options of one OneOf run are one word.
+std::vector<std::wstring> UsageWords(const KelRmCommandSpec& spec, size_t form)
+{
+    std::vector<std::wstring> words;
+    std::wstring positionals = spec.forms[form];
+    size_t start = 0;
+    while (start < positionals.size()) {
+        size_t space = positionals.find(L' ', start);
+        if (space == std::wstring::npos)
+            space = positionals.size();
+        if (space > start)
+            words.push_back(positionals.substr(start, space - start));
+        start = space + 1;
+    }
+    const std::vector<KelRmOption>& options = spec.options;
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (!InForm(options[i], form))
+            continue;
+        switch (options[i].use) {
+        case KelRmOption::Use::Optional:
+            words.push_back(L"[" + Spelled(options[i]) + L"]");
+            break;
+        case KelRmOption::Use::Required:
+            words.push_back(Spelled(options[i]));
+            break;
+        case KelRmOption::Use::OneOf: {
+            std::wstring group = L"(" + Spelled(options[i]);
+            while (i + 1 < options.size() && options[i + 1].use == KelRmOption::Use::OneOf &&
+                   InForm(options[i + 1], form))
+                group += L" | " + Spelled(options[++i]);
+            words.push_back(group + L")");
+            break;
+        }
+        }
+    }
+    return words;
+}
+
+// words after first, broken before a word that would pass kWidth; the lines
+// after the first start with indent.
+std::wstring Wrap(const std::wstring& first, const std::vector<std::wstring>& words, const std::wstring& indent)
+{
+    std::wstring text;
+    std::wstring line = first;
+    bool lineHasWord = false;
+    for (const std::wstring& word : words) {
+        if (lineHasWord && line.size() + 1 + word.size() > kWidth) {
+            text += line + L"\n";
+            line = indent;
+            lineHasWord = false;
+        }
+        if (lineHasWord || !line.empty())
+            line += L" ";
+        line += word;
+        lineHasWord = true;
+    }
+    return text + line;
+}
+
+// The lines of text, which breaks them with '\n'.
+std::vector<std::wstring> Lines(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::wstring Padded(std::wstring text, size_t column)
+{
+    if (text.size() < column)
+        text.append(column - text.size(), L' ');
+    else
+        text += L"  ";
+    return text;
+}
+
+std::wstring CommonNames()
+{
+    std::wstring names;
+    const std::vector<KelRmCommonOption>& common = KelRmCommonOptions();
+    for (size_t i = 0; i < common.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == common.size() ? L" and " : L", ";
+        names += std::wstring(L"--") + common[i].name;
+    }
+    return names;
+}
+
+}  // namespace
+
+const std::vector<KelRmCommonOption>& KelRmCommonOptions()
+{
+    static const std::vector<KelRmCommonOption> common = {
+        {L"quiet", {L"-q"}, L"no progress lines and no closing summary"},
+        {L"progress", {}, L"progress lines on stderr even when it is not a console"},
+        {L"help", {L"-h", L"/?"}, L"the command's description instead of running it"},
+    };
+    return common;
+}
+
+const KelRmOption* KelRmFindOption(const KelRmCommandSpec& spec, const std::wstring& name)
+{
+    for (const KelRmOption& option : spec.options) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+std::wstring KelRmUsageOf(const KelRmCommandSpec& spec, size_t form)
+{
+    std::wstring text = spec.name;
+    for (const std::wstring& word : UsageWords(spec, form))
+        text += L" " + word;
+    return text;
+}
+
+std::wstring KelRmCommandHelp(const KelRmCommandSpec& spec)
+{
+    std::wstring text;
+    for (size_t form = 0; form < spec.forms.size(); ++form) {
+        std::wstring first = std::wstring(form == 0 ? L"usage: kelrm " : L"       kelrm ") + spec.name;
+        text += Wrap(first, UsageWords(spec, form), std::wstring(first.size(), L' ')) + L"\n";
+    }
+    text += L"\n";
+    text += spec.about;
+    if (!spec.options.empty()) {
+        size_t column = 0;
+        for (const KelRmOption& option : spec.options)
+            column = std::max(column, Spelled(option).size());
+        column += 5;
+        text += L"\n";
+        for (const KelRmOption& option : spec.options)
+            text += Padded(L"  " + Spelled(option), column) + option.help + L"\n";
+    }
+    if (*spec.more != L'\0')
+        text += std::wstring(L"\n") + spec.more;
+    text += L"\nEvery command also takes " + CommonNames() + L"; '--' ends the options.\n";
+    return text;
+}
+
+std::wstring KelRmOverview(const std::vector<const KelRmCommandSpec*>& commands)
+{
+    std::wstring text = L"usage: kelrm <command> [arguments]\n"
+                        L"\n"
+                        L"Commands for localized resource DLLs (<base>Res.dll in culture folders):\n";
+    const std::wstring summaryIndent(kSummaryColumn, L' ');
+    for (const KelRmCommandSpec* spec : commands) {
+        std::vector<std::wstring> summary = Lines(spec->summary);
+        std::wstring usage;
+        for (size_t form = 0; form < spec->forms.size(); ++form) {
+            std::wstring first = std::wstring(L"  ") + spec->name;
+            std::vector<std::wstring> words = UsageWords(*spec, form);
+            if (!usage.empty())
+                usage += L"\n";
+            usage += Wrap(first, words, std::wstring(first.size() + 1, L' '));
+        }
+        // The summary starts on the usage's last line when it fits there.
+        size_t lastLine = usage.rfind(L'\n');
+        size_t lastSize = usage.size() - (lastLine == std::wstring::npos ? 0 : lastLine + 1);
+        size_t i = 0;
+        if (!summary.empty() && lastSize + 2 <= kSummaryColumn)
+            usage = Padded(usage, usage.size() - lastSize + kSummaryColumn) + summary[i++];
+        text += usage + L"\n";
+        for (; i < summary.size(); ++i)
+            text += summaryIndent + summary[i] + L"\n";
+    }
+    text += L"\nEvery command takes:\n";
+    for (const KelRmCommonOption& option : KelRmCommonOptions()) {
+        std::wstring spelled = std::wstring(L"  --") + option.name;
+        for (const wchar_t* alias : option.aliases)
+            spelled += std::wstring(L", ") + alias;
+        text += Padded(spelled, 22) + option.help + L"\n";
+    }
+    text += L"and '--', after which only files follow.\n"
+            L"'kelrm <command> --help' describes one command; 'kelrm --version' the tool.\n"
+            L"Exit codes: 0 done, 1 problems found or differences (coverage, diff, import),\n"
+            L"2 error.\n";
+    return text;
+}

@@ -1,0 +1,60 @@
+// What a kelrm command accepts, declared once: the parser, the command's
+// --help and the tool's overview are all made from these declarations, so
+// that none of them can name an option the others do not know.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct KelRmOption
+{
+    enum class Use
+    {
+        Optional,  // [--name VALUE] in the usage line
+        Required,  // --name VALUE
+        OneOf,     // with the OneOf options next to it: (--a | --b), one of them required
+    };
+
+    const wchar_t* name;   // without the leading "--"
+    const wchar_t* value;  // what the value stands for ("F", "DLL"); nullptr for a flag
+    const wchar_t* help;   // one line
+    Use use = Use::Optional;
+    // The usage forms the option belongs to (bit 0 the first form); most
+    // commands have one form.
+    unsigned forms = 1;
+};
+
+struct KelRmCommandSpec
+{
+    const wchar_t* name;
+    // One entry per usage form: the positionals written before the options
+    // ("DLL", "OLD NEW", or empty).
+    std::vector<const wchar_t*> forms;
+    // The overview's description; '\n' breaks its lines.
+    const wchar_t* summary;
+    std::vector<KelRmOption> options;
+    // The command's --help: about stands between the usage and the options,
+    // more (may be empty) after them. Both end with '\n'.
+    const wchar_t* about;
+    const wchar_t* more = L"";
+};
+
+// The options every command takes besides its own; the parser gives them to
+// KelRmSetChatter and Help(). Each may also be written as its alias.
+struct KelRmCommonOption
+{
+    const wchar_t* name;
+    std::vector<const wchar_t*> aliases;
+    const wchar_t* help;
+};
+const std::vector<KelRmCommonOption>& KelRmCommonOptions();
+
+// The option of spec by name; nullptr when it declares none of that name.
+const KelRmOption* KelRmFindOption(const KelRmCommandSpec& spec, const std::wstring& name);
+
+// The command's --help text.
+std::wstring KelRmCommandHelp(const KelRmCommandSpec& spec);
+// The tool's overview: every command's usage and summary, and the common options.
+std::wstring KelRmOverview(const std::vector<const KelRmCommandSpec*>& commands);
+// The usage of one form without "kelrm": "coverage --folder F --base B [--json]".
+std::wstring KelRmUsageOf(const KelRmCommandSpec& spec, size_t form);

@@ -1,0 +1,325 @@
+// kelrm coverage: every culture's resource DLL against the reference culture.
+#include "Commands/KelRmCommands.h"
+
+#include "CommandLine/KelRmCommandLine.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Image/KelRmStringTable.h"
+#include "Layout/KelRmLayoutCommands.h"
+#include "Text/KelRmPlaceholders.h"
+#include "Text/KelRmToolText.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+
+namespace {
+
+struct InsertMismatch
+{
+    UINT id;
+    std::wstring reference;
+    std::wstring translation;
+};
+
+struct CultureReport
+{
+    std::wstring culture;
+    std::wstring file;
+    std::wstring error;
+    size_t count = 0;
+    std::vector<UINT> missing;
+    std::vector<UINT> extra;
+    std::vector<InsertMismatch> inserts;
+    std::vector<UINT> empty;
+    std::vector<LANGID> languages;  // table languages that are not the culture's
+
+    bool Ok() const
+    {
+        return error.empty() && missing.empty() && extra.empty() && inserts.empty() && empty.empty() &&
+               languages.empty();
+    }
+};
+
+bool IsBlank(const std::wstring& text)
+{
+    for (wchar_t ch : text) {
+        if (ch != L' ' && ch != L'\t' && ch != L'\r' && ch != L'\n' && ch != L'\0' && ch != 0x00A0 && ch != 0x3000)
+            return false;
+    }
+    return true;
+}
+
+CultureReport Compare(const std::wstring& culture, const std::wstring& file, const KelRmStringMap& reference)
+{
+    CultureReport report;
+    report.culture = culture;
+    report.file = file;
+    KelRmStringMap strings;
+    try {
+        KelRmResourceImage image(file);
+        // A culture DLL without a string table simply lacks every string.
+        if (image.HasStringTable())
+            strings = image.ReadStrings();
+        // German texts in ja-JP\ would be loaded for Japanese users. A neutral
+        // table, or one of the culture's language in another region, is the
+        // culture's own.
+        LANGID own = KelRmCultureLanguage(culture);
+        for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
+            if (PRIMARYLANGID(block.language) != LANG_NEUTRAL && PRIMARYLANGID(block.language) != PRIMARYLANGID(own) &&
+                std::find(report.languages.begin(), report.languages.end(), block.language) == report.languages.end())
+                report.languages.push_back(block.language);
+        }
+    } catch (const KelRmToolError& error) {
+        report.error = error.reason;
+        return report;
+    }
+    report.count = strings.size();
+    for (const auto& ref : reference) {
+        auto it = strings.find(ref.first);
+        if (it == strings.end()) {
+            report.missing.push_back(ref.first);
+        } else if (IsBlank(it->second) && !IsBlank(ref.second)) {
+            report.empty.push_back(ref.first);
+        } else if (!KelRmSamePlaceholders(ref.second, it->second)) {
+            report.inserts.push_back(InsertMismatch{ref.first, KelRmDescribePlaceholders(ref.second),
+                                                    KelRmDescribePlaceholders(it->second)});
+        }
+    }
+    for (const auto& entry : strings) {
+        if (reference.count(entry.first) == 0)
+            report.extra.push_back(entry.first);
+    }
+    return report;
+}
+
+std::wstring Pad(const std::wstring& text, size_t width, bool right)
+{
+    if (text.size() >= width)
+        return text;
+    std::wstring fill(width - text.size(), L' ');
+    return right ? fill + text : text + fill;
+}
+
+std::wstring JsonIds(const std::vector<UINT>& ids)
+{
+    std::wstring out = L"[";
+    for (size_t i = 0; i < ids.size(); ++i)
+        out += (i != 0 ? L", " : L"") + KelRmNumber(ids[i]);
+    return out + L"]";
+}
+
+void WriteJson(const std::wstring& folder, const std::wstring& base, const std::wstring& referenceCulture,
+               const std::wstring& referenceFile, size_t referenceCount, const std::vector<CultureReport>& reports,
+               const std::vector<std::wstring>& skipped, const KelRmLayoutSummary* layout, bool ok)
+{
+    KelRmStream& out = KelRmOut();
+    out << L"{\n  \"folder\": " << KelRmJsonString(folder) << L",\n  \"base\": " << KelRmJsonString(base)
+        << L",\n  \"reference\": {\"culture\": " << KelRmJsonString(referenceCulture) << L", \"file\": "
+        << KelRmJsonString(referenceFile) << L", \"count\": " << referenceCount << L"},\n  \"cultures\": [";
+    const wchar_t* separator = L"\n";
+    for (const CultureReport& r : reports) {
+        out << separator << L"    {\"culture\": " << KelRmJsonString(r.culture) << L", \"file\": "
+            << KelRmJsonString(r.file);
+        if (!r.error.empty()) {
+            out << L", \"error\": " << KelRmJsonString(r.error);
+        } else {
+            out << L", \"count\": " << r.count << L", \"missing\": " << JsonIds(r.missing) << L", \"extra\": "
+                << JsonIds(r.extra) << L", \"inserts\": [";
+            for (size_t i = 0; i < r.inserts.size(); ++i) {
+                out << (i != 0 ? L", " : L"") << L"{\"id\": " << r.inserts[i].id << L", \"reference\": "
+                    << KelRmJsonString(r.inserts[i].reference) << L", \"translation\": "
+                    << KelRmJsonString(r.inserts[i].translation) << L"}";
+            }
+            out << L"], \"empty\": " << JsonIds(r.empty) << L", \"languages\": [";
+            for (size_t i = 0; i < r.languages.size(); ++i)
+                out << (i != 0 ? L", " : L"") << KelRmJsonString(KelRmLanguageName(r.languages[i]));
+            out << L"]";
+        }
+        out << L", \"ok\": " << (r.Ok() ? L"true" : L"false") << L"}";
+        separator = L",\n";
+    }
+    out << L"\n  ],\n  \"skipped\": [";
+    for (size_t i = 0; i < skipped.size(); ++i)
+        out << (i != 0 ? L", " : L"") << KelRmJsonString(skipped[i]);
+    out << L"]";
+    if (layout)
+        out << L",\n  \"layout\": {\"overflows\": " << layout->overflows << L", \"errors\": " << layout->errors
+            << L", \"findings\": " << layout->json << L"}";
+    out << L",\n  \"ok\": " << (ok ? L"true" : L"false") << L"\n}\n";
+}
+
+// The findings of one culture, one line each, as the table lists them after
+// the culture's name.
+std::vector<std::wstring> DetailLines(const CultureReport& r)
+{
+    std::vector<std::wstring> lines;
+    if (!r.error.empty())
+        lines.push_back(L"error    " + r.file + L": " + r.error);
+    for (UINT id : r.missing)
+        lines.push_back(L"missing  " + KelRmNumber(id));
+    for (UINT id : r.extra)
+        lines.push_back(L"extra    " + KelRmNumber(id));
+    for (const InsertMismatch& m : r.inserts)
+        lines.push_back(L"inserts  " + KelRmNumber(m.id) + L"  reference \"" + KelRmEscapeForTable(m.reference) +
+                        L"\"  translation \"" + KelRmEscapeForTable(m.translation) + L"\"");
+    for (UINT id : r.empty)
+        lines.push_back(L"empty    " + KelRmNumber(id));
+    for (LANGID language : r.languages)
+        lines.push_back(L"language " + KelRmLanguageName(language) + L" (string tables not in " + r.culture + L")");
+    return lines;
+}
+
+void WriteTable(const std::wstring& referenceCulture, const std::wstring& referenceFile, size_t referenceCount,
+                const std::vector<CultureReport>& reports, const std::vector<std::wstring>& skipped,
+                const KelRmLayoutSummary* layout)
+{
+    KelRmStream& out = KelRmOut();
+    out << L"reference " << referenceCulture << L": " << referenceCount << L" strings in " << referenceFile << L"\n\n";
+
+    size_t width = 7;
+    for (const CultureReport& r : reports)
+        width = std::max(width, r.culture.size());
+    width += 2;
+    out << Pad(L"culture", width, false) << L"strings  missing  extra  inserts  empty  language\n";
+    for (const CultureReport& r : reports) {
+        out << Pad(r.culture, width, false);
+        if (!r.error.empty()) {
+            out << L"error\n";
+            continue;
+        }
+        out << Pad(KelRmNumber(r.count), 7, true) << Pad(KelRmNumber(r.missing.size()), 9, true)
+            << Pad(KelRmNumber(r.extra.size()), 7, true) << Pad(KelRmNumber(r.inserts.size()), 9, true)
+            << Pad(KelRmNumber(r.empty.size()), 7, true) << Pad(r.languages.empty() ? L"ok" : L"wrong", 10, true)
+            << L"\n";
+    }
+
+    bool details = false;
+    for (const CultureReport& r : reports) {
+        if (r.Ok())
+            continue;
+        if (!details)
+            out << L"\n";
+        details = true;
+        std::wstring head = Pad(r.culture, width, false);
+        for (const std::wstring& line : DetailLines(r))
+            out << head << line << L"\n";
+    }
+    for (const std::wstring& name : skipped)
+        out << L"skipped  " << name << L" (not a culture name)\n";
+    if (layout && !layout->lines.empty()) {
+        out << L"\n";
+        for (const std::wstring& line : layout->lines)
+            out << line << L"\n";
+    }
+
+    size_t bad = 0;
+    for (const CultureReport& r : reports)
+        bad += r.Ok() ? 0 : 1;
+    out << L"\ncoverage: " << reports.size() << L" culture" << (reports.size() == 1 ? L"" : L"s") << L" checked, ";
+    if (bad == 0)
+        out << L"all complete\n";
+    else
+        out << bad << L" with problems\n";
+    if (layout) {
+        out << L"layout: ";
+        if (layout->overflows == 0 && layout->errors == 0)
+            out << L"every text fits\n";
+        else
+            out << layout->overflows << (layout->overflows == 1 ? L" text does" : L" texts do") << L" not fit, "
+                << layout->errors << (layout->errors == 1 ? L" dialog" : L" dialogs") << L" not laid out\n";
+    }
+}
+
+}  // namespace
+
+const KelRmCommandSpec kKelRmCoverageSpec = {
+    L"coverage",
+    {L""},
+    L"missing, extra, broken and empty strings of\nevery culture against the reference",
+    {
+        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
+        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
+        {L"reference", L"C", L"the reference culture (default en-US)", KelRmOption::Use::Optional, 1},
+        {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+        {L"layout", nullptr, L"also the dialog texts that do not fit (as 'kelrm layout')", KelRmOption::Use::Optional,
+         1},
+    },
+    L"Compares the string tables of F\\<culture>\\<B>Res.dll for every culture folder\n"
+    L"under F that holds one with those of the reference culture (default en-US):\n"
+    L"  missing   ids of the reference that the culture lacks\n"
+    L"  extra     ids of the culture that the reference lacks\n"
+    L"  inserts   strings whose FormatMessage inserts (%1 .. %99 with their !type!)\n"
+    L"            or printf conversions (%s, %d, ...) differ from the reference's\n"
+    L"  empty     translations that are empty or blank where the reference is not\n"
+    L"  language  string tables in another language than the folder's culture\n"
+    L"  error     a culture DLL that cannot be read (or a folder in its place)\n"
+    L"A folder whose name is not a culture is listed as skipped. With --layout, the\n"
+    L"findings of 'kelrm layout' follow (the reference's dialogs too).\n",
+    L"Exit code 1 when any culture has a problem, 0 when every one is complete,\n"
+    L"2 when the folder or the reference DLL cannot be read.\n"};
+
+int KelRmCoverageCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, kKelRmCoverageSpec);
+    if (cmd.Help()) {
+        KelRmOut() << KelRmCommandHelp(kKelRmCoverageSpec);
+        return 0;
+    }
+    cmd.ExpectPositionals(0, L"");
+    std::wstring folder = cmd.Required(L"folder");
+    std::wstring base = cmd.Required(L"base");
+    std::wstring referenceCulture = cmd.Value(L"reference", L"en-US");
+    std::wstring fileName = base + L"Res.dll";
+
+    std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, fileName);
+    KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, fileName, referenceCulture);
+    referenceCulture = referenceFolder.name;
+    const std::wstring referenceFile = referenceFolder.file;
+
+    KelRmStringMap reference = KelRmResourceImage(referenceFile).ReadStrings();
+
+    std::vector<CultureReport> reports;
+    std::vector<std::wstring> skipped;
+    bool ok = true;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const KelRmCultureFolder& f = folders[i];
+        if (f.kind == KelRmCultureFolder::Kind::NotACulture) {
+            skipped.push_back(f.name);
+            continue;
+        }
+        if (KelRmShowProgress()) {
+            KelRmErr() << L"kelrm coverage: [" << (i + 1) << L"/" << folders.size() << L"] " << f.name << L"\n";
+            KelRmErr().Flush();
+        }
+        if (f.kind == KelRmCultureFolder::Kind::DllIsFolder) {
+            CultureReport r;
+            r.culture = f.name;
+            r.file = f.file;
+            r.error = L"is a folder, not a DLL";
+            reports.push_back(r);
+        } else {
+            reports.push_back(Compare(f.name, f.file, reference));
+        }
+        ok = ok && reports.back().Ok();
+    }
+
+    KelRmLayoutSummary layout;
+    bool withLayout = cmd.Flag(L"layout");
+    if (withLayout) {
+        layout = KelRmLayoutOfFolder(folder, base, referenceCulture);
+        ok = ok && layout.overflows == 0 && layout.errors == 0;
+    }
+    if (cmd.Flag(L"json"))
+        WriteJson(folder, base, referenceCulture, referenceFile, reference.size(), reports, skipped,
+                  withLayout ? &layout : nullptr, ok);
+    else
+        WriteTable(referenceCulture, referenceFile, reference.size(), reports, skipped, withLayout ? &layout : nullptr);
+    return ok ? 0 : 1;
+}
+
+std::vector<std::wstring> KelRmCoverageLinesOf(const KelRmStringMap& reference, const std::wstring& culture,
+                                               const std::wstring& file)
+{
+    return DetailLines(Compare(culture, file, reference));
+}

@@ -1,0 +1,171 @@
+// kelrm diff: what changed in the string tables between two builds.
+#include "Commands/KelRmCommands.h"
+
+#include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmDiffClassify.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmToolText.h"
+
+namespace {
+
+// One change of one culture (none when two DLLs are compared).
+struct Change : KelRmStringChange
+{
+    std::wstring culture;
+    const wchar_t* Kind() const { return KelRmChangeName(kind); }
+};
+
+struct CultureChange
+{
+    std::wstring culture;
+    std::wstring kind;  // added, removed
+    std::wstring file;
+};
+
+void Compare(const std::wstring& culture, const KelRmStringMap& before, const KelRmStringMap& after,
+             std::vector<Change>& changes)
+{
+    for (const KelRmStringChange& change : KelRmCompareStrings(before, after)) {
+        Change c;
+        static_cast<KelRmStringChange&>(c) = change;
+        c.culture = culture;
+        changes.push_back(c);
+    }
+}
+
+// The culture folders of a set, those that are cultures only.
+std::vector<KelRmCultureFolder> Cultures(const std::wstring& folder, const std::wstring& fileName)
+{
+    std::vector<KelRmCultureFolder> all = KelRmListCultureFolders(folder, fileName);
+    std::vector<KelRmCultureFolder> cultures;
+    for (const KelRmCultureFolder& f : all) {
+        if (f.kind == KelRmCultureFolder::Kind::Culture)
+            cultures.push_back(f);
+    }
+    return cultures;
+}
+
+std::vector<std::wstring> NamesOf(const std::vector<KelRmCultureFolder>& folders)
+{
+    std::vector<std::wstring> names;
+    for (const KelRmCultureFolder& f : folders)
+        names.push_back(f.name);
+    return names;
+}
+
+KelRmStringMap Strings(const std::wstring& path)
+{
+    KelRmResourceImage image(path);
+    // A DLL without a table has no strings: everything of the other one is added or removed.
+    return image.HasStringTable() ? image.ReadStrings() : KelRmStringMap();
+}
+
+std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + KelRmEscapeForTable(text) + L"\"";
+}
+
+}  // namespace
+
+const KelRmCommandSpec kKelRmDiffSpec = {
+    L"diff",
+    {L"OLD NEW"},
+    L"ids added, removed and changed",
+    {
+        {L"base", L"B", L"compare the culture folders of OLD and NEW, <B>Res.dll in each", KelRmOption::Use::Optional,
+         1},
+        {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+    },
+    L"Compares the string tables of two resource DLLs, or with --base the\n"
+    L"F\\<culture>\\<B>Res.dll of two culture folders culture by culture, and lists\n"
+    L"the ids added, removed and changed, with old and new text. A culture found\n"
+    L"in one folder only is listed as added or removed as a whole.\n",
+    L"Exit code 0 when the tables are equal, 1 when they differ, 2 on errors.\n"};
+
+int KelRmDiffCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, kKelRmDiffSpec);
+    if (cmd.Help()) {
+        KelRmOut() << KelRmCommandHelp(kKelRmDiffSpec);
+        return 0;
+    }
+    cmd.ExpectPositionals(2, L"the OLD and NEW DLLs (or folders with --base)");
+    const std::wstring& oldPath = cmd.Positionals()[0];
+    const std::wstring& newPath = cmd.Positionals()[1];
+
+    std::vector<Change> changes;
+    std::vector<CultureChange> cultures;
+    if (cmd.Has(L"base")) {
+        std::wstring fileName = cmd.Required(L"base") + L"Res.dll";
+        std::vector<KelRmCultureFolder> before = Cultures(oldPath, fileName);
+        std::vector<KelRmCultureFolder> after = Cultures(newPath, fileName);
+        KelRmCulturePairing pairing = KelRmPairCultures(NamesOf(before), NamesOf(after));
+        for (const auto& pair : pairing.both)
+            Compare(before[pair.first].name, Strings(before[pair.first].file), Strings(after[pair.second].file),
+                    changes);
+        for (size_t i : pairing.removed)
+            cultures.push_back(CultureChange{before[i].name, L"removed", before[i].file});
+        for (size_t j : pairing.added)
+            cultures.push_back(CultureChange{after[j].name, L"added", after[j].file});
+    } else {
+        Compare(L"", Strings(oldPath), Strings(newPath), changes);
+    }
+
+    size_t added = 0, removed = 0, changed = 0;
+    for (const Change& c : changes) {
+        added += c.kind == KelRmStringChange::Kind::Added ? 1 : 0;
+        removed += c.kind == KelRmStringChange::Kind::Removed ? 1 : 0;
+        changed += c.kind == KelRmStringChange::Kind::Changed ? 1 : 0;
+    }
+    const bool equal = changes.empty() && cultures.empty();
+
+    KelRmStream& out = KelRmOut();
+    if (cmd.Flag(L"json")) {
+        out << L"{\n  \"old\": " << KelRmJsonString(oldPath) << L",\n  \"new\": " << KelRmJsonString(newPath);
+        if (cmd.Has(L"base")) {
+            out << L",\n  \"cultures\": [";
+            for (size_t i = 0; i < cultures.size(); ++i)
+                out << (i != 0 ? L"," : L"") << L"\n    {\"culture\": " << KelRmJsonString(cultures[i].culture)
+                    << L", \"change\": " << KelRmJsonString(cultures[i].kind) << L", \"file\": "
+                    << KelRmJsonString(cultures[i].file) << L"}";
+            out << (cultures.empty() ? L"]" : L"\n  ]");
+        }
+        out << L",\n  \"changes\": [";
+        for (size_t i = 0; i < changes.size(); ++i) {
+            const Change& c = changes[i];
+            out << (i != 0 ? L"," : L"") << L"\n    {";
+            if (cmd.Has(L"base"))
+                out << L"\"culture\": " << KelRmJsonString(c.culture) << L", ";
+            out << L"\"change\": " << KelRmJsonString(c.Kind()) << L", \"id\": " << c.id << L", \"old\": "
+                << (c.kind == KelRmStringChange::Kind::Added ? std::wstring(L"null") : KelRmJsonString(c.oldText))
+                << L", \"new\": "
+                << (c.kind == KelRmStringChange::Kind::Removed ? std::wstring(L"null") : KelRmJsonString(c.newText))
+                << L"}";
+        }
+        out << (changes.empty() ? L"]" : L"\n  ]") << L",\n  \"added\": " << added << L",\n  \"removed\": " << removed
+            << L",\n  \"changed\": " << changed << L",\n  \"equal\": " << (equal ? L"true" : L"false") << L"\n}\n";
+    } else {
+        for (const CultureChange& c : cultures)
+            out << c.culture << L"  " << c.kind << L" culture  " << c.file << L"\n";
+        for (const Change& c : changes) {
+            if (!c.culture.empty())
+                out << c.culture << L"  ";
+            out << (c.kind == KelRmStringChange::Kind::Changed ? L"changed "
+                    : c.kind == KelRmStringChange::Kind::Added ? L"added   "
+                                                               : L"removed ")
+                << c.id << L"  ";
+            if (c.kind == KelRmStringChange::Kind::Changed)
+                out << Quoted(c.oldText) << L" -> " << Quoted(c.newText);
+            else
+                out << Quoted(c.kind == KelRmStringChange::Kind::Added ? c.newText : c.oldText);
+            out << L"\n";
+        }
+        out << L"diff: " << added << L" added, " << removed << L" removed, " << changed << L" changed";
+        if (cmd.Has(L"base"))
+            out << L"; " << cultures.size() << L" culture" << (cultures.size() == 1 ? L"" : L"s")
+                << L" added or removed";
+        out << L"\n";
+    }
+    return equal ? 0 : 1;
+}

@@ -1,0 +1,187 @@
+// kelrm export: the strings of a reference DLL as a file for translators.
+#include "Commands/KelRmCommands.h"
+
+#include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmExportReview.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Files/KelRmFiles.h"
+#include "Formats/KelRmTranslationFile.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmToolText.h"
+
+#include <algorithm>
+
+namespace {
+
+KelRmTranslationFormat Format(const KelRmCommandLine& cmd)
+{
+    bool po = cmd.Flag(L"po");
+    bool xliff = cmd.Flag(L"xliff");
+    if (po == xliff)
+        throw KelRmToolError{L"", L"give one of --po and --xliff"};
+    return po ? KelRmTranslationFormat::Po : KelRmTranslationFormat::Xliff;
+}
+
+std::wstring FileName(const std::wstring& path)
+{
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+void CheckCulture(const std::wstring& option, const std::wstring& culture)
+{
+    if (KelRmCultureLanguage(culture) == 0)
+        throw KelRmToolError{L"", L"option --" + option + L": '" + culture + L"' is not a culture name"};
+}
+
+KelRmReviewCounts Export(const std::wstring& referencePath, const std::wstring& translationPath,
+                         const std::wstring& previousPath, const std::wstring& sourceCulture,
+                         const std::wstring& culture, KelRmTranslationFormat format, const std::wstring& out)
+{
+    KelRmStringMap reference = KelRmResourceImage(referencePath).ReadStrings();
+    KelRmStringMap translation;
+    if (!translationPath.empty()) {
+        KelRmResourceImage image(translationPath);
+        if (image.HasStringTable())
+            translation = image.ReadStrings();
+    }
+    KelRmStringMap previous;
+    if (!previousPath.empty())
+        previous = KelRmResourceImage(previousPath).ReadStrings();
+
+    KelRmTranslation file;
+    file.original = FileName(referencePath);
+    file.sourceCulture = sourceCulture;
+    file.culture = culture;
+    file.units = KelRmBuildUnits(reference, translation, previousPath.empty() ? nullptr : &previous);
+    KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
+    for (const KelRmTranslationUnit& unit : file.units) {
+        if (KelRmHasLoneSurrogate(unit.source) || KelRmHasLoneSurrogate(unit.target))
+            KelRmErr() << L"kelrm export: " << out << L": id " << unit.id
+                       << L": half a surrogate pair, written as U+FFFD (an import will not restore it)\n";
+    }
+
+    return KelRmCountReview(file.units);
+}
+
+void Report(const std::wstring& culture, const KelRmReviewCounts& counts, const std::wstring& out)
+{
+    if (KelRmQuiet())
+        return;
+    KelRmOut() << L"export: " << culture << L": " << counts.total << L" strings, " << counts.translated
+               << L" translated, " << counts.fuzzy << L" to review, "
+               << (counts.total - counts.translated - counts.fuzzy) << L" untranslated -> " << out << L"\n";
+}
+
+}  // namespace
+
+const KelRmCommandSpec kKelRmExportSpec = {
+    L"export",
+    {L"REFERENCE.dll", L""},
+    L"the strings as a file for translators",
+    {
+        {L"translation", L"DLL", L"the current translation DLL", KelRmOption::Use::Optional, 1},
+        {L"language", L"C", L"the translation's culture", KelRmOption::Use::Required, 1},
+        {L"folder", L"F", L"export every culture folder of F", KelRmOption::Use::Required, 2},
+        {L"base", L"B", L"with --folder: <B>Res.dll in each", KelRmOption::Use::Required, 2},
+        {L"reference", L"C", L"with --folder: the reference (default en-US)", KelRmOption::Use::Optional, 2},
+        {L"po", nullptr, L"write gettext PO", KelRmOption::Use::OneOf, 3},
+        {L"xliff", nullptr, L"write XLIFF 1.2", KelRmOption::Use::OneOf, 3},
+        {L"out", L"FILE", L"the file to write", KelRmOption::Use::Required, 1},
+        {L"out-dir", L"D", L"with --folder: the folder to write to", KelRmOption::Use::Required, 2},
+        {L"previous-reference", L"OLD.dll", L"the reference the translation was made from", KelRmOption::Use::Optional,
+         1},
+        {L"source-language", L"C", L"the reference's culture (default en-US)", KelRmOption::Use::Optional, 1},
+    },
+    L"Writes the strings of the reference DLL (the source language) as a gettext PO\n"
+    L"or an XLIFF 1.2 file for translators of culture C: one entry per string id\n"
+    L"(PO msgctxt, XLIFF resname), the reference text as the source, the text of\n"
+    L"the current translation DLL (--translation) as the translation, or empty.\n"
+    L"Notes name the inserts and printf conversions a translation must keep.\n"
+    L"\n"
+    L"With --previous-reference, a text changed since the translation was made is\n"
+    L"marked for review (PO fuzzy with the old text as #| msgid, XLIFF\n"
+    L"needs-review-translation), and an id new since then is left untranslated.\n",
+    L"With --folder, every culture folder F\\<C>\\<B>Res.dll other than the reference\n"
+    L"is exported against F\\<reference>\\<B>Res.dll, to D\\<C>.po or D\\<C>.xlf; a\n"
+    L"culture DLL that cannot be read is reported and the others are written\n"
+    L"(exit 1).\n"
+    L"A translation whose inserts differ from the reference's is marked for review.\n"
+    L"Files are written to a temporary name and renamed when complete.\n"};
+
+int KelRmExportCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, kKelRmExportSpec);
+    if (cmd.Help()) {
+        KelRmOut() << KelRmCommandHelp(kKelRmExportSpec);
+        return 0;
+    }
+    KelRmTranslationFormat format = Format(cmd);
+
+    if (!cmd.Has(L"folder")) {
+        cmd.ExpectPositionals(1, L"the reference DLL");
+        const std::wstring& reference = cmd.Positionals()[0];
+        std::wstring culture = cmd.Required(L"language");
+        CheckCulture(L"language", culture);
+        std::wstring sourceCulture = cmd.Value(L"source-language", L"en-US");
+        CheckCulture(L"source-language", sourceCulture);
+        std::wstring out = cmd.Required(L"out");
+        for (const wchar_t* input : {L"translation", L"previous-reference"}) {
+            if (cmd.Has(input))
+                KelRmRefuseOverwrite(cmd.Value(input), out);
+        }
+        KelRmRefuseOverwrite(reference, out);
+        KelRmReviewCounts counts = Export(reference, cmd.Value(L"translation"), cmd.Value(L"previous-reference"),
+                                          sourceCulture, culture, format, out);
+        Report(culture, counts, out);
+        return 0;
+    }
+
+    cmd.ExpectPositionals(0, L"");
+    std::wstring folder = cmd.Required(L"folder");
+    std::wstring base = cmd.Required(L"base");
+    std::wstring referenceCulture = cmd.Value(L"reference", L"en-US");
+    std::wstring outDir = cmd.Required(L"out-dir");
+    DWORD attributes = GetFileAttributesW(outDir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        throw KelRmToolError{outDir, L"folder not found"};
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw KelRmToolError{outDir, L"is a file, not a folder"};
+
+    std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, base + L"Res.dll");
+    KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, base + L"Res.dll", referenceCulture);
+
+    size_t done = 0;
+    size_t failed = 0;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const KelRmCultureFolder& f = folders[i];
+        if (f.kind != KelRmCultureFolder::Kind::Culture) {
+            if (!KelRmQuiet())
+                KelRmErr() << L"kelrm export: " << f.file << L": skipped ("
+                           << (f.kind == KelRmCultureFolder::Kind::NotACulture ? L"not a culture name"
+                                                                               : L"a folder, not a DLL")
+                           << L")\n";
+            continue;
+        }
+        if (KelRmShowProgress()) {
+            KelRmErr() << L"kelrm export: [" << (i + 1) << L"/" << folders.size() << L"] " << f.name << L"\n";
+            KelRmErr().Flush();
+        }
+        std::wstring out = KelRmJoinPath(outDir, f.name + (format == KelRmTranslationFormat::Po ? L".po" : L".xlf"));
+        try {
+            KelRmReviewCounts counts =
+                Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
+            Report(f.name, counts, out);
+            ++done;
+        } catch (const KelRmToolError& error) {
+            // One unreadable culture does not hold up the others' files.
+            if (error.file != f.file)
+                throw;
+            KelRmErr() << L"kelrm export: " << error.file << L": " << error.reason << L"\n";
+            ++failed;
+        }
+    }
+    if (done == 0 && failed == 0)
+        throw KelRmToolError{folder, L"holds no culture besides the reference " + referenceFolder.name};
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,111 @@
+// kelrm import: a translated resource DLL from a translation file and the
+// reference DLL, without a resource compiler.
+#include "Commands/KelRmCommands.h"
+
+#include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmImportMerge.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Files/KelRmFiles.h"
+#include "Formats/KelRmTranslationFile.h"
+#include "Image/KelRmDllWriter.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmToolText.h"
+
+const KelRmCommandSpec kKelRmImportSpec = {
+    L"import",
+    {L"FILE"},
+    L"the translated DLL from a PO or XLIFF file",
+    {
+        {L"template", L"REFERENCE.dll", L"the reference DLL the translation is a copy of", KelRmOption::Use::Required,
+         1},
+        {L"out", L"OUT.dll", L"the DLL to write", KelRmOption::Use::Required, 1},
+        {L"untranslated", L"omit", L"leave out what has no usable translation", KelRmOption::Use::Optional, 1},
+        {L"force", nullptr, L"write even when inserts or conversions differ", KelRmOption::Use::Optional, 1},
+        {L"language", L"C", L"the translation's culture (default: FILE's own)", KelRmOption::Use::Optional, 1},
+    },
+    L"Builds the resource DLL of a translation: a copy of the reference DLL with\n"
+    L"every other resource kept and its string tables replaced by tables in the\n"
+    L"translation's language. FILE is a PO or an XLIFF file (recognised by its\n"
+    L"content); its Language header or target-language names the culture, or\n"
+    L"--language does.\n"
+    L"\n"
+    L"Untranslated entries, entries to review (PO fuzzy, XLIFF needs-... states or\n"
+    L"approved=\"no\") and entries whose source text is no longer the reference's\n"
+    L"take the reference text, as gettext falls back to the source; with\n"
+    L"--untranslated omit they are left out. Ids the reference does not have are\n"
+    L"ignored. The template's string tables in every language are removed: the\n"
+    L"loader would otherwise pick them over the translation's for some users.\n",
+    L"A translation whose FormatMessage inserts or printf conversions differ from\n"
+    L"the reference's is reported per id and nothing is written (exit 1), unless\n"
+    L"--force. OUT.dll is written to a temporary name beside it and renamed when\n"
+    L"complete; it may not be the template or FILE.\n"};
+
+int KelRmImportCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, kKelRmImportSpec);
+    if (cmd.Help()) {
+        KelRmOut() << KelRmCommandHelp(kKelRmImportSpec);
+        return 0;
+    }
+    cmd.ExpectPositionals(1, L"the translation file (PO or XLIFF)");
+    const std::wstring& path = cmd.Positionals()[0];
+    std::wstring templatePath = cmd.Required(L"template");
+    std::wstring out = cmd.Required(L"out");
+    std::wstring untranslated = cmd.Value(L"untranslated", L"reference");
+    if (untranslated != L"omit" && untranslated != L"reference")
+        throw KelRmToolError{L"", L"option --untranslated takes 'omit' or 'reference', not '" + untranslated + L"'"};
+    const bool omit = untranslated == L"omit";
+    KelRmRefuseOverwrite(templatePath, out);
+    KelRmRefuseOverwrite(path, out);
+
+    KelRmTranslation translation = KelRmReadTranslation(path);
+    std::wstring culture = cmd.Has(L"language") ? cmd.Value(L"language") : translation.culture;
+    if (culture.empty())
+        throw KelRmToolError{path, L"names no language (PO Language header, XLIFF target-language); give --language"};
+    LANGID language = KelRmCultureLanguage(culture);
+    if (language == 0)
+        throw KelRmToolError{cmd.Has(L"language") ? std::wstring() : path, L"'" + culture + L"' is not a culture name"};
+
+    std::vector<KelRmStringBlock> templateBlocks;
+    KelRmStringMap reference;
+    {
+        KelRmResourceImage image(templatePath);
+        reference = image.ReadStrings();
+        templateBlocks = image.ReadAllBlocks();
+    }
+
+    const KelRmImportMerge merge = KelRmMergeImport(reference, translation.units, omit);
+
+    KelRmStream& err = KelRmErr();
+    for (const KelRmImportTooLong& t : merge.tooLong)
+        err << L"kelrm import: " << path << L": line " << t.line << L": id " << t.id << L": " << t.length
+            << L" UTF-16 units, more than a table entry holds (" << kKelRmMaxEntry << L")\n";
+    for (const KelRmImportMismatch& m : merge.mismatches)
+        err << L"kelrm import: " << path << L": line " << m.line << L": id " << m.id
+            << L": inserts differ: reference \"" << KelRmEscapeForTable(m.reference) << L"\"  translation \""
+            << KelRmEscapeForTable(m.translation) << L"\"\n";
+    if (merge.Refused(cmd.Flag(L"force"))) {
+        err << L"kelrm import: nothing written";
+        if (merge.tooLong.empty())
+            err << L" (--force writes the translations as they are)";
+        err << L"\n";
+        return 1;
+    }
+    if (merge.strings.empty())
+        throw KelRmToolError{path, L"no string would be written (every entry untranslated, with --untranslated omit)"};
+
+    KelRmWriteStringDll(templatePath, out, templateBlocks, KelRmBlocksOf(merge.strings, language));
+
+    if (!KelRmQuiet()) {
+        KelRmOut() << L"import: " << merge.strings.size() << L" strings in " << KelRmLanguageName(language) << L" ("
+                   << merge.translated << L" translated, " << merge.review << L" to review, " << merge.stale
+                   << L" with a changed source, " << merge.missing << L" untranslated"
+                   << (omit ? L", left out" : L", as the reference text") << L")";
+        if (merge.unknown > 0)
+            KelRmOut() << L"; " << merge.unknown << L" ids not in the template ignored";
+        if (!merge.mismatches.empty())
+            KelRmOut() << L"; " << merge.mismatches.size() << L" with differing inserts written (--force)";
+        KelRmOut() << L" -> " << out << L"\n";
+    }
+    return 0;
+}

@@ -1,0 +1,330 @@
+// kelrm resolve: the culture search as the resource manager runs it.
+//
+// The candidate list is the search order the library itself takes from the
+// support library (KelGetCultureSearchOrder), with each file probed the way
+// the library loads it; the answer comes from a real registration
+// (KelRmRegisterResourceDllW / KelRmRegisterCultureResourceDllW) and the
+// manager's GetDllPath, so it is the library's, not a re-implementation.
+#include "Commands/KelRmCommands.h"
+
+#include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmResolveSteps.h"
+#include "Image/KelRmStringTable.h"
+#include "Loading/KelRmLibraryWatch.h"
+#include "Text/KelRmToolText.h"
+
+#include <KelResMgr.h>
+#include <KelSystemToolsExtras.h>
+
+#include <windows.h>
+
+namespace {
+
+const wchar_t kModuleKey[] = L"kelrm.resolve";
+
+// Reads the requested and fallback cultures of a context the way the
+// library's culture search sees them: through the support library's base part.
+class ContextProbe : public KelCulture
+{
+public:
+    explicit ContextProbe(KelCultureContext context) : KelCulture(context) {}
+    KelCultureValue Requested() const { return m_requested; }
+    KelCultureValue Fallback() const { return m_fallback; }
+};
+
+class ContextHolder
+{
+public:
+    ContextHolder() : m_context(nullptr) {}
+    ~ContextHolder()
+    {
+        if (m_context != nullptr)
+            KelDestroyCultureContext(m_context);
+    }
+    ContextHolder(const ContextHolder&) = delete;
+    ContextHolder& operator=(const ContextHolder&) = delete;
+    KelCultureContext Get() const { return m_context; }
+    void Reset(KelCultureContext context) { m_context = context; }
+
+private:
+    KelCultureContext m_context;
+};
+
+// Sets the process's UI culture and list of UI languages, and clears both on
+// every path.
+class UiOverride
+{
+public:
+    UiOverride() : m_set(false) {}
+    ~UiOverride()
+    {
+        if (m_set) {
+            KelClearPreferredUiCultures();
+            KelClearUiCulture();
+        }
+    }
+    UiOverride(const UiOverride&) = delete;
+    UiOverride& operator=(const UiOverride&) = delete;
+    bool Set(const std::vector<std::wstring>& names)
+    {
+        std::vector<const wchar_t*> list;
+        for (const std::wstring& name : names)
+            list.push_back(name.c_str());
+        m_set = !list.empty() && KelSetUiCulture(list[0]) != FALSE;
+        if (m_set && !KelSetPreferredUiCultures(list.data(), static_cast<int>(list.size())))
+            return false;
+        return m_set;
+    }
+
+private:
+    bool m_set;
+};
+
+std::wstring CultureName(KelCultureValue culture)
+{
+    const wchar_t* name = KelGetCultureName(culture);
+    return name != nullptr ? name : L"";
+}
+
+void CheckCultureName(const std::wstring& option, const std::wstring& name)
+{
+    if (KelGetCulture(name.c_str()) == nullptr)
+        throw KelRmToolError{L"", L"option --" + option + L": '" + name + L"' is not a culture name"};
+}
+
+bool Loads(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr)
+        return false;
+    FreeLibrary(module);
+    return true;
+}
+
+// "de-CH,fr-FR" as its names; an empty entry is not a culture name.
+std::vector<std::wstring> SplitList(const std::wstring& text)
+{
+    std::vector<std::wstring> names;
+    size_t nStart = 0;
+    for (;;) {
+        const size_t nComma = text.find(L',', nStart);
+        names.push_back(text.substr(nStart, nComma == std::wstring::npos ? std::wstring::npos : nComma - nStart));
+        if (nComma == std::wstring::npos)
+            return names;
+        nStart = nComma + 1;
+    }
+}
+
+std::wstring OrDash(const std::wstring& text)
+{
+    return text.empty() ? std::wstring(L"-") : text;
+}
+
+std::wstring Pad(const std::wstring& text, size_t width)
+{
+    return text.size() >= width ? text + L" " : text + std::wstring(width - text.size(), L' ');
+}
+
+// What resolve found: the candidates probed and the library's answer.
+struct Answer
+{
+    std::wstring folder;
+    std::wstring base;
+    std::wstring fileName;
+    std::vector<KelRmCandidate> candidates;
+    bool registered = false;
+    bool loaded = false;
+    std::wstring dllPath;
+    bool withId = false;
+    int id = 0;
+    bool stringFound = false;
+    std::wstring text;
+    std::wstring damage;  // why the string was not read, when the DLL is damaged
+};
+
+void WriteJson(const Answer& a, const KelRmLibraryWatch& watch)
+{
+    KelRmStream& out = KelRmOut();
+    out << L"{\n  \"folder\": " << KelRmJsonString(a.folder) << L",\n  \"base\": " << KelRmJsonString(a.base)
+        << L",\n  \"file\": " << KelRmJsonString(a.fileName) << L",\n  \"candidates\": [";
+    const wchar_t* separator = L"\n";
+    for (const KelRmCandidate& c : a.candidates) {
+        out << separator << L"    {\"step\": " << KelRmJsonString(c.step) << L", \"culture\": "
+            << (c.culture.empty() ? L"null" : KelRmJsonString(c.culture)) << L", \"path\": " << KelRmJsonString(c.path)
+            << L", \"found\": " << (c.found ? L"true" : L"false") << L"}";
+        separator = L",\n";
+    }
+    out << L"\n  ],\n  \"registered\": " << (a.registered ? L"true" : L"false") << L",\n  \"loaded\": "
+        << (a.loaded ? KelRmJsonString(a.dllPath) : std::wstring(L"null"));
+    if (a.withId) {
+        out << L",\n  \"string\": {\"id\": " << a.id << L", \"text\": "
+            << (a.stringFound ? KelRmJsonString(a.text) : std::wstring(L"null"));
+        if (!a.damage.empty())
+            out << L", \"error\": " << KelRmJsonString(a.damage);
+        out << L"}";
+    }
+    out << L",\n  \"checks\": [";
+    separator = L"";
+    for (const KelRmLibraryWatch::Check& check : watch.Checks()) {
+        out << separator << L"\n    {\"source\": " << KelRmJsonString(check.source) << L", \"line\": " << check.line
+            << L", \"text\": " << KelRmJsonString(check.text) << L"}";
+        separator = L",";
+    }
+    out << (watch.Checks().empty() ? L"]" : L"\n  ]") << L",\n  \"messages\": [";
+    separator = L"";
+    for (const std::wstring& box : watch.Boxes()) {
+        out << separator << KelRmJsonString(box);
+        separator = L", ";
+    }
+    out << L"]\n}\n";
+}
+
+void WriteTable(const Answer& a, const KelRmLibraryWatch& watch)
+{
+    KelRmStream& out = KelRmOut();
+    out << L"module " << a.base << L": " << a.fileName << L" under " << a.folder << L"\n\n";
+    out << L"step       culture   result   file\n";
+    for (const KelRmCandidate& c : a.candidates)
+        out << Pad(c.step, 11) << Pad(OrDash(c.culture), 10) << Pad(c.found ? L"found" : L"missing", 9) << c.path
+            << L"\n";
+    out << L"\nloaded: " << (a.loaded ? std::wstring(a.dllPath) : std::wstring(L"nothing")) << L"\n";
+    if (a.withId) {
+        out << L"string " << a.id << L": "
+            << (a.stringFound      ? L"\"" + KelRmEscapeForTable(a.text) + L"\""
+                : a.damage.empty() ? std::wstring(L"not found")
+                                   : L"not read: " + a.damage)
+            << L"\n";
+    }
+    for (const KelRmLibraryWatch::Check& check : watch.Checks())
+        out << L"check: " << check.source << L"(" << check.line << L"): " << check.text << L"\n";
+    for (const std::wstring& box : watch.Boxes())
+        out << L"message: " << KelRmEscapeForTable(box) << L"\n";
+}
+
+}  // namespace
+
+const KelRmCommandSpec kKelRmResolveSpec = {
+    L"resolve",
+    {L""},
+    L"the candidates in search order and the file\nthe resource manager loads",
+    {
+        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
+        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
+        {L"culture", L"C", L"the requested culture (a culture context is created for it)", KelRmOption::Use::Optional,
+         1},
+        {L"ui", L"C,...", L"the UI languages, most preferred first (default: the user's)", KelRmOption::Use::Optional,
+         1},
+        {L"fallback", L"C", L"the fallback culture (default: the current context's)", KelRmOption::Use::Optional, 1},
+        {L"id", L"N", L"also load string N through KelRmCString::LoadStringW", KelRmOption::Use::Optional, 1},
+        {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+    },
+    L"Registers module B with folder F through the resource manager and reports\n"
+    L"the candidates in the order the manager tries them, each found or missing,\n"
+    L"each culture C as F\\<C>\\<B>Res.dll, with the rule that put it there:\n"
+    L"  requested   the requested culture (--culture)\n"
+    L"  ui          the user-interface culture\n"
+    L"  preferred   one of the user's other UI languages, in their order\n"
+    L"  fallback    the fallback culture\n"
+    L"  parent      the parent of the culture before it (de-AT -> de)\n"
+    L"  default     the regional culture the one before it stands for (de -> de-DE)\n"
+    L"  plain       <B>Res.dll through the system's DLL search\n"
+    L"  trimmed     <B>Res.dll with the characters of \"Res.dll\" trimmed from its end\n"
+    L"No culture is tried twice. Then the file the manager actually loaded (its\n"
+    L"GetDllPath). The first of the --ui languages is the user-interface culture.\n",
+    L"The manager's message boxes and check reports are printed, not shown.\n"
+    L"Exit code 0 when a DLL was loaded, 1 when none was found, 2 on errors.\n"};
+
+int KelRmResolveCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, kKelRmResolveSpec);
+    if (cmd.Help()) {
+        KelRmOut() << KelRmCommandHelp(kKelRmResolveSpec);
+        return 0;
+    }
+    cmd.ExpectPositionals(0, L"");
+    const std::wstring folder = cmd.Required(L"folder");
+    const std::wstring base = cmd.Required(L"base");
+    const std::wstring fileName = base + L"Res.dll";
+    const bool withId = cmd.Has(L"id");
+    const int id = cmd.Number(L"id", 0, 0, 65535);
+    for (const wchar_t* option : {L"culture", L"fallback"}) {
+        if (cmd.Has(option))
+            CheckCultureName(option, cmd.Value(option));
+    }
+    const std::vector<std::wstring> languages = SplitList(cmd.Value(L"ui"));
+    if (cmd.Has(L"ui")) {
+        for (const std::wstring& name : languages)
+            CheckCultureName(L"ui", name);
+    }
+    DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw KelRmToolError{folder, L"folder not found"};
+
+    UiOverride ui;
+    if (cmd.Has(L"ui") && !ui.Set(languages))
+        throw KelRmToolError{L"",
+                             L"option --ui: the user-interface culture cannot be set to '" + cmd.Value(L"ui") + L"'"};
+
+    // Without --culture or --fallback the registration uses the current
+    // context, as a client that passes no context does.
+    ContextHolder context;
+    if (cmd.Has(L"culture") || cmd.Has(L"fallback")) {
+        std::wstring fallback = cmd.Value(L"fallback");
+        if (fallback.empty()) {
+            ContextProbe current(KelGetCurrentCultureContext());
+            fallback = CultureName(current.Fallback());
+        }
+        std::wstring requested = cmd.Value(L"culture");
+        context.Reset(KelCreateCultureContext(requested.empty() ? nullptr : requested.c_str(), nullptr,
+                                              fallback.empty() ? nullptr : fallback.c_str()));
+        if (context.Get() == nullptr)
+            throw KelRmToolError{L"", L"the culture context cannot be created"};
+    }
+
+    std::vector<KelRmSearchStep> order;
+    {
+        ContextProbe probe(context.Get() != nullptr ? context.Get() : KelGetCurrentCultureContext());
+        KelCultureStep steps[KEL_MAX_CULTURE_STEPS] = {};
+        const int nSteps = KelGetCultureSearchOrder(probe.Requested(), probe.Fallback(), steps, KEL_MAX_CULTURE_STEPS);
+        for (int i = 0; i < nSteps && i < KEL_MAX_CULTURE_STEPS; ++i)
+            order.push_back(KelRmSearchStep{KelGetCultureRuleName(steps[i].rule), CultureName(steps[i].culture)});
+    }
+    std::vector<KelRmCandidate> candidates = KelRmResolveCandidates(order, folder, fileName);
+    for (KelRmCandidate& c : candidates)
+        c.found = Loads(c.path);
+
+    // The library's own answer.
+    KelRmLibraryWatch watch;
+    bool registered = context.Get() != nullptr
+                          ? KelRmRegisterCultureResourceDllW(kModuleKey, folder.c_str(), base.c_str(), context.Get())
+                          : KelRmRegisterResourceDllW(kModuleKey, folder.c_str(), base.c_str());
+    KelRmCString dllPath;
+    bool loaded = false;
+    bool stringFound = false;
+    KelRmCString text;
+    std::wstring damage;
+    if (KelRmResourceManager* manager = KelRmResourceManager::GetInstance()) {
+        manager->GetDllPath(CString(kModuleKey), dllPath, false);
+        loaded = !dllPath.IsEmpty();
+        if (withId && loaded) {
+            // The manager reads the table as the DLL says; a damaged one is caught here first.
+            try {
+                KelRmResourceImage checked(dllPath.GetString());
+                stringFound = text.LoadStringW(CString(kModuleKey), static_cast<UINT>(id), 0) != 0;
+            } catch (const KelRmToolError& error) {
+                damage = error.reason;
+            }
+        }
+    }
+    KelRmUnregisterResourceDllW(kModuleKey);
+
+    Answer answer{folder, base, fileName,    candidates,       registered, loaded, dllPath.GetString(),
+                  withId, id,   stringFound, text.GetString(), damage};
+    if (cmd.Flag(L"json"))
+        WriteJson(answer, watch);
+    else
+        WriteTable(answer, watch);
+    return loaded ? 0 : 1;
+}

@@ -1,0 +1,102 @@
+// kelrm strings: every string-table entry of one resource DLL.
+#include "Commands/KelRmCommands.h"
+
+#include "CommandLine/KelRmCommandLine.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmToolText.h"
+
+#include <cstdlib>
+#include <cwchar>
+
+namespace {
+
+std::wstring Row(UINT id, size_t length, const std::wstring& text)
+{
+    wchar_t head[48];
+    std::swprintf(head, 48, L"%6u  %6u  ", id, static_cast<unsigned>(length));
+    return head + text + L"\n";
+}
+
+LANGID Language(const std::wstring& text)
+{
+    wchar_t* end = nullptr;
+    unsigned long number = std::wcstoul(text.c_str(), &end, 0);
+    if (!text.empty() && end != nullptr && *end == L'\0' && number <= 0xFFFF)
+        return static_cast<LANGID>(number);
+    LANGID language = KelRmCultureLanguage(text);
+    if (language == 0)
+        throw KelRmToolError{L"",
+                             L"option --language: '" + text + L"' is neither a culture name nor a language number"};
+    return language;
+}
+
+}  // namespace
+
+const KelRmCommandSpec kKelRmStringsSpec = {
+    L"strings",
+    {L"DLL"},
+    L"every string-table entry (id, length, text)",
+    {
+        {L"language", L"L", L"the tables of language L only (de-DE, or a number: 0x0407)", KelRmOption::Use::Optional,
+         1},
+        {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+    },
+    L"Lists every string of the DLL's string tables, sorted by id, in the language\n"
+    L"LoadStringW picks. The DLL is mapped as a resource-only image: no code runs.\n",
+    L"The table has one line per string: id, length in UTF-16 units, and the text\n"
+    L"with \\\\, \\n, \\r, \\t, \\0 and \\xHH escapes so that each string stays on one line.\n"
+    L"The JSON object is {\"file\", \"count\", \"strings\": [{\"id\", \"length\", \"text\"}]}.\n"};
+
+int KelRmStringsCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, kKelRmStringsSpec);
+    if (cmd.Help()) {
+        KelRmOut() << KelRmCommandHelp(kKelRmStringsSpec);
+        return 0;
+    }
+    cmd.ExpectPositionals(1, L"the DLL to read");
+    const std::wstring& path = cmd.Positionals()[0];
+
+    KelRmResourceImage image(path);
+    KelRmStringMap strings;
+    if (cmd.Has(L"language")) {
+        LANGID language = Language(cmd.Value(L"language"));
+        std::wstring found;
+        for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
+            if (block.language != language) {
+                std::wstring name = KelRmLanguageName(block.language);
+                if (found.find(name) == std::wstring::npos)
+                    found += (found.empty() ? L"" : L", ") + name;
+                continue;
+            }
+            for (UINT i = 0; i < 16; ++i) {
+                if (!block.entries[i].empty())
+                    strings[(static_cast<UINT>(block.blockId) - 1) * 16 + i] = block.entries[i];
+            }
+        }
+        if (strings.empty())
+            throw KelRmToolError{path, L"has no strings in " + KelRmLanguageName(language) +
+                                           (found.empty() ? L"" : L" (its tables are in " + found + L")")};
+    } else {
+        strings = image.ReadStrings();
+    }
+
+    KelRmStream& out = KelRmOut();
+    if (cmd.Flag(L"json")) {
+        out << L"{\n  \"file\": " << KelRmJsonString(path) << L",\n  \"count\": " << strings.size()
+            << L",\n  \"strings\": [";
+        const wchar_t* separator = L"\n";
+        for (const auto& entry : strings) {
+            out << separator << L"    {\"id\": " << entry.first << L", \"length\": " << entry.second.size()
+                << L", \"text\": " << KelRmJsonString(entry.second) << L"}";
+            separator = L",\n";
+        }
+        out << L"\n  ]\n}\n";
+    } else {
+        out << L"    id  length  text\n";
+        for (const auto& entry : strings)
+            out << Row(entry.first, entry.second.size(), KelRmEscapeForTable(entry.second));
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "Decisions/KelRmImportMerge.h"
+
+#include "Text/KelRmPlaceholders.h"
+#include "Text/KelRmToolText.h"
+
+#include <map>
+
+KelRmImportMerge KelRmMergeImport(const KelRmStringMap& reference, const std::vector<KelRmTranslationUnit>& units,
+                                  bool omitUntranslated)
+{
+    std::map<UINT, const KelRmTranslationUnit*> byId;
+    for (const KelRmTranslationUnit& unit : units)
+        byId[unit.id] = &unit;
+
+    KelRmImportMerge merge;
+    for (const auto& ref : reference) {
+        auto it = byId.find(ref.first);
+        const KelRmTranslationUnit* unit = it != byId.end() ? it->second : nullptr;
+        bool use = unit != nullptr && !unit->target.empty() && !unit->fuzzy;
+        // A source that is no longer the reference's: the translation says something else.
+        if (use && unit->source != ref.second) {
+            use = false;
+            ++merge.stale;
+        } else if (unit == nullptr || unit->target.empty()) {
+            ++merge.missing;
+        } else if (!use) {
+            ++merge.review;
+        }
+        if (!use) {
+            if (!omitUntranslated)
+                merge.strings[ref.first] = ref.second;
+            continue;
+        }
+        if (!KelRmSamePlaceholders(ref.second, unit->target))
+            merge.mismatches.push_back(KelRmImportMismatch{ref.first, unit->line, KelRmDescribePlaceholders(ref.second),
+                                                           KelRmDescribePlaceholders(unit->target)});
+        if (unit->target.size() > kKelRmMaxEntry)
+            merge.tooLong.push_back(KelRmImportTooLong{unit->id, unit->line, unit->target.size()});
+        merge.strings[ref.first] = unit->target;
+        ++merge.translated;
+    }
+    for (const KelRmTranslationUnit& unit : units)
+        merge.unknown += reference.count(unit.id) == 0 ? 1 : 0;
+    return merge;
+}

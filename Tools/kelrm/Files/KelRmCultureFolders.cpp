@@ -1,0 +1,93 @@
+#include "Files/KelRmCultureFolders.h"
+
+#include "Files/KelRmFiles.h"
+#include "Text/KelRmToolText.h"
+
+#include <algorithm>
+#include <cwchar>
+
+bool KelRmLessNoCase(const std::wstring& a, const std::wstring& b)
+{
+    int c = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE);
+    if (c != CSTR_EQUAL)
+        return c == CSTR_LESS_THAN;
+    return a < b;
+}
+
+bool KelRmEqualNoCase(const std::wstring& a, const std::wstring& b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+LANGID KelRmCultureLanguage(const std::wstring& culture)
+{
+    if (culture.empty())
+        return 0;
+    // Neutral cultures ("de") are cultures too: the manager searches their folders.
+    LCID lcid = LocaleNameToLCID(culture.c_str(), LOCALE_ALLOW_NEUTRAL_NAMES);
+    // Names the system does not know come back as 0 or as the "custom" locales.
+    if (lcid == 0 || lcid == LOCALE_CUSTOM_UNSPECIFIED || lcid == LOCALE_CUSTOM_DEFAULT ||
+        lcid == LOCALE_CUSTOM_UI_DEFAULT)
+        return 0;
+    return LANGIDFROMLCID(lcid);
+}
+
+std::wstring KelRmLanguageName(LANGID language)
+{
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (language != 0 && LCIDToLocaleName(MAKELCID(language, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) > 0)
+        return name;
+    wchar_t buf[16];
+    std::swprintf(buf, 16, L"0x%04X", static_cast<unsigned>(language));
+    return buf;
+}
+
+std::vector<KelRmCultureFolder> KelRmListCultureFolders(const std::wstring& folder, const std::wstring& fileName)
+{
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        throw KelRmToolError{folder, L"folder not found"};
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw KelRmToolError{folder, L"is a file, not a folder"};
+
+    std::vector<KelRmCultureFolder> result;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(KelRmJoinPath(folder, L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return result;
+    do {
+        std::wstring name = data.cFileName;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
+            continue;
+        KelRmCultureFolder entry;
+        entry.name = name;
+        entry.file = KelRmJoinPath(KelRmJoinPath(folder, name), fileName);
+        DWORD dll = GetFileAttributesW(entry.file.c_str());
+        if (dll == INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (KelRmCultureLanguage(name) == 0)
+            entry.kind = KelRmCultureFolder::Kind::NotACulture;
+        else if (dll & FILE_ATTRIBUTE_DIRECTORY)
+            entry.kind = KelRmCultureFolder::Kind::DllIsFolder;
+        result.push_back(entry);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(result.begin(), result.end(),
+              [](const KelRmCultureFolder& a, const KelRmCultureFolder& b) { return KelRmLessNoCase(a.name, b.name); });
+    return result;
+}
+
+KelRmCultureFolder KelRmTakeReference(std::vector<KelRmCultureFolder>& folders, const std::wstring& folder,
+                                      const std::wstring& fileName, const std::wstring& culture)
+{
+    auto it = std::find_if(folders.begin(), folders.end(), [&](const KelRmCultureFolder& c) {
+        return c.kind == KelRmCultureFolder::Kind::Culture && KelRmEqualNoCase(c.name, culture);
+    });
+    if (it == folders.end())
+        throw KelRmToolError{KelRmJoinPath(KelRmJoinPath(folder, culture), fileName),
+                             L"file not found (the reference culture's DLL)"};
+    KelRmCultureFolder reference = *it;
+    folders.erase(it);
+    return reference;
+}

@@ -1,0 +1,123 @@
+#include "Files/KelRmFiles.h"
+
+#include "Text/KelRmToolText.h"
+
+#include <algorithm>
+
+namespace {
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return L".";
+    if (slash == 0 || (slash == 2 && path[1] == L':'))
+        return path.substr(0, slash + 1);
+    return path.substr(0, slash);
+}
+
+bool Identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    // No access rights needed: only the identity is asked for, and a file
+    // another program holds open must still be recognised.
+    KelRmFileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.Get() != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file.Get(), &info);
+}
+
+}  // namespace
+
+std::wstring KelRmTempFileBeside(const std::wstring& target)
+{
+    DWORD targetAttributes = GetFileAttributesW(target.c_str());
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw KelRmToolError{target, L"is a folder; give the path of the file to write"};
+    std::wstring folder = FolderOf(target);
+    DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw KelRmToolError{target, L"cannot be written: folder " + folder + L" does not exist"};
+    wchar_t tempName[MAX_PATH + 1] = {};
+    if (GetTempFileNameW(folder.c_str(), L"krm", 0, tempName) == 0)
+        throw KelRmToolError{target, L"cannot be written: " + KelRmSystemMessage(GetLastError(), folder)};
+    return tempName;
+}
+
+void KelRmMoveIntoPlace(KelRmTempFile& temp, const std::wstring& target)
+{
+    if (!MoveFileExW(temp.Path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw KelRmToolError{target, L"cannot be written: " + KelRmSystemMessage(GetLastError(), target)};
+    temp.Release();
+}
+
+bool KelRmSameFile(const std::wstring& a, const std::wstring& b)
+{
+    BY_HANDLE_FILE_INFORMATION ia = {};
+    BY_HANDLE_FILE_INFORMATION ib = {};
+    if (!Identity(a, ia) || !Identity(b, ib))
+        return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+void KelRmRefuseOverwrite(const std::wstring& input, const std::wstring& target)
+{
+    if (KelRmSameFile(input, target))
+        throw KelRmToolError{L"",
+                             L"--out " + target + L" is the input file " + input + L" itself; write to another file"};
+}
+
+std::string KelRmReadFileBytes(const std::wstring& path)
+{
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        throw KelRmToolError{path, L"file not found"};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        throw KelRmToolError{path, L"is a folder, not a file"};
+    KelRmFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE)
+        throw KelRmToolError{path, L"cannot be opened: " + KelRmSystemMessage(GetLastError(), path)};
+    std::string bytes;
+    char buffer[64 * 1024];
+    DWORD got = 0;
+    for (;;) {
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr))
+            throw KelRmToolError{path, L"cannot be read: " + KelRmSystemMessage(GetLastError(), path)};
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+void KelRmWriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    KelRmTempFile temp(KelRmTempFileBeside(path));
+    {
+        KelRmFileHandle file(
+            CreateFileW(temp.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.Get() == INVALID_HANDLE_VALUE)
+            throw KelRmToolError{path, L"cannot be written: " + KelRmSystemMessage(GetLastError(), path)};
+        size_t done = 0;
+        while (done < bytes.size()) {
+            DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+            DWORD written = 0;
+            if (!WriteFile(file.Get(), bytes.data() + done, piece, &written, nullptr) || written == 0)
+                throw KelRmToolError{path, L"cannot be written: " + KelRmSystemMessage(GetLastError(), path)};
+            done += written;
+        }
+        if (!FlushFileBuffers(file.Get()))
+            throw KelRmToolError{path, L"cannot be written: " + KelRmSystemMessage(GetLastError(), path)};
+    }
+    KelRmMoveIntoPlace(temp, path);
+}
+
+std::wstring KelRmJoinPath(const std::wstring& folder, const std::wstring& name)
+{
+    if (folder.empty())
+        return name;
+    wchar_t last = folder.back();
+    if (last == L'\\' || last == L'/' || last == L':')
+        return folder + name;
+    return folder + L"\\" + name;
+}
