@@ -58,7 +58,7 @@ function(kel_resmgr_install target)
   endforeach()
 endfunction()
 
-# kel_resmgr_check_coverage(<target> FOLDER <dir> BASE <base name> [REFERENCE <culture>])
+# kel_resmgr_check_coverage(<target> FOLDER <dir> BASE <base name> [REFERENCE <culture>] [LAYOUT])
 #
 # A build step of <target>: after it is built, `kelrm coverage` compares every
 # culture folder under <dir> holding <base name>Res.dll with the reference
@@ -67,8 +67,10 @@ endfunction()
 # translation or an unreadable DLL. The tool runs through
 # CMAKE_CROSSCOMPILING_EMULATOR (Wine) when there is one. Resource DLLs of
 # <target> made by kel_resmgr_add_resource_dll are built before the check.
+# With LAYOUT, a dialog text that does not fit its control (`coverage --layout`)
+# fails the build too.
 function(kel_resmgr_check_coverage target)
-  cmake_parse_arguments(ARG "" "FOLDER;BASE;REFERENCE" "" ${ARGN})
+  cmake_parse_arguments(ARG "LAYOUT" "FOLDER;BASE;REFERENCE" "" ${ARGN})
   if(NOT TARGET ${target} OR NOT ARG_FOLDER OR NOT ARG_BASE)
     message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): an existing target, FOLDER and BASE are required")
   endif()
@@ -77,10 +79,14 @@ function(kel_resmgr_check_coverage target)
   endif()
   set(emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   list(JOIN emulator "|" emulator)
+  set(layout "")
+  if(ARG_LAYOUT)
+    set(layout "|--layout")
+  endif()
   set(check ${target}_KelResMgrCoverage)
   add_custom_target(${check} ALL
     COMMAND ${CMAKE_COMMAND} "-DKEL_EMULATOR=${emulator}" "-DKEL_TOOL=$<TARGET_FILE:KelResMgr::kelrm>"
-            "-DKEL_ARGS=coverage|--folder|${ARG_FOLDER}|--base|${ARG_BASE}|--reference|${ARG_REFERENCE}"
+            "-DKEL_ARGS=coverage|--folder|${ARG_FOLDER}|--base|${ARG_BASE}|--reference|${ARG_REFERENCE}${layout}"
             -P ${_KEL_RESMGR_HELPERS_DIR}/KelResMgrRunTool.cmake
     COMMENT "Checking the translations of ${ARG_BASE} under ${ARG_FOLDER}"
     VERBATIM)

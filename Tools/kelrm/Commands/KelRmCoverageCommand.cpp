@@ -225,9 +225,14 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
         out << L"layout: ";
         if (layout->overflows == 0 && layout->errors == 0)
             out << L"every text fits\n";
-        else
-            out << layout->overflows << (layout->overflows == 1 ? L" text does" : L" texts do") << L" not fit, "
-                << layout->errors << (layout->errors == 1 ? L" dialog" : L" dialogs") << L" not laid out\n";
+        if (layout->overflows != 0)
+            out << layout->overflows << (layout->overflows == 1 ? L" text does" : L" texts do") << L" not fit";
+        if (layout->overflows != 0 && layout->errors != 0)
+            out << L", ";
+        if (layout->errors != 0)
+            out << layout->errors << (layout->errors == 1 ? L" dialog" : L" dialogs") << L" not laid out";
+        if (layout->overflows != 0 || layout->errors != 0)
+            out << L"\n";
     }
 }
 

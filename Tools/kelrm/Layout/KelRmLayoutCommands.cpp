@@ -235,8 +235,7 @@ int KelRmRunLayout(const KelRmLayoutRequest& request)
                 out << line << L"\n";
             out << (Lines(c).empty() ? L"" : L"\n") << L"layout: " << Plural(c.dialogs.size(), L"dialog", L"dialogs")
                 << L", " << Plural(c.Texts(), L"text", L"texts") << L", "
-                << (c.Overflows() == 0 ? std::wstring(L"all fit")
-                                       : KelRmNumber(static_cast<long long>(c.Overflows())) + L" do not fit")
+                << (c.Overflows() == 0 ? std::wstring(L"all fit") : Plural(c.Overflows(), L"does", L"do") + L" not fit")
                 << L"\n";
         }
         return c.Overflows() == 0 && c.Errors() == 0 ? 0 : 1;
