@@ -7,6 +7,7 @@
 #include <Image/KelRmStringTable.h>
 #include <Layout/KelRmDialogLayout.h>
 #include <Layout/KelRmMenuPicture.h>
+#include <Layout/KelRmReportPage.h>
 #include <Layout/KelRmResourceTexts.h>
 #include <Text/KelRmToolText.h>
 
@@ -362,4 +363,33 @@ TEST(KelRmPreviewCommand, DrawsEachDialogAndMenuAtItsSize)
     run = RunKelrm({L"preview", Fixture(L"NotAnImage.dll"), L"--out-dir", out / L"bad"});
     EXPECT_EQ(2u, run.exitCode);
     EXPECT_FALSE(Exists(out / L"bad"));
+}
+
+TEST(KelRmReportPage, TextsFromTheDllsCannotBecomeMarkup)
+{
+    KelRmReport report;
+    report.base = L"Demo<b>";
+    report.referenceCulture = L"en-US";
+    KelRmReportCulture culture;
+    culture.culture = L"de-DE";
+    culture.file = L"C:\\a\"b\\DemoRes.dll";
+    KelRmReportDialog dialog;
+    dialog.name = L"x\"><script>";
+    dialog.picture = L"pictures/de-DE/dialog-x__script_.png";
+    KelRmControlFit fit;
+    fit.id = 1001;
+    fit.text = L"<img src=x onerror=alert(1)> & 'quoted'";
+    fit.needed = {20, 10};
+    fit.available = {10, 10};
+    dialog.overflows.push_back(fit);
+    culture.dialogs.push_back(dialog);
+    culture.coverage.push_back(L"inserts  7  reference \"%s\"  translation \"</li><li>\"");
+    report.cultures.push_back(culture);
+    std::string page = KelRmRenderReport(report);
+    for (const char* raw : {"<img src=x", "<script>", "<b>", "</li><li>\"", "a\"b"})
+        EXPECT_EQ(std::string::npos, page.find(raw)) << raw;
+    EXPECT_NE(std::string::npos, page.find("&lt;img src=x onerror=alert(1)&gt; &amp; &#39;quoted&#39;"));
+    // The finding links to the picture's anchor, made of safe characters only.
+    EXPECT_NE(std::string::npos, page.find("<a href=\"#de-DE-dialog-x___script_\">"));
+    EXPECT_NE(std::string::npos, page.find("id=\"de-DE-dialog-x___script_\""));
 }

@@ -81,7 +81,8 @@ bool KindOf(const KelRmDialogControl& control, KelRmControlKind& kind, bool& wra
         case SS_CENTER:
         case SS_RIGHT:
             kind = KelRmControlKind::Static;
-            wraps = true;
+            // A text centred vertically is drawn on one line.
+            wraps = (style & SS_CENTERIMAGE) == 0;
             return true;
         case SS_SIMPLE:
         case SS_LEFTNOWORDWRAP:
@@ -285,6 +286,10 @@ KelRmDialogFit KelRmLiveDialog::Measure() const
         if (!KindOf(control, item.kind, item.wraps))
             continue;
         HWND child = children[i];
+        // Should a control have made a sibling of its own, the order no
+        // longer pairs windows with template entries: judge none wrongly.
+        if (static_cast<WORD>(GetDlgCtrlID(child)) != static_cast<WORD>(control.id))
+            continue;
         item.index = i;
         item.id = control.id;
         item.text = control.text;

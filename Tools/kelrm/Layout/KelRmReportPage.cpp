@@ -6,20 +6,23 @@
 
 namespace {
 
-const wchar_t kStyle[] = L"body{font-family:sans-serif;margin:1.5em;color:#222}"
-                         L"table{border-collapse:collapse;margin:1em 0}"
-                         L"th,td{border:1px solid #bbb;padding:.3em .7em;text-align:right}"
-                         L"th:first-child,td:first-child{text-align:left}"
-                         L"td.full{background:#e3f4e3}td.part{background:#fbf0d0}td.none{background:#f8dcdc}"
-                         L"section{border-top:2px solid #ccc;margin-top:2em}"
-                         L".pair{display:flex;flex-wrap:wrap;gap:1.5em;align-items:flex-start}"
-                         L"figure{margin:1em 0}figcaption{font-size:90%;color:#555}"
-                         L"img{border:1px solid #999}"
-                         L"li.overflow{color:#a00000}"
-                         L"code{background:#f2f2f2;padding:0 .2em}";
+const wchar_t kStyle[] =
+    L"body{font-family:sans-serif;margin:1.5em;color:#222}"
+    L"table{border-collapse:collapse;margin:1em 0}"
+    L"th,td{border:1px solid #bbb;padding:.3em .7em;text-align:right}"
+    L"th:first-child,td:first-child{text-align:left}"
+    L"td.nothing{color:#888}td.full{background:#e3f4e3}td.part{background:#fbf0d0}td.none{background:#f8dcdc}"
+    L"section{border-top:2px solid #ccc;margin-top:2em}"
+    L".pair{display:flex;flex-wrap:wrap;gap:1.5em;align-items:flex-start}"
+    L"figure{margin:1em 0}figcaption{font-size:90%;color:#555}"
+    L"img{border:1px solid #999}"
+    L"li.overflow{color:#a00000}"
+    L"code{background:#f2f2f2;padding:0 .2em}";
 
 std::wstring Cell(const KelRmCompleteness& c)
 {
+    if (c.reference == 0)
+        return L"<td class=\"nothing\" title=\"the reference has no texts of this kind\">&ndash;</td>";
     int percent = c.Percent();
     const wchar_t* kind = percent == 100 ? L"full" : percent == 0 ? L"none" : L"part";
     return L"<td class=\"" + std::wstring(kind) + L"\" title=\"" + KelRmNumber(static_cast<long long>(c.present)) +
