@@ -145,7 +145,7 @@ TEST(KelRmLayout, DamagedTemplatesAreRefusedNotRead)
     ASSERT_TRUE(KelRmReadDialogTemplate(dialog.bytes.data(), dialog.bytes.size(), whole, error));
     EXPECT_TRUE(whole.extended);
     EXPECT_EQ(L"MS Shell Dlg", whole.fontFace);
-    ASSERT_EQ(9u, whole.controls.size());
+    ASSERT_EQ(10u, whole.controls.size());
     EXPECT_EQ(L"Button", whole.controls[3].className);
     EXPECT_EQ(1004u, whole.controls[3].id);
     EXPECT_EQ(static_cast<DWORD>(IDCANCEL), whole.controls[8].id);

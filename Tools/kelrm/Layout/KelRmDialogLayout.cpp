@@ -70,7 +70,9 @@ void Pump()
 // What kind of text a control shows, and whether it is judged at all.
 bool KindOf(const KelRmDialogControl& control, KelRmControlKind& kind, bool& wraps)
 {
-    if (control.textIsOrdinal || control.text.empty())
+    // A control created hidden is one the program shows when it wants to,
+    // if ever (a placeholder, an advanced part): not judged.
+    if (control.textIsOrdinal || control.text.empty() || !(control.style & WS_VISIBLE))
         return false;
     DWORD style = control.style;
     if (KelRmEqualClass(control.className, L"Static")) {

@@ -10,7 +10,8 @@
 //     captions take one line; the room is the control's width less what its
 //     frame, check box or radio glyph, or caption inset takes;
 //   - multi-line buttons wrap inside their frame.
-// Statics that end in an ellipsis are cut on purpose and not judged; icons,
+// Statics that end in an ellipsis are cut on purpose and not judged, nor are
+// controls created hidden; icons,
 // pictures, frames, owner-drawn controls and controls of other classes have
 // no text to judge.
 #pragma once

@@ -145,11 +145,16 @@ BOOL CALLBACK CollectResource(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PT
     } else {
         item.name = name;
     }
-    item.language = 0xFFFF;
-    EnumResourceLanguagesW(module, type, name, FirstLanguage, reinterpret_cast<LONG_PTR>(&item.language));
-    if (item.language == 0xFFFF)
-        return TRUE;
-    HRSRC found = FindResourceExW(module, type, name, item.language);
+    // The language the loader picks, as for string tables (what the program
+    // shows); the first one stored when the loader picks none.
+    HRSRC found = FindResourceW(module, name, type);
+    if (!found) {
+        item.language = 0xFFFF;
+        EnumResourceLanguagesW(module, type, name, FirstLanguage, reinterpret_cast<LONG_PTR>(&item.language));
+        if (item.language == 0xFFFF)
+            return TRUE;
+        found = FindResourceExW(module, type, name, item.language);
+    }
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
     if (!data)

@@ -48,12 +48,13 @@ struct KelRmDialogResource
     std::wstring name;
     bool numbered = false;
     WORD id = 0;
-    WORD language = 0;
+    WORD language = 0;  // when the loader picked none: the one read (else 0)
     std::vector<BYTE> bytes;
 };
 
 // Every RT_DIALOG resource of module, numbered ones first by id, then named
-// ones by name; each in the first language it is stored in.
+// ones by name; each in the language the loader picks (as LoadStringW does
+// for strings), or else the first one it is stored in.
 std::vector<KelRmDialogResource> KelRmListDialogs(HMODULE module);
 // The same for RT_MENU, and for any type.
 std::vector<KelRmDialogResource> KelRmListMenus(HMODULE module);
