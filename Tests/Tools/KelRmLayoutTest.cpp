@@ -393,3 +393,33 @@ TEST(KelRmReportPage, TextsFromTheDllsCannotBecomeMarkup)
     EXPECT_NE(std::string::npos, page.find("<a href=\"#de-DE-dialog-x___script_\">"));
     EXPECT_NE(std::string::npos, page.find("id=\"de-DE-dialog-x___script_\""));
 }
+
+TEST(KelRmLayout, PagesClassicTemplatesAndUnknownClassesAreLaidOut)
+{
+    KelRmResourceImage image(Fixture(L"LayoutOdd.dll"));
+    std::vector<KelRmDialogResource> dialogs = KelRmListDialogs(image.Handle());
+    ASSERT_EQ(2u, dialogs.size());
+    struct Case
+    {
+        const wchar_t* name;
+        size_t judged;
+        std::set<DWORD> overflows;
+    };
+    const Case cases[] = {
+        // The page is drawn as a window of its own; the graph control has a
+        // stand-in; the centred static is one line, and too long.
+        {L"300", 2, {3}},
+        {L"301", 2, {11}},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(Narrow(cases[i].name));
+        EXPECT_EQ(cases[i].name, dialogs[i].name);
+        KelRmPicture picture;
+        KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), dialogs[i], &picture);
+        SCOPED_TRACE(Describe(fit));
+        EXPECT_EQ(cases[i].judged, fit.controls.size());
+        EXPECT_EQ(cases[i].overflows, OverflowIds(fit));
+        EXPECT_EQ(fit.width, picture.width);
+        EXPECT_GT(fit.width, 100);
+    }
+}
