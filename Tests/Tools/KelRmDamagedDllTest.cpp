@@ -5,6 +5,8 @@
 // a failing case reproducible.
 #include "KelRmToolRun.h"
 
+#include <Image/KelRmResourceWriter.h>
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,23 +21,6 @@ namespace {
 // A child that takes longer than this is hung, not slow.
 const DWORD kCaseTimeLimitMs = 20000;
 const int kCasesPerDll = 30;
-
-class Random
-{
-public:
-    explicit Random(uint32_t seed) : m_state(seed != 0 ? seed : 1) {}
-    uint32_t Next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 17;
-        m_state ^= m_state << 5;
-        return m_state;
-    }
-    size_t Below(size_t n) { return n == 0 ? 0 : Next() % n; }
-
-private:
-    uint32_t m_state;
-};
 
 template <class T>
 T Get(const std::string& bytes, size_t at)
@@ -56,9 +41,9 @@ void Put(std::string& bytes, size_t at, T value)
 // Where the parts of the resource directory lie in the file.
 struct ResourceLayout
 {
-    size_t headers = 0;    // file offset of the PE signature
-    size_t root = 0;       // file offset of the root directory
-    size_t size = 0;       // bytes of the resource section
+    size_t headers = 0;               // file offset of the PE signature
+    size_t root = 0;                  // file offset of the root directory
+    size_t size = 0;                  // bytes of the resource section
     std::vector<size_t> directories;  // file offsets
     std::vector<size_t> entries;      // file offsets of IMAGE_RESOURCE_DIRECTORY_ENTRY
     std::vector<size_t> dataEntries;  // file offsets of IMAGE_RESOURCE_DATA_ENTRY
@@ -90,7 +75,8 @@ ResourceLayout Layout(const std::string& bytes)
     layout.headers = static_cast<size_t>(lfanew);
     IMAGE_NT_HEADERS64 nt = Get<IMAGE_NT_HEADERS64>(bytes, layout.headers);
     DWORD rva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
-    size_t sections = layout.headers + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
+    size_t sections =
+        layout.headers + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
     for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
         IMAGE_SECTION_HEADER s = Get<IMAGE_SECTION_HEADER>(bytes, sections + i * sizeof(IMAGE_SECTION_HEADER));
         if (rva >= s.VirtualAddress && rva < s.VirtualAddress + s.SizeOfRawData) {
@@ -104,7 +90,7 @@ ResourceLayout Layout(const std::string& bytes)
 }
 
 // One mutant of bytes; what was done in words for the failure message.
-std::string Mutate(const std::string& original, const ResourceLayout& layout, Random& random, std::string& what)
+std::string Mutate(const std::string& original, const ResourceLayout& layout, SeededRandom& random, std::string& what)
 {
     std::string bytes = original;
     switch (random.Below(7)) {
@@ -183,7 +169,7 @@ void RunMutants(const std::wstring& source, uint32_t seed)
     ResourceLayout layout = Layout(original);
     ASSERT_FALSE(layout.dataEntries.empty()) << "no resources found in " << Narrow(source);
 
-    Random random(seed);
+    SeededRandom random(seed);
     for (int i = 0; i < kCasesPerDll; ++i) {
         TempFolder temp;
         temp.MakeFolder(L"en-US");
@@ -207,6 +193,25 @@ void RunMutants(const std::wstring& source, uint32_t seed)
             ExpectCleanEnd(RunKelrm({L"export", path, L"--language", L"de-DE", L"--po", L"--out", temp / L"x.po"},
                                     kCaseTimeLimitMs),
                            what + " [export]", path);
+            ExpectCleanEnd(RunKelrm({L"export", path, L"--language", L"de-DE", L"--xliff", L"--out", temp / L"x.xlf"},
+                                    kCaseTimeLimitMs),
+                           what + " [export --xliff]", path);
+            // A damaged template gives no DLL and leaves no temporary file; a
+            // DLL written from one that passes is well-formed.
+            std::wstring out = temp / L"pseudo.dll";
+            ToolRun pseudo = RunKelrm({L"pseudo", path, L"--out", out}, kCaseTimeLimitMs);
+            ExpectCleanEnd(pseudo, what + " [pseudo]", path);
+            if (pseudo.exitCode != 0) {
+                EXPECT_FALSE(Exists(out)) << what << " [pseudo]: a DLL written after an error";
+            } else {
+                try {
+                    KelRmReadResources(ReadBytes(out), KelRmResourceCheck::InSection);
+                } catch (const KelRmImageError& e) {
+                    ADD_FAILURE() << what << " [pseudo]: the DLL written is malformed: " << Narrow(e.reason);
+                }
+            }
+            for (const std::wstring& name : temp.Names())
+                EXPECT_NE(name.substr(0, 3), L"krm") << what << ": a temporary file left behind";
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -77,19 +78,31 @@ std::wstring Quote(const std::wstring& arg)
     return out + L"\"";
 }
 
-
-
 ToolRun RunKelrm(const std::vector<std::wstring>& args, DWORD timeoutMs)
+{
+    return RunKelrmWith(args, ToolInput(), timeoutMs);
+}
+
+ToolRun RunKelrmWith(const std::vector<std::wstring>& args, const ToolInput& input, DWORD timeoutMs)
 {
     ToolRun run;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+    HANDLE inRead = nullptr, inWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0) ||
+        (input.hasStdin && !CreatePipe(&inRead, &inWrite, &inherit, 0))) {
         ADD_FAILURE() << "CreatePipe failed";
         return run;
     }
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    if (input.hasStdin)
+        SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    // A reader that has gone before the child writes anything.
+    if (input.closedStdout) {
+        CloseHandle(outRead);
+        outRead = nullptr;
+    }
     HANDLE nul =
         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 
@@ -101,24 +114,45 @@ ToolRun RunKelrm(const std::vector<std::wstring>& args, DWORD timeoutMs)
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nul;
+    si.hStdInput = input.hasStdin ? inRead : nul;
     si.hStdOutput = outWrite;
     si.hStdError = errWrite;
     PROCESS_INFORMATION pi = {};
     BOOL started = CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
+    if (inRead != nullptr)
+        CloseHandle(inRead);
     if (nul != INVALID_HANDLE_VALUE)
         CloseHandle(nul);
     if (!started) {
         ADD_FAILURE() << "kelrm.exe did not start: " << GetLastError();
-        CloseHandle(outRead);
+        if (outRead != nullptr)
+            CloseHandle(outRead);
         CloseHandle(errRead);
+        if (inWrite != nullptr)
+            CloseHandle(inWrite);
         return run;
     }
     std::string outBytes, errBytes;
     std::thread errReader([&] { ReadAll(errRead, errBytes); });
-    std::thread outReader([&] { ReadAll(outRead, outBytes); });
+    std::thread outReader([&] {
+        if (outRead != nullptr)
+            ReadAll(outRead, outBytes);
+    });
+    std::thread inWriter([&] {
+        if (inWrite == nullptr)
+            return;
+        size_t done = 0;
+        while (done < input.stdinBytes.size()) {
+            DWORD written = 0;
+            DWORD piece = static_cast<DWORD>(std::min<size_t>(input.stdinBytes.size() - done, 65536));
+            if (!WriteFile(inWrite, input.stdinBytes.data() + done, piece, &written, nullptr) || written == 0)
+                break;
+            done += written;
+        }
+        CloseHandle(inWrite);
+    });
     // A child past its time is ended: the pipes then close and the readers finish.
     if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_TIMEOUT) {
         run.timedOut = true;
@@ -127,10 +161,12 @@ ToolRun RunKelrm(const std::vector<std::wstring>& args, DWORD timeoutMs)
     }
     outReader.join();
     errReader.join();
+    inWriter.join();
     GetExitCodeProcess(pi.hProcess, &run.exitCode);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    CloseHandle(outRead);
+    if (outRead != nullptr)
+        CloseHandle(outRead);
     CloseHandle(errRead);
     run.outIsUtf8 = DecodeUtf8(outBytes, run.out);
     DecodeUtf8(errBytes, run.err);
@@ -141,8 +177,6 @@ bool Contains(const std::wstring& text, const std::wstring& part)
 {
     return text.find(part) != std::wstring::npos;
 }
-
-
 
 // Every string of dll as LoadStringW returns it, probed over the whole id range.
 std::map<unsigned, std::wstring> LoadEveryString(const std::wstring& dll)
@@ -208,8 +242,8 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes)
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
-    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
+    bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
     return ok;
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,15 @@ std::string Narrow(const std::wstring& text);
 std::wstring Quote(const std::wstring& arg);
 // Runs kelrm.exe with args; ends it after timeoutMs (timedOut is then set).
 ToolRun RunKelrm(const std::vector<std::wstring>& args, DWORD timeoutMs = INFINITE);
+// What a child gets besides its arguments: bytes on standard input (else
+// NUL), or a standard output whose reader has already gone.
+struct ToolInput
+{
+    bool hasStdin = false;
+    std::string stdinBytes;
+    bool closedStdout = false;
+};
+ToolRun RunKelrmWith(const std::vector<std::wstring>& args, const ToolInput& input, DWORD timeoutMs = INFINITE);
 bool Contains(const std::wstring& text, const std::wstring& part);
 // A file's bytes (empty when it cannot be read), and a file written whole.
 std::string ReadBytes(const std::wstring& path);
@@ -59,6 +69,24 @@ public:
 
 private:
     KelTempModuleFolder m_folder;
+};
+
+// A small seeded generator (xorshift): a failing mutant is reproducible from its seed.
+class SeededRandom
+{
+public:
+    explicit SeededRandom(uint32_t seed) : m_state(seed != 0 ? seed : 1) {}
+    uint32_t Next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    size_t Below(size_t n) { return n == 0 ? 0 : Next() % n; }
+
+private:
+    uint32_t m_state;
 };
 
 // Every string of dll as LoadStringW returns it, probed over the whole id range.

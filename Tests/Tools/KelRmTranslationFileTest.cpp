@@ -119,10 +119,13 @@ TEST(KelRmTranslationFiles, PoFaultsNameTheirLine)
         {"msgid \"a\"\nmsgstr \"b\"\n", L"line 1: the entry names no string id"},
         {"msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"1\"\nmsgid \"c\"\nmsgstr \"d\"\n",
          L"line 5: string id 1 appears twice"},
-        {"msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n", L"line 1: plural forms"},
         {"msgctxt \"1\"\nmsgid \"a\\q\"\nmsgstr \"b\"\n", L"line 2: unknown escape \\q"},
         {"msgctxt \"1\"\nmsgid \"\xC3\x28\"\nmsgstr \"b\"\n", L"line 1: text is not UTF-8"},
-        {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n", L"only UTF-8 files are read"},
+        {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=EBCDIC-US\\n\"\n",
+         L"charset EBCDIC-US is not one kelrm knows"},
+        {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=Shift_JIS\\n\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr "
+         "\"\x81\"\n",
+         L"line 6: text is not Shift_JIS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

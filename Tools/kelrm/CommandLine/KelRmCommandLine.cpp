@@ -42,6 +42,13 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
             m_help = m_help || name == L"help";
             continue;
         }
+        // -o FILE or -oFILE, as gettext's tools take them.
+        if (arg.size() >= 2 && arg[0] == L'-' && arg[1] != L'-') {
+            if (const KelRmOption* option = KelRmFindShortOption(spec, arg.substr(0, 2))) {
+                TakeValue(args, i, option->name, arg.substr(0, 2), arg.size() > 2, arg.substr(2));
+                continue;
+            }
+        }
         if (arg.size() > 2 && arg.compare(0, 2, L"--") == 0) {
             std::wstring name = arg.substr(2);
             std::wstring value;
@@ -56,14 +63,7 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
             if (option != nullptr && option->value == nullptr && !inlineValue) {
                 m_flags.insert(name);
             } else if (option != nullptr && option->value != nullptr) {
-                if (!inlineValue) {
-                    if (i + 1 >= args.size())
-                        throw KelRmToolError{L"", L"option --" + name + L" needs a value"};
-                    value = args[++i];
-                }
-                if (m_values.count(name) != 0)
-                    throw KelRmToolError{L"", L"option --" + name + L" given twice"};
-                m_values[name] = value;
+                TakeValue(args, i, name, L"--" + name, inlineValue, value);
             } else {
                 throw KelRmToolError{L"", L"unknown option " + arg};
             }
@@ -72,6 +72,19 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
         m_positionals.push_back(arg);
     }
     KelRmSetChatter(quiet, progress);
+}
+
+void KelRmCommandLine::TakeValue(const std::vector<std::wstring>& args, size_t& i, const std::wstring& name,
+                                 const std::wstring& spelled, bool inlineValue, std::wstring value)
+{
+    if (!inlineValue) {
+        if (i + 1 >= args.size())
+            throw KelRmToolError{L"", L"option " + spelled + L" needs a value"};
+        value = args[++i];
+    }
+    if (m_values.count(name) != 0)
+        throw KelRmToolError{L"", L"option --" + name + L" given twice"};
+    m_values[name] = value;
 }
 
 void KelRmCommandLine::CheckDeclared(const std::wstring& name, bool flag) const

@@ -35,6 +35,10 @@ public:
 
 private:
     void CheckDeclared(const std::wstring& name, bool flag) const;
+    // Stores the value of option name (written as spelled): the rest of the
+    // argument when inlineValue, else the next argument.
+    void TakeValue(const std::vector<std::wstring>& args, size_t& i, const std::wstring& name,
+                   const std::wstring& spelled, bool inlineValue, std::wstring value);
 
     const KelRmCommandSpec& m_spec;
     bool m_help = false;

@@ -129,6 +129,15 @@ const std::vector<KelRmCommonOption>& KelRmCommonOptions()
     return common;
 }
 
+const KelRmOption* KelRmFindShortOption(const KelRmCommandSpec& spec, const std::wstring& arg)
+{
+    for (const KelRmOption& option : spec.options) {
+        if (option.shortName != nullptr && arg == option.shortName)
+            return &option;
+    }
+    return nullptr;
+}
+
 const KelRmOption* KelRmFindOption(const KelRmCommandSpec& spec, const std::wstring& name)
 {
     for (const KelRmOption& option : spec.options) {
@@ -162,7 +171,8 @@ std::wstring KelRmCommandHelp(const KelRmCommandSpec& spec)
         column += 5;
         text += L"\n";
         for (const KelRmOption& option : spec.options)
-            text += Padded(L"  " + Spelled(option), column) + option.help + L"\n";
+            text += Padded(L"  " + Spelled(option), column) + option.help +
+                    (option.shortName != nullptr ? L" (also " + std::wstring(option.shortName) + L")" : L"") + L"\n";
     }
     if (*spec.more != L'\0')
         text += std::wstring(L"\n") + spec.more;

@@ -22,6 +22,8 @@ struct KelRmOption
     // The usage forms the option belongs to (bit 0 the first form); most
     // commands have one form.
     unsigned forms = 1;
+    // The one-letter form gettext's tools give the same option ("-o"), or nullptr.
+    const wchar_t* shortName = nullptr;
 };
 
 struct KelRmCommandSpec
@@ -49,6 +51,8 @@ struct KelRmCommonOption
 };
 const std::vector<KelRmCommonOption>& KelRmCommonOptions();
 
+// The option of spec whose short form arg is ("-o"); nullptr when none.
+const KelRmOption* KelRmFindShortOption(const KelRmCommandSpec& spec, const std::wstring& arg);
 // The option of spec by name; nullptr when it declares none of that name.
 const KelRmOption* KelRmFindOption(const KelRmCommandSpec& spec, const std::wstring& name);
 

@@ -53,8 +53,14 @@ KelRmReviewCounts Export(const std::wstring& referencePath, const std::wstring& 
     file.original = FileName(referencePath);
     file.sourceCulture = sourceCulture;
     file.culture = culture;
+    file.referencePath = referencePath;
+    file.translationPath = translationPath;
     file.units = KelRmBuildUnits(reference, translation, previousPath.empty() ? nullptr : &previous);
-    KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
+    // "-" is standard output, as for msgcat -o -.
+    if (out == L"-")
+        KelRmOut().WriteBytes(KelRmWriteTranslation(file, format));
+    else
+        KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
     for (const KelRmTranslationUnit& unit : file.units) {
         if (KelRmHasLoneSurrogate(unit.source) || KelRmHasLoneSurrogate(unit.target))
             KelRmErr() << L"kelrm export: " << out << L": id " << unit.id
@@ -68,9 +74,11 @@ void Report(const std::wstring& culture, const KelRmReviewCounts& counts, const 
 {
     if (KelRmQuiet())
         return;
-    KelRmOut() << L"export: " << culture << L": " << counts.total << L" strings, " << counts.translated
-               << L" translated, " << counts.fuzzy << L" to review, "
-               << (counts.total - counts.translated - counts.fuzzy) << L" untranslated -> " << out << L"\n";
+    // With the file itself on standard output the summary goes beside it.
+    KelRmStream& stream = out == L"-" ? KelRmErr() : KelRmOut();
+    stream << L"export: " << culture << L": " << counts.total << L" strings, " << counts.translated << L" translated, "
+           << counts.fuzzy << L" to review, " << (counts.total - counts.translated - counts.fuzzy)
+           << L" untranslated -> " << (out == L"-" ? std::wstring(L"standard output") : out) << L"\n";
 }
 
 }  // namespace
@@ -81,13 +89,13 @@ const KelRmCommandSpec kKelRmExportSpec = {
     L"the strings as a file for translators",
     {
         {L"translation", L"DLL", L"the current translation DLL", KelRmOption::Use::Optional, 1},
-        {L"language", L"C", L"the translation's culture", KelRmOption::Use::Required, 1},
+        {L"language", L"C", L"the translation's culture", KelRmOption::Use::Required, 1, L"-l"},
         {L"folder", L"F", L"export every culture folder of F", KelRmOption::Use::Required, 2},
         {L"base", L"B", L"with --folder: <B>Res.dll in each", KelRmOption::Use::Required, 2},
         {L"reference", L"C", L"with --folder: the reference (default en-US)", KelRmOption::Use::Optional, 2},
         {L"po", nullptr, L"write gettext PO", KelRmOption::Use::OneOf, 3},
         {L"xliff", nullptr, L"write XLIFF 1.2", KelRmOption::Use::OneOf, 3},
-        {L"out", L"FILE", L"the file to write", KelRmOption::Use::Required, 1},
+        {L"out", L"FILE", L"the file to write (- is stdout)", KelRmOption::Use::Required, 1, L"-o"},
         {L"out-dir", L"D", L"with --folder: the folder to write to", KelRmOption::Use::Required, 2},
         {L"previous-reference", L"OLD.dll", L"the reference the translation was made from", KelRmOption::Use::Optional,
          1},

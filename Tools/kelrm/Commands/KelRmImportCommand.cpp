@@ -11,6 +11,26 @@
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
+namespace {
+
+// The culture a file's name spells: de-DE.po, de_DE.xlf, ToolDemo.de-DE.po;
+// empty when it spells none.
+std::wstring CultureOfFileName(const std::wstring& path)
+{
+    size_t slash = path.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos)
+        name.erase(dot);
+    dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos)
+        name.erase(0, dot + 1);
+    std::wstring culture = KelRmCultureOfGettext(name);
+    return culture.find(L'-') != std::wstring::npos && KelRmCultureLanguage(culture) != 0 ? culture : std::wstring();
+}
+
+}  // namespace
+
 const KelRmCommandSpec kKelRmImportSpec = {
     L"import",
     {L"FILE"},
@@ -18,16 +38,18 @@ const KelRmCommandSpec kKelRmImportSpec = {
     {
         {L"template", L"REFERENCE.dll", L"the reference DLL the translation is a copy of", KelRmOption::Use::Required,
          1},
-        {L"out", L"OUT.dll", L"the DLL to write", KelRmOption::Use::Required, 1},
+        {L"out", L"OUT.dll", L"the DLL to write", KelRmOption::Use::Required, 1, L"-o"},
         {L"untranslated", L"omit", L"leave out what has no usable translation", KelRmOption::Use::Optional, 1},
         {L"force", nullptr, L"write even when inserts or conversions differ", KelRmOption::Use::Optional, 1},
-        {L"language", L"C", L"the translation's culture (default: FILE's own)", KelRmOption::Use::Optional, 1},
+        {L"language", L"C", L"the culture (default: FILE's own)", KelRmOption::Use::Optional, 1, L"-l"},
     },
     L"Builds the resource DLL of a translation: a copy of the reference DLL with\n"
     L"every other resource kept and its string tables replaced by tables in the\n"
     L"translation's language. FILE is a PO or an XLIFF file (recognised by its\n"
-    L"content); its Language header or target-language names the culture, or\n"
-    L"--language does.\n"
+    L"content), - for standard input. The culture is --language, else the file's\n"
+    L"Language header or target-language, else its name (de-DE.po, de_DE.po).\n"
+    L"A PO file in another charset than UTF-8 is converted (the summary names it);\n"
+    L"an entry with msgid_plural is skipped with a warning naming its line.\n"
     L"\n"
     L"Untranslated entries, entries to review (PO fuzzy, XLIFF needs-... states or\n"
     L"approved=\"no\") and entries whose source text is no longer the reference's\n"
@@ -48,7 +70,8 @@ int KelRmImportCommand(const KelRmArgs& args)
         return 0;
     }
     cmd.ExpectPositionals(1, L"the translation file (PO or XLIFF)");
-    const std::wstring& path = cmd.Positionals()[0];
+    const std::wstring& file = cmd.Positionals()[0];
+    const std::wstring path = file == L"-" ? std::wstring(L"standard input") : file;
     std::wstring templatePath = cmd.Required(L"template");
     std::wstring out = cmd.Required(L"out");
     std::wstring untranslated = cmd.Value(L"untranslated", L"reference");
@@ -56,12 +79,18 @@ int KelRmImportCommand(const KelRmArgs& args)
         throw KelRmToolError{L"", L"option --untranslated takes 'omit' or 'reference', not '" + untranslated + L"'"};
     const bool omit = untranslated == L"omit";
     KelRmRefuseOverwrite(templatePath, out);
-    KelRmRefuseOverwrite(path, out);
+    KelRmRefuseOverwrite(file, out);
 
-    KelRmTranslation translation = KelRmReadTranslation(path);
+    KelRmTranslation translation = KelRmReadTranslation(file);
+    for (const std::wstring& warning : translation.warnings)
+        KelRmErr() << L"kelrm import: " << path << L": " << warning << L"\n";
     std::wstring culture = cmd.Has(L"language") ? cmd.Value(L"language") : translation.culture;
+    // What xliff2po writes names no Language: the file's own name may (de-DE.po, de_DE.po).
+    if (culture.empty() && file != L"-")
+        culture = CultureOfFileName(file);
     if (culture.empty())
-        throw KelRmToolError{path, L"names no language (PO Language header, XLIFF target-language); give --language"};
+        throw KelRmToolError{path, L"names no language (PO Language header, XLIFF target-language, a file name such as "
+                                   L"de-DE.po); give --language"};
     LANGID language = KelRmCultureLanguage(culture);
     if (language == 0)
         throw KelRmToolError{cmd.Has(L"language") ? std::wstring() : path, L"'" + culture + L"' is not a culture name"};
@@ -101,6 +130,8 @@ int KelRmImportCommand(const KelRmArgs& args)
                    << merge.translated << L" translated, " << merge.review << L" to review, " << merge.stale
                    << L" with a changed source, " << merge.missing << L" untranslated"
                    << (omit ? L", left out" : L", as the reference text") << L")";
+        if (!translation.charset.empty())
+            KelRmOut() << L"; read as " << translation.charset;
         if (merge.unknown > 0)
             KelRmOut() << L"; " << merge.unknown << L" ids not in the template ignored";
         if (!merge.mismatches.empty())

@@ -30,11 +30,13 @@ std::wstring Overview()
     return KelRmOverview(specs);
 }
 
-// An answer cut short (a full disk, a closed pipe) is no answer: exit 2.
+// An answer cut short by a full disk is no answer: exit 2. A reader that
+// closed its end of a pipe (kelrm strings X | head) has all it wanted: the
+// command ends as it would have, without a word.
 int Finish(const std::wstring& command, int rc)
 {
     KelRmOut().Flush();
-    if (KelRmOut().Failed()) {
+    if (KelRmOut().Failed() && !KelRmOut().ReaderGone()) {
         KelRmStream& err = KelRmErr();
         err << L"kelrm";
         if (!command.empty())

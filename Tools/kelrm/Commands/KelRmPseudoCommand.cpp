@@ -45,7 +45,7 @@ const KelRmCommandSpec kKelRmPseudoSpec = {
     {L"DLL"},
     L"a pseudo-localized copy of a resource DLL",
     {
-        {L"out", L"DLL2", L"the copy to write", KelRmOption::Use::Required, 1},
+        {L"out", L"DLL2", L"the copy to write", KelRmOption::Use::Required, 1, L"-o"},
         {L"expand", L"N", L"the padding in percent of the length (default 30, 0 to 1000)", KelRmOption::Use::Optional,
          1},
     },

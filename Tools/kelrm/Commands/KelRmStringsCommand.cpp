@@ -38,8 +38,7 @@ const KelRmCommandSpec kKelRmStringsSpec = {
     {L"DLL"},
     L"every string-table entry (id, length, text)",
     {
-        {L"language", L"L", L"the tables of language L only (de-DE, or a number: 0x0407)", KelRmOption::Use::Optional,
-         1},
+        {L"language", L"L", L"only the tables of L (de-DE, or a number: 0x0407)", KelRmOption::Use::Optional, 1, L"-l"},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
     },
     L"Lists every string of the DLL's string tables, sorted by id, in the language\n"

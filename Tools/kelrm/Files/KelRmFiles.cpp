@@ -90,7 +90,8 @@ std::string KelRmReadFileBytes(const std::wstring& path)
     return bytes;
 }
 
-void KelRmWriteFileBytes(const std::wstring& path, const std::string& bytes)
+void KelRmWriteFileBytes(const std::wstring& path, const std::string& bytes,
+                         const std::function<void(const std::wstring&)>& check)
 {
     KelRmTempFile temp(KelRmTempFileBeside(path));
     {
@@ -109,7 +110,30 @@ void KelRmWriteFileBytes(const std::wstring& path, const std::string& bytes)
         if (!FlushFileBuffers(file.Get()))
             throw KelRmToolError{path, L"cannot be written: " + KelRmSystemMessage(GetLastError(), path)};
     }
+    if (check)
+        check(temp.Path());
     KelRmMoveIntoPlace(temp, path);
+}
+
+std::string KelRmReadStandardInput()
+{
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    std::string bytes;
+    char buffer[64 * 1024];
+    DWORD got = 0;
+    for (;;) {
+        if (!ReadFile(in, buffer, sizeof buffer, &got, nullptr)) {
+            DWORD error = GetLastError();
+            // The writer's end closed: everything it wrote has been read.
+            if (error == ERROR_BROKEN_PIPE)
+                break;
+            throw KelRmToolError{L"standard input", L"cannot be read: " + KelRmSystemMessage(error, L"standard input")};
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
 }
 
 std::wstring KelRmJoinPath(const std::wstring& folder, const std::wstring& name)

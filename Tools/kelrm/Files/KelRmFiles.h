@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,5 +66,11 @@ void KelRmRefuseOverwrite(const std::wstring& input, const std::wstring& target)
 // The whole content of a file. Throws KelRmToolError naming the file.
 std::string KelRmReadFileBytes(const std::wstring& path);
 
-// Writes bytes to path through a temporary file beside it.
-void KelRmWriteFileBytes(const std::wstring& path, const std::string& bytes);
+// Writes bytes to path through a temporary file beside it. check, when
+// given, is called with the finished temporary file before the rename; what
+// it throws leaves nothing behind and the target as it was.
+void KelRmWriteFileBytes(const std::wstring& path, const std::string& bytes,
+                         const std::function<void(const std::wstring&)>& check = {});
+
+// Everything on standard input (a file given as "-").
+std::string KelRmReadStandardInput();

@@ -1,5 +1,6 @@
 #include "Formats/KelRmPoFile.h"
 
+#include "Formats/KelRmCharset.h"
 #include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
 
@@ -367,8 +368,13 @@ private:
             Header(Wide(e.str));
             return;
         }
-        if (e.plural)
-            Fail(L"plural forms: a string table has one text per id");
+        // Until string tables carry plural forms, such an entry costs its own
+        // translation only, not the whole file.
+        if (e.plural) {
+            m_result.warnings.push_back(L"line " + KelRmNumber(static_cast<long long>(e.line)) +
+                                        L": an entry with msgid_plural skipped (a string table has one text per id)");
+            return;
+        }
         KelRmTranslationUnit unit;
         unit.line = e.line;
         bool found = e.hasContext && ParseId(e.context, unit.id);
@@ -409,13 +415,6 @@ private:
                 value.pop_back();
             if (name == L"Language") {
                 m_result.culture = KelRmCultureOfGettext(value);
-            } else if (name == L"Content-Type") {
-                size_t cs = value.find(L"charset=");
-                std::wstring charset = cs == std::wstring::npos ? L"" : value.substr(cs + 8);
-                if (!charset.empty() && CompareStringOrdinal(charset.c_str(), -1, L"UTF-8", -1, TRUE) != CSTR_EQUAL &&
-                    CompareStringOrdinal(charset.c_str(), -1, L"CHARSET", -1, TRUE) != CSTR_EQUAL &&
-                    CompareStringOrdinal(charset.c_str(), -1, L"ASCII", -1, TRUE) != CSTR_EQUAL)
-                    Fail(L"charset " + charset + L": only UTF-8 files are read");
             } else if (name == L"X-Source-Language") {
                 m_result.sourceCulture = value;
             }
@@ -523,5 +522,24 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
 
 KelRmTranslation KelRmParsePo(const std::string& bytes, const std::wstring& path)
 {
-    return PoReader(bytes, path).Read();
+    // Converted whole before parsing: in a double-byte charset a second byte
+    // may be '\\' or '"', which the parser must never see as such.
+    std::wstring charset = KelRmPoCharset(bytes);
+    UINT codePage = charset.empty() ? CP_UTF8 : KelRmCodePageOfCharset(charset);
+    if (codePage == 0)
+        throw KelRmToolError{path, L"charset " + charset +
+                                       L" is not one kelrm knows; convert the file to UTF-8 (msgconv -t UTF-8)"};
+    if (codePage == CP_UTF8)
+        return PoReader(bytes, path).Read();
+    std::string utf8;
+    size_t badLine = 0;
+    if (!KelRmConvertToUtf8(bytes, codePage, utf8, badLine)) {
+        if (badLine == 0)
+            throw KelRmToolError{path, L"charset " + charset + L" cannot be converted on this system"};
+        throw KelRmToolError{path,
+                             L"line " + KelRmNumber(static_cast<long long>(badLine)) + L": text is not " + charset};
+    }
+    KelRmTranslation result = PoReader(utf8, path).Read();
+    result.charset = charset;
+    return result;
 }

@@ -26,6 +26,14 @@ struct KelRmTranslation
     std::wstring sourceCulture;  // e.g. en-US
     std::wstring culture;        // the translation's culture, e.g. de-DE; empty when the file names none
     std::vector<KelRmTranslationUnit> units;
+    // Where the texts were read from, for messages: the reference DLL (the
+    // sources) and the translated DLL (the targets); empty when unknown.
+    std::wstring referencePath;
+    std::wstring translationPath;
+    // The charset the file was read in, when it was not UTF-8 (for the summary).
+    std::wstring charset;
+    // What the reader skipped, each with its line ("line 12: ..."), for the command to report.
+    std::vector<std::wstring> warnings;
 };
 
 // What a translator must know about a source text: the inserts and printf

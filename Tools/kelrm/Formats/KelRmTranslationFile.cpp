@@ -12,13 +12,19 @@ std::string KelRmWriteTranslation(const KelRmTranslation& translation, KelRmTran
 
 KelRmTranslation KelRmReadTranslation(const std::wstring& path)
 {
-    std::string bytes = KelRmReadFileBytes(path);
+    const bool standardInput = path == L"-";
+    std::string bytes = standardInput ? KelRmReadStandardInput() : KelRmReadFileBytes(path);
+    const std::wstring name = standardInput ? std::wstring(L"standard input") : path;
     size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
         ++i;
-    if (i < bytes.size() && bytes[i] == '<')
-        return KelRmParseXliff(bytes, path);
+    // UTF-16 (with or without its mark) is XML here: a PO file is never UTF-16.
+    bool utf16 =
+        bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0 ||
+        (bytes.size() >= 2 && ((bytes[0] == '<' && bytes[1] == '\0') || (bytes[0] == '\0' && bytes[1] == '<')));
+    if (utf16 || (i < bytes.size() && bytes[i] == '<'))
+        return KelRmParseXliff(bytes, name);
     if (i < bytes.size() && (bytes[i] == '#' || bytes.compare(i, 3, "msg") == 0))
-        return KelRmParsePo(bytes, path);
-    throw KelRmToolError{path, L"neither a PO nor an XLIFF file"};
+        return KelRmParsePo(bytes, name);
+    throw KelRmToolError{name, L"neither a PO nor an XLIFF file"};
 }

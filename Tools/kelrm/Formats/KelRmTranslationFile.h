@@ -16,6 +16,6 @@ enum class KelRmTranslationFormat
 // The file as bytes (UTF-8) in the given format.
 std::string KelRmWriteTranslation(const KelRmTranslation& translation, KelRmTranslationFormat format);
 
-// Reads a PO or an XLIFF file, recognised by its content. Throws
-// KelRmToolError naming path and the line of the first fault.
+// Reads a PO or an XLIFF file, recognised by its content; "-" reads standard
+// input. Throws KelRmToolError naming path and the line of the first fault.
 KelRmTranslation KelRmReadTranslation(const std::wstring& path);

@@ -1,152 +1,145 @@
 #include "Image/KelRmDllWriter.h"
 
 #include "Files/KelRmFiles.h"
+#include "Image/KelRmResourceWriter.h"
 #include "Text/KelRmToolText.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
 
-// Discards the pending update unless committed.
-class ResourceUpdate
+std::wstring Describe(const KelRmResourceEntry& e)
 {
-public:
-    explicit ResourceUpdate(HANDLE h) : m_h(h) {}
-    ~ResourceUpdate()
-    {
-        if (m_h != nullptr)
-            EndUpdateResourceW(m_h, TRUE);
+    return L"resource " + e.type.Text() + L"/" + e.name.Text() + L"/" + KelRmNumber(e.language);
+}
+
+bool SameKey(const KelRmResourceEntry& a, const KelRmResourceEntry& b)
+{
+    return a.type == b.type && a.name == b.name && a.language == b.language;
+}
+
+void SortByKey(std::vector<KelRmResourceEntry>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const KelRmResourceEntry& a, const KelRmResourceEntry& b) {
+        if (a.type.IsName() != b.type.IsName())
+            return a.type.IsName();
+        if (a.type.id != b.type.id || a.type.name != b.type.name)
+            return a.type.IsName() ? a.type.name < b.type.name : a.type.id < b.type.id;
+        if (a.name.IsName() != b.name.IsName())
+            return a.name.IsName();
+        if (a.name.id != b.name.id || a.name.name != b.name.name)
+            return a.name.IsName() ? a.name.name < b.name.name : a.name.id < b.name.id;
+        return a.language < b.language;
+    });
+}
+
+// The written file, read back before it takes the target's name: the checks
+// every reader of kelrm makes (the loader maps it, its directory lies inside
+// the image), every part inside the resource section's declared sizes, and
+// every resource exactly what was meant, by the file's bytes and, for the
+// string tables, by the loader.
+void ReadBack(const std::wstring& temp, const std::wstring& target, std::vector<KelRmResourceEntry> meant)
+{
+    const std::wstring failed = L"not written: the new file does not read back as written: ";
+    std::vector<KelRmStringBlock> loaded;
+    try {
+        KelRmResourceImage image(temp);
+        loaded = image.ReadAllBlocks();
+    } catch (const KelRmToolError& e) {
+        throw KelRmToolError{target, failed + e.reason};
     }
-    ResourceUpdate(const ResourceUpdate&) = delete;
-    ResourceUpdate& operator=(const ResourceUpdate&) = delete;
-    HANDLE Get() const { return m_h; }
-    bool Commit()
-    {
-        HANDLE h = m_h;
-        m_h = nullptr;
-        return EndUpdateResourceW(h, FALSE) != FALSE;
+    std::vector<KelRmResourceEntry> actual;
+    try {
+        actual = KelRmReadResources(KelRmReadFileBytes(temp), KelRmResourceCheck::InSection);
+    } catch (const KelRmImageError& e) {
+        throw KelRmToolError{target, failed + e.reason};
     }
-
-private:
-    HANDLE m_h;
-};
-
-// One resource of an image, copied out of it.
-struct Resource
-{
-    std::wstring typeName;  // empty when the type is a number
-    WORD typeId = 0;
-    std::wstring name;  // empty when the name is a number
-    WORD nameId = 0;
-    WORD language = 0;
-    std::vector<BYTE> data;
-
-    LPCWSTR Type() const { return typeName.empty() ? MAKEINTRESOURCEW(typeId) : typeName.c_str(); }
-    LPCWSTR Name() const { return name.empty() ? MAKEINTRESOURCEW(nameId) : name.c_str(); }
-};
-
-void SetKey(LPCWSTR key, std::wstring& text, WORD& id)
-{
-    if (IS_INTRESOURCE(key))
-        id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(key));
-    else
-        text = key;
-}
-
-struct Collect
-{
-    HMODULE module;
-    std::vector<Resource>* out;
-    Resource current;
-};
-
-BOOL CALLBACK CollectLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR param)
-{
-    Collect& c = *reinterpret_cast<Collect*>(param);
-    Resource r = c.current;
-    r.language = language;
-    HRSRC res = FindResourceExW(module, type, name, language);
-    HGLOBAL loaded = res != nullptr ? LoadResource(module, res) : nullptr;
-    const BYTE* p = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-    if (p != nullptr)
-        r.data.assign(p, p + SizeofResource(module, res));
-    c.out->push_back(r);
-    return TRUE;
-}
-
-BOOL CALLBACK CollectName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param)
-{
-    Collect& c = *reinterpret_cast<Collect*>(param);
-    c.current.name.clear();
-    c.current.nameId = 0;
-    SetKey(name, c.current.name, c.current.nameId);
-    EnumResourceLanguagesW(module, type, name, CollectLanguage, param);
-    return TRUE;
-}
-
-BOOL CALLBACK CollectType(HMODULE module, LPWSTR type, LONG_PTR param)
-{
-    // The string tables are the ones being replaced.
-    if (type == RT_STRING)
-        return TRUE;
-    Collect& c = *reinterpret_cast<Collect*>(param);
-    c.current = Resource();
-    SetKey(type, c.current.typeName, c.current.typeId);
-    EnumResourceNamesW(module, type, CollectName, param);
-    return TRUE;
-}
-
-// Every resource of the template but its string tables. Read through a
-// checked resource image: its directory and data ranges lie inside the file.
-std::vector<Resource> OtherResources(const std::wstring& templatePath)
-{
-    KelRmResourceImage image(templatePath);
-    std::vector<Resource> resources;
-    Collect c{image.Handle(), &resources, Resource()};
-    EnumResourceTypesW(image.Handle(), CollectType, reinterpret_cast<LONG_PTR>(&c));
-    return resources;
+    SortByKey(meant);
+    SortByKey(actual);
+    for (size_t i = 0; i < std::max(meant.size(), actual.size()); ++i) {
+        if (i >= actual.size())
+            throw KelRmToolError{target, failed + Describe(meant[i]) + L" is missing"};
+        if (i >= meant.size() || !SameKey(meant[i], actual[i]))
+            throw KelRmToolError{target, failed + Describe(actual[i]) + L" was not meant to be there"};
+        if (meant[i].data != actual[i].data)
+            throw KelRmToolError{target, failed + Describe(meant[i]) + L" holds other data"};
+    }
+    size_t stringTables = 0;
+    for (const KelRmResourceEntry& e : meant) {
+        if (e.type == KelRmResourceKey::Id(6) && !e.name.IsName())
+            ++stringTables;
+    }
+    if (loaded.size() != stringTables)
+        throw KelRmToolError{target, failed + L"the loader finds " +
+                                         KelRmNumber(static_cast<long long>(loaded.size())) + L" string blocks, not " +
+                                         KelRmNumber(static_cast<long long>(stringTables))};
+    for (const KelRmStringBlock& block : loaded) {
+        auto it = std::find_if(meant.begin(), meant.end(), [&](const KelRmResourceEntry& e) {
+            return e.type == KelRmResourceKey::Id(6) && e.name == KelRmResourceKey::Id(block.blockId) &&
+                   e.language == block.language;
+        });
+        if (it == meant.end() ||
+            KelRmParseStringBlock(it->data.data(), static_cast<DWORD>(it->data.size())) != block.entries)
+            throw KelRmToolError{target, failed + L"the loader reads string block " + KelRmNumber(block.blockId) +
+                                             L" (ids " + KelRmNumber((block.blockId - 1) * 16) + L" to " +
+                                             KelRmNumber((block.blockId - 1) * 16 + 15) + L") otherwise"};
+    }
 }
 
 }  // namespace
 
+std::vector<KelRmResourceEntry> KelRmReadTemplateResources(const std::wstring& templatePath)
+{
+    // The checks every reader of kelrm makes, then the stricter ones of the writer.
+    {
+        KelRmResourceImage image(templatePath);
+    }
+    try {
+        return KelRmReadResources(KelRmReadFileBytes(templatePath));
+    } catch (const KelRmImageError& e) {
+        throw KelRmToolError{templatePath, e.reason};
+    }
+}
+
+void KelRmWriteResourceDll(const std::wstring& templatePath, const std::wstring& target,
+                           const std::vector<KelRmResourceEntry>& resources)
+{
+    const std::string bytes = KelRmReadFileBytes(templatePath);
+    std::string image;
+    try {
+        image = KelRmWriteResources(bytes, resources);
+    } catch (const KelRmImageError& e) {
+        throw KelRmToolError{templatePath, L"cannot serve as the template: " + e.reason};
+    }
+    KelRmWriteFileBytes(target, image, [&](const std::wstring& temp) { ReadBack(temp, target, resources); });
+}
+
 void KelRmWriteStringDll(const std::wstring& templatePath, const std::wstring& target,
                          const std::vector<KelRmStringBlock>& removed, const std::vector<KelRmStringBlock>& written)
 {
-    // Removing single resources is not reliable in every implementation of
-    // the update API: to remove, the copy starts without any resources and
-    // every one but the string tables is put back.
-    std::vector<Resource> kept;
-    if (!removed.empty())
-        kept = OtherResources(templatePath);
-    KelRmTempFile temp(KelRmTempFileBeside(target));
-    if (!CopyFileW(templatePath.c_str(), temp.Path().c_str(), FALSE))
-        throw KelRmToolError{target, L"cannot be written: " + KelRmSystemMessage(GetLastError(), templatePath)};
-    // A read-only template would make the copy read-only too.
-    SetFileAttributesW(temp.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
-
-    {
-        ResourceUpdate update(BeginUpdateResourceW(temp.Path().c_str(), removed.empty() ? FALSE : TRUE));
-        if (update.Get() == nullptr)
-            throw KelRmToolError{target, L"cannot be written: resources cannot be updated: " +
-                                             KelRmSystemMessage(GetLastError(), target)};
-        for (Resource& r : kept) {
-            if (!UpdateResourceW(update.Get(), r.Type(), r.Name(), r.language, r.data.empty() ? nullptr : r.data.data(),
-                                 static_cast<DWORD>(r.data.size())))
-                throw KelRmToolError{target, L"cannot be written: a resource of the template not kept: " +
-                                                 KelRmSystemMessage(GetLastError(), target)};
-        }
-        for (const KelRmStringBlock& block : written) {
-            std::vector<BYTE> data = KelRmBuildStringBlock(block.entries);
-            if (!UpdateResourceW(update.Get(), RT_STRING, MAKEINTRESOURCEW(block.blockId), block.language, data.data(),
-                                 static_cast<DWORD>(data.size())))
-                throw KelRmToolError{target, L"cannot be written: string block " + KelRmNumber(block.blockId) +
-                                                 L" not updated: " + KelRmSystemMessage(GetLastError(), target)};
-        }
-        if (!update.Commit())
-            throw KelRmToolError{target, L"cannot be written: resources not saved: " +
-                                             KelRmSystemMessage(GetLastError(), target)};
+    std::vector<KelRmResourceEntry> resources = KelRmReadTemplateResources(templatePath);
+    // Every string table of the template goes when they are being replaced:
+    // the loader would otherwise pick a stale language for some users.
+    if (!removed.empty()) {
+        resources.erase(std::remove_if(resources.begin(), resources.end(),
+                                       [](const KelRmResourceEntry& e) { return e.type == KelRmResourceKey::Id(6); }),
+                        resources.end());
     }
-    KelRmMoveIntoPlace(temp, target);
+    for (const KelRmStringBlock& block : written) {
+        KelRmResourceEntry e;
+        e.type = KelRmResourceKey::Id(6);
+        e.name = KelRmResourceKey::Id(block.blockId);
+        e.language = block.language;
+        e.data = KelRmBuildStringBlock(block.entries);
+        auto same = std::find_if(resources.begin(), resources.end(),
+                                 [&](const KelRmResourceEntry& r) { return SameKey(r, e); });
+        if (same != resources.end())
+            *same = std::move(e);
+        else
+            resources.push_back(std::move(e));
+    }
+    KelRmWriteResourceDll(templatePath, target, resources);
 }
 
 std::vector<KelRmStringBlock> KelRmBlocksOf(const KelRmStringMap& strings, WORD language)

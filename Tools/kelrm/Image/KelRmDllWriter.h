@@ -1,12 +1,25 @@
-// Writing a resource DLL: a copy of a template with its string tables
-// replaced, built beside the target and renamed over it only when complete.
+// Writing a resource DLL: a copy of a template with its resources
+// replaced, built beside the target and renamed over it only when complete,
+// after the new file has been read back and found to hold exactly what was
+// meant (else exit 2 and nothing left behind).
 #pragma once
 
+#include "Image/KelRmResourceWriter.h"
 #include "Image/KelRmStringTable.h"
 
 #include <windows.h>
 
 #include <vector>
+
+// Every resource of a template, after the checks every reader of kelrm
+// makes and the writer's own (sound headers, every part inside the file).
+// Throws KelRmToolError naming the template.
+std::vector<KelRmResourceEntry> KelRmReadTemplateResources(const std::wstring& templatePath);
+
+// Writes a copy of the template holding exactly resources (every type: what
+// is not in the list is not in the copy) to target.
+void KelRmWriteResourceDll(const std::wstring& templatePath, const std::wstring& target,
+                           const std::vector<KelRmResourceEntry>& resources);
 
 // Writes a copy of the DLL at templatePath to target with the given blocks
 // stored in it. When removed is not empty, every string block of the

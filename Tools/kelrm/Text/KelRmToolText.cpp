@@ -2,6 +2,7 @@
 
 #include "Text/KelRmPlaceholders.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -122,6 +123,10 @@ std::wstring KelRmJsonString(const std::wstring& text)
 
 std::wstring KelRmSystemMessage(DWORD code, const std::wstring& subject)
 {
+    // A call that failed without setting an error: the system's text for 0
+    // ("Success", "The operation completed successfully") would read as the opposite.
+    if (code == 0)
+        return L"the system gave no reason";
     wchar_t* buffer = nullptr;
     DWORD n =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -184,6 +189,34 @@ KelRmStream& KelRmStream::operator<<(const wchar_t* text)
 KelRmStream& KelRmStream::operator<<(long long value)
 {
     return *this << KelRmNumber(value);
+}
+
+void KelRmStream::WriteBytes(const std::string& bytes)
+{
+    Flush();
+    if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE || m_failed)
+        return;
+    if (m_console) {
+        // A console shows text: the bytes are UTF-8.
+        int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        std::wstring text(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+        if (n > 0)
+            MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
+        *this << text;
+        Flush();
+        return;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(m_handle, bytes.data() + done, piece, &written, nullptr) || written == 0) {
+            m_failed = true;
+            m_error = GetLastError();
+            return;
+        }
+        done += written;
+    }
 }
 
 void KelRmStream::Flush()

@@ -66,6 +66,14 @@ public:
     // True once a write has failed (a full disk, a closed pipe); the rest is
     // then dropped and Error() holds the system's code.
     bool Failed() const { return m_failed; }
+    // True when the failure was the reader closing its end of a pipe.
+    bool ReaderGone() const
+    {
+        return m_failed &&
+               (m_error == ERROR_NO_DATA || m_error == ERROR_BROKEN_PIPE || m_error == ERROR_PIPE_NOT_CONNECTED);
+    }
+    // Bytes as they are (a file written to standard output), after the text before them.
+    void WriteBytes(const std::string& bytes);
     DWORD Error() const { return m_error; }
 
 private:
