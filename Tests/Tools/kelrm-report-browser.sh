@@ -61,6 +61,8 @@ done
 # The reference and the translation side by side.
 grep -A3 'id="de-DE-dialog-100"' dom.html | grep -q 'src="pictures/en-US/dialog-100.png"' ||
   fail "de-DE's dialog 100 is not beside the reference's"
+grep -A3 'id="de-DE-menu-200"' dom.html | grep -q 'src="pictures/en-US/menu-200.png"' ||
+  fail "de-DE's menu 200 is not beside the reference's"
 
 # Every picture loads: the same page with a script of the test's own that
 # marks each image once the page has loaded (the report itself has none).

@@ -19,6 +19,7 @@ struct CultureLayout
     std::wstring error;
     bool reference = false;
     std::vector<KelRmLaidOutDialog> dialogs;
+    std::vector<std::wstring> menus;  // their pictures, when pictures were asked for
 
     size_t Overflows() const
     {
@@ -103,6 +104,8 @@ CultureLayout LayOut(const std::wstring& culture, const std::wstring& file, cons
     try {
         KelRmResourceImage image(file);
         c.dialogs = KelRmLayOutDialogs(image, pictures);
+        if (!pictures.empty())
+            c.menus = KelRmDrawMenus(image, pictures);
     } catch (const KelRmToolError& error) {
         if (!pictures.empty() && !error.file.empty() && error.file != file)
             throw;  // a picture that cannot be written
@@ -367,6 +370,11 @@ int KelRmRunReport(const KelRmReportRequest& request)
     std::map<std::wstring, std::wstring> referencePictures;
     for (const KelRmLaidOutDialog& d : cultures[0].dialogs)
         referencePictures[d.name] = url(cultures[0].culture, d.picture);
+    // Menus pair by their pictures' names (menu-<name>.png).
+    auto fileName = [](const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); };
+    std::map<std::wstring, std::wstring> referenceMenus;
+    for (const std::wstring& menu : cultures[0].menus)
+        referenceMenus[fileName(menu)] = url(cultures[0].culture, menu);
 
     size_t overflows = 0;
     for (const CultureLayout& c : cultures) {
@@ -401,6 +409,16 @@ int KelRmRunReport(const KelRmReportRequest& request)
             if (rc.fontFace.empty())
                 rc.fontFace = d.fit.fontFace;
             rc.dialogs.push_back(rd);
+        }
+        for (const std::wstring& menu : c.menus) {
+            KelRmReportMenu rm;
+            std::wstring name = fileName(menu);
+            rm.name = name.substr(5, name.size() - 9);  // menu-<name>.png
+            rm.picture = url(c.culture, menu);
+            auto ref = referenceMenus.find(name);
+            if (ref != referenceMenus.end())
+                rm.referencePicture = ref->second;
+            rc.menus.push_back(rm);
         }
         overflows += c.Overflows();
         report.cultures.push_back(rc);

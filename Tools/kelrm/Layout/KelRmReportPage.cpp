@@ -176,6 +176,8 @@ std::string KelRmRenderReport(const KelRmReport& report)
             page += L"</ul>\n";
         else
             page += L"<p>Every text fits its control.</p>\n";
+        if (!c.dialogs.empty())
+            page += L"<h3>Dialogs</h3>\n";
         for (const KelRmReportDialog& d : c.dialogs) {
             page += L"<div class=\"pair\" id=\"" + KelRmReportAnchor(c.culture, d.name) + L"\">\n";
             if (!c.reference)
@@ -186,6 +188,15 @@ std::string KelRmRenderReport(const KelRmReport& report)
                                     ? L""
                                     : L" (" + KelRmNumber(static_cast<long long>(d.overflows.size())) + L" outlined)"));
             page += L"</div>\n";
+        }
+        if (!c.menus.empty())
+            page += L"<h3>Menus</h3>\n";
+        for (const KelRmReportMenu& m : c.menus) {
+            page += L"<div class=\"pair\" id=\"" + KelRmFileNamePart(c.culture) + L"-menu-" +
+                    KelRmFileNamePart(m.name) + L"\">\n";
+            if (!c.reference)
+                page += Figure(m.referencePicture, L"menu " + m.name + L", " + report.referenceCulture);
+            page += Figure(m.picture, L"menu " + m.name + L", " + c.culture) + L"</div>\n";
         }
         page += L"</section>\n";
     }

@@ -1,9 +1,10 @@
 // The translation report as one static HTML page: readable from a file://
 // URL with no network and no script. It holds a matrix of cultures by kind
 // of text with each culture's completeness in per cent, each culture's
-// findings (coverage and layout) and, for every dialog, the reference's and
-// the translation's pictures side by side; each layout finding links to the
-// picture that shows it. Every text from the DLLs is escaped.
+// findings (coverage and layout) and, for every dialog and menu, the
+// reference's and the translation's pictures side by side; each layout
+// finding links to the picture that shows it. Every text from the DLLs is
+// escaped.
 #pragma once
 
 #include "Layout/KelRmDialogLayout.h"
@@ -21,6 +22,13 @@ struct KelRmReportDialog
     std::vector<KelRmControlFit> overflows;  // the translation's texts that do not fit
 };
 
+struct KelRmReportMenu
+{
+    std::wstring name;
+    std::wstring referencePicture;  // URLs relative to the page
+    std::wstring picture;
+};
+
 struct KelRmReportCulture
 {
     std::wstring culture;
@@ -30,6 +38,7 @@ struct KelRmReportCulture
     KelRmCompleteness kinds[static_cast<int>(KelRmTextKind::Count)];
     std::vector<std::wstring> coverage;  // coverage findings, one line each
     std::vector<KelRmReportDialog> dialogs;
+    std::vector<KelRmReportMenu> menus;
     std::wstring fontFace;  // the dialogs' font as the system chose it
 
     size_t Overflows() const;
