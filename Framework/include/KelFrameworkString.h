@@ -9,8 +9,9 @@
 // that is never written or freed. NUL characters inside the length are kept;
 // ReleaseBuffer(-1) recomputes the length as the offset of the first NUL.
 //
-// Blocks come from the framework DLL's string manager (the C runtime heap), so
-// a string built in one module may be changed or freed in another.
+// Blocks come from the framework DLL's string manager (the C runtime heap;
+// each thread keeps a few freed short blocks for its next strings), so a
+// string built in one module or thread may be changed or freed in another.
 //
 // Errors: a string that cannot get its block (out of memory, or a length past
 // INT_MAX) raises CMemoryException* (KelFrameworkException.h; the catcher
@@ -35,11 +36,13 @@ struct CStringData
     int nDataLength;      // characters in use, NUL excluded
     int nAllocLength;     // characters of room, NUL excluded
     volatile long nRefs;  // < 0: locked (the shared empty block)
-    int nReserved;        // keeps the text 16-byte aligned
+    int nReserved;        // the block's offset in its heap allocation (0 unless aligned)
 
     wchar_t* data() { return reinterpret_cast<wchar_t*>(this + 1); }
     bool IsShared() const { return nRefs > 1; }
     bool IsLocked() const { return nRefs < 0; }
+    // Neither shared nor locked: the one string holding it may write it.
+    bool IsExclusive() const { return nRefs == 1; }
 };
 static_assert(sizeof(CStringData) == 16, "string header size");
 
@@ -56,10 +59,19 @@ KELFW_API CStringData* KelFwReallocStringData(CStringData* pData, int nAllocLeng
 KELFW_API void KelFwFreeStringData(CStringData* pData);
 // The shared, locked block of the empty string; never freed.
 KELFW_API CStringData* KelFwGetNilStringData();
+// The same block as data: a string made empty reads its address from the
+// import table instead of calling into the DLL.
+// (Declared without a bound: its text lies behind the header, in the block.)
+KELFW_API extern CStringData g_kelFwNilString[];
 // String-table lookup of one string: *ppText points into the resource (not
 // NUL-terminated), *pnLength is its length. FALSE when the string is absent
 // (a string of length 0 counts as absent, as for the system's loader).
 KELFW_API BOOL KelFwFindResourceString(HINSTANCE hInst, UINT nID, const wchar_t** ppText, int* pnLength);
+// Formats the plainest formats (text, %%, %d, %i, %u, %s, each also with l)
+// as the runtime's _vsnwprintf does, into nRoom characters with the NUL.
+// Returns the length, or -1 when the result does not fit or the format asks
+// for anything else: the runtime then formats it.
+KELFW_API int KelFwFormatShort(wchar_t* pOut, int nRoom, const wchar_t* pszFormat, va_list args);
 // Converts nLength bytes of narrow text in the ANSI code page; returns the
 // number of wide characters written (pszDest may be null to measure).
 KELFW_API int KelFwAnsiToWide(const char* psz, int nLength, wchar_t* pszDest, int nDestLength);
@@ -80,8 +92,10 @@ public:
     typedef wchar_t* PXSTR;
     typedef const wchar_t* PCXSTR;
 
-    CSimpleStringT() noexcept : m_pszData(KelFwGetNilStringData()->data()) {}
+    CSimpleStringT() noexcept : m_pszData(NilText()) {}
     CSimpleStringT(const CSimpleStringT& src) noexcept : m_pszData(CloneData(src.GetData())->data()) {}
+    // Takes the block over; src is left empty.
+    CSimpleStringT(CSimpleStringT&& src) noexcept : m_pszData(src.m_pszData) { src.m_pszData = NilText(); }
     CSimpleStringT(PCXSTR psz) : CSimpleStringT() { SetString(psz); }
     CSimpleStringT(PCXSTR pch, int nLength) : CSimpleStringT() { SetString(pch, nLength); }
     ~CSimpleStringT() noexcept { Release(GetData()); }
@@ -92,6 +106,16 @@ public:
         CStringData* pNew = src.GetData();
         if (pOld != pNew) {
             m_pszData = CloneData(pNew)->data();
+            Release(pOld);
+        }
+        return *this;
+    }
+    CSimpleStringT& operator=(CSimpleStringT&& src) noexcept
+    {
+        if (this != &src) {
+            CStringData* pOld = GetData();
+            m_pszData = src.m_pszData;
+            src.m_pszData = NilText();
             Release(pOld);
         }
         return *this;
@@ -143,8 +167,8 @@ public:
         CStringData* pOld = GetData();
         if (pOld->nDataLength == 0)
             return;
-        if (pOld->IsShared() || pOld->IsLocked()) {
-            m_pszData = KelFwGetNilStringData()->data();
+        if (!pOld->IsExclusive()) {
+            m_pszData = NilText();
             Release(pOld);
         } else {
             // Keep the block: the string is likely to be filled again.
@@ -217,7 +241,7 @@ public:
             return;
         }
         CStringData* pOld = GetData();
-        if (!pOld->IsShared() && !pOld->IsLocked() && nLength <= pOld->nAllocLength) {
+        if (pOld->IsExclusive() && nLength <= pOld->nAllocLength) {
             // memmove: the source may be a part of this very text.
             memmove(m_pszData, pszSrc, static_cast<size_t>(nLength) * sizeof(wchar_t));
             SetLengthRaw(nLength);
@@ -242,27 +266,39 @@ public:
     {
         if (nLength <= 0 || pszSrc == nullptr)
             return;
-        int nOldLength = GetLength();
-        if (nLength > 0x7FFFFFFF - nOldLength)
-            AfxThrowMemoryException();
-        // Remember an offset, not a pointer: the buffer may move while growing.
-        const PCXSTR pOldText = m_pszData;
-        bool bSelf = pszSrc >= pOldText && pszSrc <= pOldText + nOldLength;
-        ptrdiff_t nOffset = pszSrc - pOldText;
-        PXSTR p = GrowTo(nOldLength + nLength);
-        if (bSelf)
-            pszSrc = p + nOffset;
+        CStringData* pData = GetData();
+        const int nOldLength = pData->nDataLength;
+        PXSTR p = m_pszData;
+        if (!pData->IsExclusive() || nLength > pData->nAllocLength - nOldLength) {
+            if (nLength > 0x7FFFFFFF - nOldLength)
+                AfxThrowMemoryException();
+            // Remember an offset, not a pointer: the buffer may move while growing.
+            const PCXSTR pOldText = m_pszData;
+            bool bSelf = pszSrc >= pOldText && pszSrc <= pOldText + nOldLength;
+            ptrdiff_t nOffset = pszSrc - pOldText;
+            p = GrowTo(nOldLength + nLength);
+            if (bSelf)
+                pszSrc = p + nOffset;
+            pData = GetData();
+        }
         memmove(p + nOldLength, pszSrc, static_cast<size_t>(nLength) * sizeof(wchar_t));
-        SetLengthRaw(nOldLength + nLength);
+        pData->nDataLength = nOldLength + nLength;
+        p[nOldLength + nLength] = 0;
     }
     void AppendChar(wchar_t ch)
     {
-        int nOldLength = GetLength();
-        if (nOldLength == 0x7FFFFFFF)
-            AfxThrowMemoryException();
-        PXSTR p = GrowTo(nOldLength + 1);
-        p[nOldLength] = ch;
-        SetLengthRaw(nOldLength + 1);
+        CStringData* pData = GetData();
+        const int nOldLength = pData->nDataLength;
+        // A text built a character at a time mostly finds room in its block.
+        if (!pData->IsExclusive() || pData->nAllocLength <= nOldLength) {
+            if (nOldLength == 0x7FFFFFFF)
+                AfxThrowMemoryException();
+            GrowTo(nOldLength + 1);
+            pData = GetData();
+        }
+        m_pszData[nOldLength] = ch;
+        m_pszData[nOldLength + 1] = 0;
+        pData->nDataLength = nOldLength + 1;
     }
 
     friend bool operator==(const CSimpleStringT& a, const CSimpleStringT& b) noexcept
@@ -289,8 +325,8 @@ protected:
     PXSTR PrepareWrite(int nLength)
     {
         CStringData* pOld = GetData();
-        if (pOld->IsShared() || pOld->IsLocked() || pOld->nAllocLength < nLength) {
-            if (!pOld->IsShared() && !pOld->IsLocked()) {
+        if (!pOld->IsExclusive() || pOld->nAllocLength < nLength) {
+            if (pOld->IsExclusive()) {
                 Reallocate(GrowLength(pOld->nAllocLength, nLength));
             } else {
                 Fork(nLength);
@@ -299,19 +335,36 @@ protected:
         return m_pszData;
     }
     // Room for nLength characters, growing geometrically so that repeated
-    // appends cost amortised linear time.
-    PXSTR GrowTo(int nLength) { return PrepareWrite(nLength); }
+    // appends cost amortised linear time; a text that leaves the empty or a
+    // shared block starts with room for more than it needs at once.
+    PXSTR GrowTo(int nLength)
+    {
+        CStringData* pOld = GetData();
+        if (!pOld->IsExclusive()) {
+            Fork(GrowLength(0, nLength));
+        } else if (pOld->nAllocLength < nLength) {
+            Reallocate(GrowLength(pOld->nAllocLength, nLength));
+        }
+        return m_pszData;
+    }
 
 private:
+    // Small blocks double (and none is smaller than 64 bytes: a text built a
+    // character at a time does not move at each of its first characters);
+    // large ones grow by half.
     static int GrowLength(int nOldAlloc, int nNeeded) noexcept
     {
-        long long n = static_cast<long long>(nOldAlloc) + nOldAlloc / 2;
+        const int kSmallest = 23;  // 16 bytes of header, 24 characters with the NUL
+        long long n = nOldAlloc < 4096 ? 2LL * nOldAlloc + 9 : static_cast<long long>(nOldAlloc) + nOldAlloc / 2;
+        if (n < kSmallest)
+            n = kSmallest;
         if (n < nNeeded)
             n = nNeeded;
         if (n > 0x3FFFFFF0)
             n = nNeeded;
         return static_cast<int>(n);
     }
+    static PXSTR NilText() noexcept { return g_kelFwNilString[0].data(); }
     void Fork(int nLength)
     {
         CStringData* pOld = GetData();
@@ -338,9 +391,12 @@ private:
     }
     static void Release(CStringData* pData) noexcept
     {
-        if (pData->IsLocked())
+        const long nRefs = pData->nRefs;
+        if (nRefs < 0)
             return;
-        if (InterlockedDecrement(&pData->nRefs) <= 0)
+        // The only holder: no other string can reach the block to change its
+        // count, so it is freed without the locked decrement.
+        if (nRefs == 1 || InterlockedDecrement(&pData->nRefs) <= 0)
             KelFwFreeStringData(pData);
     }
 
@@ -361,6 +417,8 @@ public:
     CStringT() noexcept {}
     CStringT(const CStringT& src) noexcept : Base(src) {}
     CStringT(const Base& src) noexcept : Base(src) {}
+    CStringT(CStringT&& src) noexcept : Base(static_cast<Base&&>(src)) {}
+    CStringT(Base&& src) noexcept : Base(static_cast<Base&&>(src)) {}
     CStringT(PCXSTR psz) : Base(psz) {}
     CStringT(PCXSTR pch, int nLength) : Base(pch, nLength) {}
     // nRepeat copies of ch (none when nRepeat < 1).
@@ -385,6 +443,16 @@ public:
     CStringT& operator=(const Base& src)
     {
         Base::operator=(src);
+        return *this;
+    }
+    CStringT& operator=(CStringT&& src) noexcept
+    {
+        Base::operator=(static_cast<Base&&>(src));
+        return *this;
+    }
+    CStringT& operator=(Base&& src) noexcept
+    {
+        Base::operator=(static_cast<Base&&>(src));
         return *this;
     }
     CStringT& operator=(PCXSTR psz)
@@ -457,8 +525,8 @@ public:
             iStart = 0;
         if (iStart >= nLength)
             return -1;
-        const wchar_t* p = wmemchr(GetString() + iStart, ch, static_cast<size_t>(nLength - iStart));
-        return p ? static_cast<int>(p - GetString()) : -1;
+        const int nFound = KelFwText::ScanFor(GetString(), iStart, nLength, ch);
+        return nFound < nLength ? nFound : -1;
     }
     // First position >= iStart of pszSub, or -1; -1 for a null text or iStart
     // beyond the length; an empty text is found at iStart. The search stops at
@@ -478,8 +546,28 @@ public:
         // between the start and it (the pattern holds none). Looking for the
         // NUL first would read to the end on every call of a loop.
         const wchar_t* p = GetString();
-        const int nFound = KelFwText::Find(p, iStart, nLength, pszSub, static_cast<int>(wcslen(pszSub)));
-        if (nFound < 0 || wmemchr(p + iStart, 0, static_cast<size_t>(nFound - iStart)) != nullptr)
+        // Patterns are short: measured here rather than by a call.
+        int nSub = 1;
+        while (pszSub[nSub] != 0)
+            ++nSub;
+        if (nLength - iStart <= 32) {
+            // A short text: one pass that stops at a NUL, without the setup
+            // of the search for long texts.
+            for (int i = iStart; i <= nLength - nSub; ++i) {
+                if (p[i] == 0)
+                    return -1;
+                if (p[i] == pszSub[0]) {
+                    int k = 1;
+                    while (k < nSub && p[i + k] == pszSub[k])
+                        ++k;
+                    if (k == nSub)
+                        return i;
+                }
+            }
+            return -1;
+        }
+        const int nFound = KelFwText::Find(p, iStart, nLength, pszSub, nSub);
+        if (nFound < 0 || KelFwText::ScanFor(p, iStart, nFound, 0) != nFound)
             return -1;
         return nFound;
     }
@@ -761,6 +849,26 @@ public:
             this->Empty();
             return;
         }
+        {
+            // Most results are short: one pass into a buffer on the stack and
+            // one copy, instead of a pass to measure and another to write. The
+            // plainest formats the framework writes itself, the rest the
+            // runtime; a result that fits neither way is measured.
+            wchar_t szShort[256];
+            va_list argsShort;
+            va_copy(argsShort, args);
+            int nShort = KelFwFormatShort(szShort, 256, pszFormat, argsShort);
+            va_end(argsShort);
+            if (nShort < 0) {
+                va_copy(argsShort, args);
+                nShort = _vsnwprintf(szShort, 256, pszFormat, argsShort);
+                va_end(argsShort);
+            }
+            if (nShort >= 0 && nShort < 256) {
+                this->SetString(szShort, nShort);
+                return;
+            }
+        }
         va_list argsCount;
         va_copy(argsCount, args);
         int nLength = _vscwprintf(pszFormat, argsCount);
@@ -779,7 +887,7 @@ public:
         PXSTR p = strResult.GetBuffer(nLength);
         _vsnwprintf(p, static_cast<size_t>(nLength) + 1, pszFormat, args);
         strResult.ReleaseBufferSetLength(nLength);
-        *this = strResult;
+        *this = static_cast<CStringT&&>(strResult);
     }
 
     // Loads string nID of the module's string table; non-zero when found.

@@ -12,7 +12,7 @@ namespace {
 // framework keeps a NUL after the last character.
 int CLength(const CString& str)
 {
-    return static_cast<int>(wcsnlen(str.GetString(), static_cast<size_t>(str.GetLength())));
+    return KelFwText::ScanFor(str.GetString(), 0, str.GetLength(), L'\0');
 }
 
 }  // namespace
@@ -127,7 +127,12 @@ int KelRmCString::CharPosToBufferPos(int nPos) const
     if (nPos <= 0) {
         return nPos;
     }
-    return nPos < GetCharLength() ? nPos : GetLength();
+    // nPos < GetCharLength(), without measuring past nPos: no NUL up to it.
+    const int nLength = GetLength();
+    if (nPos >= nLength) {
+        return nLength;
+    }
+    return KelFwText::ScanFor(GetString(), 0, nPos + 1, L'\0') == nPos + 1 ? nPos : nLength;
 }
 
 int KelRmCString::CharCountToBufferCount(int nCount) const

@@ -508,15 +508,28 @@ int KelRmCString::Replace(const wchar_t* pszOld, const wchar_t* pszNew, int nMax
     // are kept for the rewrite, which then need not search again; only while
     // they are sparse (one per 16 characters at most), so that the list stays
     // small beside the text. Past that the rewrite searches for itself.
+    // The first places are kept on the stack: a short text takes no call to
+    // the heap for them.
     int nCount = 0;
-    std::vector<int> found;
+    const size_t kInline = 32;
+    int aInline[kInline];
+    std::vector<int> heapFound;
+    size_t nFoundCount = 0;
     size_t nKeep = static_cast<size_t>(nEnd / 16);
     for (int nFound = nFirst; nFound >= 0; nFound = FindIn(GetString(), nFound + lo, nEnd, pat, lo)) {
-        if (found.size() < nKeep) {
+        if (nFoundCount < nKeep) {
             try {
-                found.push_back(nFound);
+                if (nFoundCount < kInline) {
+                    aInline[nFoundCount] = nFound;
+                } else {
+                    if (nFoundCount == kInline) {
+                        heapFound.assign(aInline, aInline + kInline);
+                    }
+                    heapFound.push_back(nFound);
+                }
+                ++nFoundCount;
             } catch (const std::bad_alloc&) {
-                nKeep = found.size();
+                nKeep = nFoundCount;
             }
         }
         ++nCount;
@@ -524,6 +537,7 @@ int KelRmCString::Replace(const wchar_t* pszOld, const wchar_t* pszNew, int nMax
             break;
         }
     }
+    const int* pFound = nFoundCount <= kInline ? aInline : heapFound.data();
     const int nNewLength = GrownLength(static_cast<long long>(nEnd) + static_cast<long long>(nCount) * (ln - lo));
     const int nShift = nNewLength - nEnd;
 
@@ -561,7 +575,7 @@ int KelRmCString::Replace(const wchar_t* pszOld, const wchar_t* pszNew, int nMax
             break;
         }
         const size_t nNext = static_cast<size_t>(nReplaced);
-        nFound = nNext < found.size() ? found[nNext] + (src == p ? nShift : 0) : FindIn(src, r, nSrcEnd, pat, lo);
+        nFound = nNext < nFoundCount ? pFound[nNext] + (src == p ? nShift : 0) : FindIn(src, r, nSrcEnd, pat, lo);
         w = KeepRun(p, w, src, r, nFound);
     }
     w = KeepRun(p, w, src, r, nSrcEnd);

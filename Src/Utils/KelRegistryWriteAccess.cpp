@@ -1,5 +1,6 @@
 #include "KelRegistryWriteAccess.h"
 
+#include "KelOwnedHandle.h"
 #include "KelRmCStringCollections.h"
 
 KelRegistryWriteAccess::KelRegistryWriteAccess() {}
@@ -14,11 +15,14 @@ KelRegistryWriteAccess::~KelRegistryWriteAccess() {}
 BOOL KelRegistryWriteAccess::Open(HKEY hParent, const CString& strSubKey)
 {
     Close();
+    // Taken by an owner first: m_hKey never holds what a failed call left.
+    KelOwnedKey hKey;
     DWORD dwDisposition = 0;
-    if (RegCreateKeyExW(hParent, strSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &m_hKey,
-                        &dwDisposition) != ERROR_SUCCESS) {
-        m_hKey = nullptr;
+    if (RegCreateKeyExW(hParent, strSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
+                        hKey.Receive(), &dwDisposition) != ERROR_SUCCESS) {
+        hKey.ReceiveFailed();
     }
+    m_hKey = hKey.Release();
     return m_hKey != nullptr;
 }
 

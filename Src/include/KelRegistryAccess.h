@@ -100,11 +100,6 @@ protected:
 
     HKEY m_hKey;
     KelRmCString m_reserved;
-
-private:
-    // Expands the environment-variable references of strText in pieces the
-    // platform takes whole; FALSE, strText unchanged, when it cannot.
-    static BOOL ExpandText(KelRmCString& strText);
 };
 
 static_assert(sizeof(KelRegistryAccess) == 3 * sizeof(void*), "vtable, handle, string");

@@ -51,9 +51,23 @@ public:
     // found, after the not-found box when bShowErrors is non-zero.
     KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors);
 
+    // Moves take the block over and leave the source empty.
+    KelRmCString(KelRmCString&& src) noexcept : CString(static_cast<CString&&>(src)) {}
+    KelRmCString(CString&& src) noexcept : CString(static_cast<CString&&>(src)) {}
+
     KelRmCString& operator=(const KelRmCString& src)
     {
         CString::operator=(src);
+        return *this;
+    }
+    KelRmCString& operator=(KelRmCString&& src) noexcept
+    {
+        CString::operator=(static_cast<CString&&>(src));
+        return *this;
+    }
+    KelRmCString& operator=(CString&& src) noexcept
+    {
+        CString::operator=(static_cast<CString&&>(src));
         return *this;
     }
     KelRmCString& operator=(const CString& src)

@@ -1,8 +1,12 @@
 #include <KelFramework.h>
+#include <KelImportPatch.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <cstdarg>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <thread>
@@ -222,6 +226,162 @@ TEST(CString, FormatBeyondTheSizeLimitRaisesAndKeepsTheText)
     CString s(L"kept");
     s.Format(L"%*d", 3, 7);
     EXPECT_STREQ(L"  7", s.GetString());
+}
+
+// Short results are written in one pass into a buffer on the stack, longer
+// ones measured first: both give the same text, at the edge between them too.
+TEST(CString, FormatGivesTheSameTextOnEitherSideOfTheShortBuffer)
+{
+    for (size_t n : {size_t(0), size_t(1), size_t(254), size_t(255), size_t(256), size_t(257), size_t(5000)}) {
+        SCOPED_TRACE(n);
+        const std::wstring arg(n, L'q');
+        CString s(L"before");
+        s.Format(L"%s", arg.c_str());
+        EXPECT_EQ(arg, Text(s));
+        // The argument may be the string's own text.
+        s.Format(L"%s!", s.GetString());
+        EXPECT_EQ(arg + L"!", Text(s));
+    }
+    CString s;
+    s.Format(L"a%cb", 0);
+    EXPECT_EQ(std::wstring(L"a\0b", 3), Text(s)) << "a NUL written by the format is kept";
+}
+
+std::wstring Runtime(const wchar_t* pszFormat, ...)
+{
+    wchar_t buffer[1024];
+    va_list args;
+    va_start(args, pszFormat);
+    const int n = _vsnwprintf(buffer, 1024, pszFormat, args);
+    va_end(args);
+    return n < 0 ? L"<failed>" : std::wstring(buffer, static_cast<size_t>(n));
+}
+
+// The plainest formats are written by the framework itself, the rest by the
+// runtime: each gives exactly what the runtime gives.
+TEST(CString, FormatWritesWhatTheRuntimeWrites)
+{
+    const wchar_t* pszNull = nullptr;
+    const struct
+    {
+        const char* name;
+        std::function<void(CString&)> format;
+        std::wstring expected;
+    } cases[] = {
+        {"text", [](CString& s) { s.Format(L"plain text"); }, Runtime(L"plain text")},
+        {"ints", [](CString& s) { s.Format(L"%d %i %d %d %d", 0, -5, INT_MIN, INT_MAX, 42); },
+         Runtime(L"%d %i %d %d %d", 0, -5, INT_MIN, INT_MAX, 42)},
+        {"unsigned", [](CString& s) { s.Format(L"%u %u", 0u, UINT_MAX); }, Runtime(L"%u %u", 0u, UINT_MAX)},
+        {"long", [](CString& s) { s.Format(L"%ld %li %lu", -7L, 8L, 9UL); }, Runtime(L"%ld %li %lu", -7L, 8L, 9UL)},
+        {"texts", [](CString& s) { s.Format(L"[%s|%ls]", L"wide", L"also"); }, Runtime(L"[%s|%ls]", L"wide", L"also")},
+        {"null text", [=](CString& s) { s.Format(L"<%s>", pszNull); }, Runtime(L"<%s>", pszNull)},
+        {"percent", [](CString& s) { s.Format(L"100%% of %d", 3); }, Runtime(L"100%% of %d", 3)},
+        {"width", [](CString& s) { s.Format(L"[%5d|%-3s]", 7, L"a"); }, Runtime(L"[%5d|%-3s]", 7, L"a")},
+        {"64-bit", [](CString& s) { s.Format(L"%lld %I64u", -1LL, 2ULL); }, Runtime(L"%lld %I64u", -1LL, 2ULL)},
+        {"char and hex", [](CString& s) { s.Format(L"%c%x", L'z', 255); }, Runtime(L"%c%x", L'z', 255)},
+        {"mixed after plain", [](CString& s) { s.Format(L"%d %s %.2f", 1, L"b", 2.5); },
+         Runtime(L"%d %s %.2f", 1, L"b", 2.5)},
+        {"ends in %", [](CString& s) { s.Format(L"50%"); }, Runtime(L"50%")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString s(L"before");
+        c.format(s);
+        EXPECT_EQ(c.expected, Text(s));
+    }
+}
+
+TEST(CString, MovesTakeTheBlockAndLeaveTheSourceEmpty)
+{
+    CString a(L"moved text");
+    const wchar_t* pText = a.GetString();
+    CString b(static_cast<CString&&>(a));
+    EXPECT_TRUE(a.IsEmpty());
+    EXPECT_EQ(pText, b.GetString());
+    CString c(L"replaced");
+    c = static_cast<CString&&>(b);
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_STREQ(L"moved text", c.GetString());
+    a += L"usable again";
+    EXPECT_STREQ(L"usable again", a.GetString());
+}
+
+// No two strings of 40 characters or more share a cache line, whatever their
+// threads: such a block starts on a line and ends on one.
+TEST(CString, BlocksOfFortyCharactersAndMoreOwnTheirCacheLines)
+{
+    for (int n = 1; n <= 1100; n += 7) {
+        SCOPED_TRACE(n);
+        CString s(L'x', n);
+        const auto nHeader = reinterpret_cast<ULONG_PTR>(s.GetString()) - 16;
+        EXPECT_GE(s.GetAllocLength(), n);
+        if (n >= 40 && n <= 1000) {
+            EXPECT_EQ(nHeader % 64, 0u);
+            EXPECT_EQ((16 + (s.GetAllocLength() + 1) * 2) % 64, 0) << "the block ends on a line";
+        }
+    }
+}
+
+// The string manager keeps a few freed blocks per thread; it must not touch
+// the thread's last error (a caller reads it after making a string), and a
+// thread that ends gives its blocks back to the heap.
+typedef void*(__cdecl* MallocFn)(size_t);
+typedef void*(__cdecl* CallocFn)(size_t, size_t);
+typedef void(__cdecl* FreeFn)(void*);
+MallocFn g_realMalloc = nullptr;
+CallocFn g_realCalloc = nullptr;
+FreeFn g_realFree = nullptr;
+std::atomic<long> g_nOutstanding{0};
+
+void* __cdecl CountedMalloc(size_t n)
+{
+    void* p = g_realMalloc(n);
+    if (p != nullptr)
+        ++g_nOutstanding;
+    return p;
+}
+void* __cdecl CountedCalloc(size_t n, size_t size)
+{
+    void* p = g_realCalloc(n, size);
+    if (p != nullptr)
+        ++g_nOutstanding;
+    return p;
+}
+void __cdecl CountedFree(void* p)
+{
+    if (p != nullptr)
+        --g_nOutstanding;
+    g_realFree(p);
+}
+
+TEST(CString, AThreadThatEndsGivesItsBlocksBackAndLastErrorsStay)
+{
+    const HMODULE hFramework = GetModuleHandleW(L"KelFramework.dll");
+    KelImportPatch mallocPatch(hFramework, "malloc", reinterpret_cast<const void*>(&CountedMalloc));
+    KelImportPatch callocPatch(hFramework, "calloc", reinterpret_cast<const void*>(&CountedCalloc));
+    KelImportPatch freePatch(hFramework, "free", reinterpret_cast<const void*>(&CountedFree));
+    ASSERT_TRUE(mallocPatch.Installed() && callocPatch.Installed() && freePatch.Installed());
+    g_realMalloc = reinterpret_cast<MallocFn>(const_cast<void*>(mallocPatch.Original()));
+    g_realCalloc = reinterpret_cast<CallocFn>(const_cast<void*>(callocPatch.Original()));
+    g_realFree = reinterpret_cast<FreeFn>(const_cast<void*>(freePatch.Original()));
+    g_nOutstanding = 0;
+
+    DWORD dwSeen = 0;
+    std::thread worker([&dwSeen] {
+        std::vector<CString> kept;
+        for (int i = 0; i < 2000; ++i) {
+            SetLastError(0x1234);
+            CString s(L'x', 1 + i % 1500);
+            s += L"grown";
+            kept.push_back(s);
+            if (kept.size() > 40)
+                kept.erase(kept.begin(), kept.begin() + 20);
+            dwSeen |= GetLastError() ^ 0x1234;
+        }
+    });
+    worker.join();
+    EXPECT_EQ(dwSeen, 0u) << "a string operation changed the last error";
+    EXPECT_EQ(g_nOutstanding.load(), 0) << "blocks the ended thread kept";
 }
 
 TEST(CString, ExtractionClamps)

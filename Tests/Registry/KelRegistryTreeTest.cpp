@@ -104,20 +104,6 @@ KelRmCStringVector Strings(std::initializer_list<const wchar_t*> items)
     return vec;
 }
 
-// Writes a whole tree below hParent\path.
-void WriteTree(HKEY hParent, const std::wstring& path, const Tree& tree)
-{
-    for (const auto& key : tree) {
-        const std::wstring keyPath = key.first.empty() ? path : path + L"\\" + key.first;
-        HKEY hKey = CreateRawKey(hParent, keyPath);
-        ASSERT_NE(hKey, nullptr);
-        RegCloseKey(hKey);
-        for (const auto& value : key.second) {
-            SetRaw(hParent, keyPath, value.first, value.second.type, value.second.data);
-        }
-    }
-}
-
 RawValue Sz(const std::wstring& text)
 {
     return RawValue{REG_SZ, StringBytes(text)};

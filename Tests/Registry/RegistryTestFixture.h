@@ -96,6 +96,20 @@ inline void SetRaw(HKEY hParent, const std::wstring& path, const std::wstring& n
     ASSERT_EQ(l, ERROR_SUCCESS);
 }
 
+// Writes a whole tree below hParent\path.
+inline void WriteTree(HKEY hParent, const std::wstring& path, const Tree& tree)
+{
+    for (const auto& key : tree) {
+        const std::wstring keyPath = key.first.empty() ? path : path + L"\\" + key.first;
+        HKEY hKey = CreateRawKey(hParent, keyPath);
+        ASSERT_NE(hKey, nullptr);
+        RegCloseKey(hKey);
+        for (const auto& value : key.second) {
+            SetRaw(hParent, keyPath, value.first, value.second.type, value.second.data);
+        }
+    }
+}
+
 // The value at hParent\path\name; false when the key or value is missing.
 inline bool GetRaw(HKEY hParent, const std::wstring& path, const std::wstring& name, RawValue* pValue)
 {

@@ -17,6 +17,7 @@
 //     EXPECT_EQ(L"CoreRes.dll not found.", boxes.Boxes()[0].text);
 #pragma once
 
+#include <KelImportPatch.h>
 #include <KelSupportLib.h>
 #include <KelSystemToolsExtras.h>
 
@@ -77,27 +78,9 @@ private:
 
 // --- Import-table patches -------------------------------------------------
 
-// Replaces every entry of a module's import address table that imports the
-// function of that name (from whichever DLL) with a replacement, and puts the
-// original entries back on destruction. Only the patched module's calls are
-// seen: other modules keep calling the real function.
-class KelIatPatch
-{
-public:
-    KelIatPatch(HMODULE hModule, const char* pszFunction, const void* pfnReplacement);
-    ~KelIatPatch();
-    KelIatPatch(const KelIatPatch&) = delete;
-    KelIatPatch& operator=(const KelIatPatch&) = delete;
-
-    // False when the module does not import the function (or is null).
-    bool Installed() const { return !m_slots.empty(); }
-    // The function the entries held before (null when not installed).
-    const void* Original() const { return m_original; }
-
-private:
-    std::vector<void**> m_slots;
-    const void* m_original = nullptr;
-};
+// The harness's name for the shared patch (Common/ImportPatch): while it
+// lives, one module's calls to one imported function go to a replacement.
+typedef KelImportPatch KelIatPatch;
 
 // The module a capture attaches to: a loaded module's file name.
 HMODULE KelFindLoadedModule(const wchar_t* pszModule);

@@ -1,17 +1,15 @@
 #include "Loading/KelRmLibraryWatch.h"
 
+#include <KelImportPatch.h>
 #include <KelSystemToolsExtras.h>
 
 #include <windows.h>
 
-#include <cstring>
+#include <memory>
 
 namespace {
 
-typedef int(WINAPI* MessageBoxWFn)(HWND, LPCWSTR, LPCWSTR, UINT);
-
 std::vector<std::wstring> g_boxes;
-MessageBoxWFn g_original = nullptr;
 
 int WINAPI CaptureBox(HWND, LPCWSTR text, LPCWSTR, UINT)
 {
@@ -26,42 +24,8 @@ BOOL CollectCheck(void* context, const wchar_t* source, int line, const wchar_t*
     return FALSE;
 }
 
-// The import-address-table slot through which module calls user32!MessageBoxW.
-void** FindMessageBoxSlot(HMODULE module)
-{
-    BYTE* base = reinterpret_cast<BYTE*>(module);
-    IMAGE_DOS_HEADER* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    IMAGE_NT_HEADERS* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (dir.VirtualAddress == 0)
-        return nullptr;
-    for (IMAGE_IMPORT_DESCRIPTOR* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
-         imp->Name != 0; ++imp) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(base + imp->Name), "user32.dll") != 0 ||
-            imp->OriginalFirstThunk == 0)
-            continue;
-        IMAGE_THUNK_DATA* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
-        IMAGE_THUNK_DATA* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            IMAGE_IMPORT_BY_NAME* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "MessageBoxW") == 0)
-                return reinterpret_cast<void**>(&slots->u1.Function);
-        }
-    }
-    return nullptr;
-}
-
-bool WriteSlot(void** slot, void* value)
-{
-    DWORD old = 0;
-    if (!VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old))
-        return false;
-    *slot = value;
-    VirtualProtect(slot, sizeof(void*), old, &old);
-    return true;
-}
+// KelResMgr.dll's calls to user32!MessageBoxW while a watch lives.
+std::unique_ptr<KelImportPatch> g_patch;
 
 }  // namespace
 
@@ -69,23 +33,15 @@ KelRmLibraryWatch::KelRmLibraryWatch() : m_patched(false)
 {
     g_boxes.clear();
     HMODULE library = GetModuleHandleW(L"KelResMgr.dll");
-    void** slot = library != nullptr ? FindMessageBoxSlot(library) : nullptr;
-    if (slot != nullptr) {
-        g_original = reinterpret_cast<MessageBoxWFn>(*slot);
-        m_patched = WriteSlot(slot, reinterpret_cast<void*>(&CaptureBox));
-    }
+    g_patch.reset(new KelImportPatch(library, "MessageBoxW", reinterpret_cast<const void*>(&CaptureBox), "user32.dll"));
+    m_patched = g_patch->Installed();
     KelInstallCheckHandler(CollectCheck, &m_checks);
 }
 
 KelRmLibraryWatch::~KelRmLibraryWatch()
 {
     KelRemoveCheckHandler(CollectCheck, &m_checks);
-    if (m_patched) {
-        HMODULE library = GetModuleHandleW(L"KelResMgr.dll");
-        void** slot = library != nullptr ? FindMessageBoxSlot(library) : nullptr;
-        if (slot != nullptr)
-            WriteSlot(slot, reinterpret_cast<void*>(g_original));
-    }
+    g_patch.reset();
 }
 
 const std::vector<std::wstring>& KelRmLibraryWatch::Boxes() const
