@@ -111,7 +111,7 @@ TEST(KelRmTool, CoverageFindsEveryPlantedFaultAndExitsOne)
     ToolRun table = RunKelrm({L"coverage", L"--folder", Fixture(L"gaps"), L"--base", L"ToolDemo"});
     EXPECT_EQ(table.exitCode, 1u);
     for (const wchar_t* line :
-         {L"\nfr-FR          7        1      1        2      1        ok\n", L"\nfr-FR    missing  1003\n",
+         {L"\nfr-FR          7        1      1        2      1        ok         ok\n", L"\nfr-FR    missing  1003\n",
           L"\nfr-FR    extra    1500\n", L"\nfr-FR    empty    1004\n",
           L"\nfr-FR    inserts  1001  reference \"%1!d! %2\"  translation \"%1 %2\"\n", L"\nit-IT    error    ",
           L"\ncoverage: 3 cultures checked, 2 with problems\n"}) {
@@ -249,8 +249,8 @@ TEST(KelRmTool, PseudoFailureLeavesTheTargetUntouched)
 std::wstring RegisteredPath(const std::wstring& folder, const std::wstring& base, const wchar_t* culture,
                             const wchar_t* ui, const wchar_t* fallback)
 {
-    // A DLL that is not found is announced in a box; under a display driver
-    // (the tests have Wine's null driver) an unanswered box would wait for ever.
+    // The manager tells of a missing DLL in a box; with a graphics driver in
+    // the test prefix a real box would wait for a click that never comes.
     KelMessageBoxCapture boxes;
     if (ui != nullptr) {
         KelSetUiCulture(ui);
@@ -368,7 +368,8 @@ TEST(KelRmTool, PseudoCopyLoadsThroughTheManagerAsACulture)
     EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
     KelRmJson doc = KelRmJson::Parse(run.out);
     EXPECT_EQ(doc[L"loaded"].text, temp / L"qps-ploc\\ToolDemoRes.dll");
-    EXPECT_EQ(doc[L"string"][L"text"].text, L"[\u00D6\u00FE\u00E9\u00F1~~]");
+    // Without --expand a text grows by its length: four letters by 100 %.
+    EXPECT_EQ(doc[L"string"][L"text"].text, L"[\u00D6\u00FE\u00E9\u00F1~~~~]");
 }
 
 // --- errors ---------------------------------------------------------------------

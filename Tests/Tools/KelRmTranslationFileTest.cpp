@@ -115,7 +115,9 @@ TEST(KelRmTranslationFiles, PoFaultsNameTheirLine)
     } cases[] = {
         {"msgctxt \"1\"\nmsgid \"a\"\n", L"line 1: an entry without msgstr"},
         {"msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\n", L"line 3: unterminated string"},
-        {"msgctxt \"x\"\nmsgid \"a\"\nmsgstr \"b\"\n", L"line 1: msgctxt \"x\" is not a string id"},
+        {"msgctxt \"dialog 1 caption\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"dialog 1 caption\"\nmsgid \"a\"\nmsgstr "
+         "\"c\"\n",
+         L"line 5: context \"dialog 1 caption\" appears twice"},
         {"msgid \"a\"\nmsgstr \"b\"\n", L"line 1: the entry names no string id"},
         {"msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"1\"\nmsgid \"c\"\nmsgstr \"d\"\n",
          L"line 5: string id 1 appears twice"},

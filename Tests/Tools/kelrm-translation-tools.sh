@@ -144,6 +144,69 @@ roundtrip)
   done
   ;;
 
+resources)
+  # Dialogs, menus, version texts and message tables through PO and XLIFF,
+  # and through translate-toolkit's conversions of both: binutils' windres
+  # reads every imported DLL, and its resources are the reference's with
+  # only the texts replaced (and the version block in German).
+  ref=$fixtures/Dialogs.dll
+  windres=$(command -v x86_64-w64-mingw32-windres) || fail "windres not found"
+  # windres's listing without comments, languages and the message table
+  # (whose replaced entries are stored as UTF-16, so their bytes differ).
+  listing() {
+    "$windres" -i "$1" -O rc | perl -0pe 's{/\*.*?\*/}{}gs' | grep -v -e '^LANGUAGE' -e '^ *$' |
+      awk '/^1 11/ {skip = 1} !skip {print} skip && /^END/ {skip = 0}'
+  }
+  listing "$ref" | sed 's/"040904B0"/"040704B0"/; s/"Translation", 0x409,/"Translation", 0x407,/' >expected.rc
+  for format in po xliff; do
+    ext=$format; [ $format = xliff ] && ext=xlf
+    expect 0 export "$ref" --language de-DE --$format --out "empty.$ext"
+    [ $format = po ] && check_po empty.po
+    $toolkit_python - "empty.$ext" "filled.$ext" <<'PY'
+import sys
+from translate.storage import factory
+store = factory.getobject(sys.argv[1])
+for unit in store.units:
+    if unit.isheader():
+        continue
+    unit.target = "de " + unit.source
+    if hasattr(unit, "markapproved"):
+        unit.markapproved(True)
+store.savefile(sys.argv[2])
+PY
+    [ $format = po ] && check_po filled.po
+    expect 0 import "filled.$ext" --template "$ref" --out "de-$format.dll"
+    grep -q '(44 translated, 0 to review, 0 with a changed source, 0 untranslated' out.txt ||
+      { cat out.txt >&2; fail "$format: not every text of the dialogs and menus came through"; }
+    x86_64-w64-mingw32-objdump -p "de-$format.dll" >/dev/null || fail "$format: objdump cannot read the imported DLL"
+    listing "de-$format.dll" | sed 's/"de /"/g; s/L"de /L"/g' >imported.rc
+    diff expected.rc imported.rc >&2 || fail "$format: the imported resources differ in more than their texts"
+  done
+  # The toolkit's conversions keep a text's place only in its reference, which is read.
+  po2xliff -i filled.po -o from-po.xlf >/dev/null 2>&1
+  xliff2po -i filled.xlf -o from-xliff.po >/dev/null 2>&1
+  expect 0 import from-po.xlf --template "$ref" --out a.dll
+  expect 0 import from-xliff.po --template "$ref" --out b.dll --language de-DE
+  for dll in a.dll b.dll; do
+    expect 0 diff de-po.dll "$dll"
+  done
+  # Wine's own programs, whose dialogs and menus another resource compiler
+  # built: every text comes through both formats unchanged, and windres reads
+  # the result.
+  for src in "$fixtures/wine/notepad.exe" "$fixtures/wine/regedit.exe"; do
+    [ -e "$src" ] || continue
+    for format in po xliff; do
+      expect 0 export "$src" --translation "$src" --language de-DE --$format --out "wine.$format"
+      [ $format = po ] && check_po wine.po
+      expect 0 import "wine.$format" --template "$src" --out wine.dll
+      grep -q ' 0 to review, 0 with a changed source, 0 untranslated, as the reference text)' out.txt ||
+        { cat out.txt >&2; fail "$src via $format: not every text came through"; }
+      "$windres" -i wine.dll -O rc >/dev/null || fail "$src via $format: windres cannot read the imported file"
+      expect 0 diff "$src" wine.dll
+    done
+  done
+  ;;
+
 stdout)
   # A full disk under standard output is an error, not a silent success.
   rc=0

@@ -6,9 +6,6 @@
 
 #include "CommandLine/KelRmOptions.h"
 
-#include <windows.h>
-
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +19,7 @@ extern const KelRmCommandSpec kKelRmPseudoSpec;
 extern const KelRmCommandSpec kKelRmExportSpec;
 extern const KelRmCommandSpec kKelRmImportSpec;
 extern const KelRmCommandSpec kKelRmDiffSpec;
+extern const KelRmCommandSpec kKelRmTextsSpec;
 extern const KelRmCommandSpec kKelRmLayoutSpec;
 extern const KelRmCommandSpec kKelRmPreviewSpec;
 extern const KelRmCommandSpec kKelRmReportSpec;
@@ -33,15 +31,16 @@ int KelRmPseudoCommand(const KelRmArgs& args);
 int KelRmExportCommand(const KelRmArgs& args);
 int KelRmImportCommand(const KelRmArgs& args);
 int KelRmDiffCommand(const KelRmArgs& args);
+int KelRmTextsCommand(const KelRmArgs& args);
 int KelRmLayoutCommand(const KelRmArgs& args);
 int KelRmPreviewCommand(const KelRmArgs& args);
 int KelRmReportCommand(const KelRmArgs& args);
 
-// What coverage finds for one culture's DLL against the reference's strings,
-// one line each as its table lists them (without the culture); the report
-// shows them.
-std::vector<std::wstring> KelRmCoverageLinesOf(const std::map<UINT, std::wstring>& reference,
-                                               const std::wstring& culture, const std::wstring& file);
+// What coverage finds for one culture's DLL against the reference DLL, one
+// line each as its table lists them (without the culture); the report shows
+// them.
+std::vector<std::wstring> KelRmCoverageLinesOf(const std::wstring& referenceFile, const std::wstring& culture,
+                                               const std::wstring& file);
 
 // The whole tool: argv[1] names the command. Catches every error and turns it
 // into a message on stderr and exit code 2; so is an answer that could not be

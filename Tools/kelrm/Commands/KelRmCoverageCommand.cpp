@@ -2,7 +2,10 @@
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmResourceChecks.h"
+#include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
+#include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmStringTable.h"
 #include "Layout/KelRmLayoutCommands.h"
 #include "Text/KelRmPlaceholders.h"
@@ -32,12 +35,13 @@ struct CultureReport
     std::vector<UINT> extra;
     std::vector<InsertMismatch> inserts;
     std::vector<UINT> empty;
-    std::vector<LANGID> languages;  // table languages that are not the culture's
+    std::vector<LANGID> languages;                // table languages that are not the culture's
+    std::vector<KelRmResourceFinding> resources;  // dialogs and menus: structure and hotkeys
 
     bool Ok() const
     {
         return error.empty() && missing.empty() && extra.empty() && inserts.empty() && empty.empty() &&
-               languages.empty();
+               languages.empty() && resources.empty();
     }
 };
 
@@ -50,7 +54,15 @@ bool IsBlank(const std::wstring& text)
     return true;
 }
 
-CultureReport Compare(const std::wstring& culture, const std::wstring& file, const KelRmStringMap& reference)
+// The reference's dialogs and menus and their texts, for the checks of each culture.
+struct ReferenceResources
+{
+    std::vector<KelRmResourceEntry> entries;
+    std::vector<KelRmResourceText> texts;
+};
+
+CultureReport Compare(const std::wstring& culture, const std::wstring& file, const KelRmStringMap& reference,
+                      const ReferenceResources& resources)
 {
     CultureReport report;
     report.culture = culture;
@@ -70,6 +82,11 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
                 std::find(report.languages.begin(), report.languages.end(), block.language) == report.languages.end())
                 report.languages.push_back(block.language);
         }
+        std::vector<KelRmResourceEntry> entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+        report.resources = KelRmCompareStructure(resources.entries, entries);
+        for (const KelRmResourceFinding& f :
+             KelRmCheckHotkeys(resources.texts, KelRmTextsOfAll(entries, &resources.entries)))
+            report.resources.push_back(f);
     } catch (const KelRmToolError& error) {
         report.error = error.reason;
         return report;
@@ -134,6 +151,11 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
             out << L"], \"empty\": " << JsonIds(r.empty) << L", \"languages\": [";
             for (size_t i = 0; i < r.languages.size(); ++i)
                 out << (i != 0 ? L", " : L"") << KelRmJsonString(KelRmLanguageName(r.languages[i]));
+            out << L"], \"resources\": [";
+            for (size_t i = 0; i < r.resources.size(); ++i)
+                out << (i != 0 ? L", " : L"") << L"{\"check\": " << KelRmJsonString(r.resources[i].check)
+                    << L", \"where\": " << KelRmJsonString(r.resources[i].where) << L", \"what\": "
+                    << KelRmJsonString(r.resources[i].what) << L"}";
             out << L"]";
         }
         out << L", \"ok\": " << (r.Ok() ? L"true" : L"false") << L"}";
@@ -151,6 +173,18 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
 
 // The findings of one culture, one line each, as the table lists them after
 // the culture's name.
+void ReadReference(const std::wstring& referenceFile, KelRmStringMap& reference, ReferenceResources& resources)
+{
+    KelRmResourceImage image(referenceFile);
+    reference = image.ReadStrings();
+    resources.entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+    try {
+        resources.texts = KelRmTextsOfAll(resources.entries);
+    } catch (const KelRmToolError& error) {
+        throw KelRmToolError{referenceFile, error.reason};
+    }
+}
+
 std::vector<std::wstring> DetailLines(const CultureReport& r)
 {
     std::vector<std::wstring> lines;
@@ -167,6 +201,8 @@ std::vector<std::wstring> DetailLines(const CultureReport& r)
         lines.push_back(L"empty    " + KelRmNumber(id));
     for (LANGID language : r.languages)
         lines.push_back(L"language " + KelRmLanguageName(language) + L" (string tables not in " + r.culture + L")");
+    for (const KelRmResourceFinding& f : r.resources)
+        lines.push_back(Pad(f.check, 10, false) + f.where + L": " + f.what);
     return lines;
 }
 
@@ -181,7 +217,7 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
     for (const CultureReport& r : reports)
         width = std::max(width, r.culture.size());
     width += 2;
-    out << Pad(L"culture", width, false) << L"strings  missing  extra  inserts  empty  language\n";
+    out << Pad(L"culture", width, false) << L"strings  missing  extra  inserts  empty  language  resources\n";
     for (const CultureReport& r : reports) {
         out << Pad(r.culture, width, false);
         if (!r.error.empty()) {
@@ -191,7 +227,7 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
         out << Pad(KelRmNumber(r.count), 7, true) << Pad(KelRmNumber(r.missing.size()), 9, true)
             << Pad(KelRmNumber(r.extra.size()), 7, true) << Pad(KelRmNumber(r.inserts.size()), 9, true)
             << Pad(KelRmNumber(r.empty.size()), 7, true) << Pad(r.languages.empty() ? L"ok" : L"wrong", 10, true)
-            << L"\n";
+            << Pad(r.resources.empty() ? std::wstring(L"ok") : KelRmNumber(r.resources.size()), 11, true) << L"\n";
     }
 
     bool details = false;
@@ -258,6 +294,10 @@ const KelRmCommandSpec kKelRmCoverageSpec = {
     L"            or printf conversions (%s, %d, ...) differ from the reference's\n"
     L"  empty     translations that are empty or blank where the reference is not\n"
     L"  language  string tables in another language than the folder's culture\n"
+    L"  resources dialogs and menus whose structure differs from the reference's\n"
+    L"            (dialogs, control ids and kinds, menu item ids missing or added),\n"
+    L"            and hotkeys: a '&' lost or doubled, two texts of one dialog or menu\n"
+    L"            level with one hotkey, a changed accelerator part (\\tCtrl+O)\n"
     L"  error     a culture DLL that cannot be read (or a folder in its place)\n"
     L"A folder whose name is not a culture is listed as skipped. With --layout, the\n"
     L"findings of 'kelrm layout' follow (the reference's dialogs too).\n",
@@ -282,7 +322,9 @@ int KelRmCoverageCommand(const KelRmArgs& args)
     referenceCulture = referenceFolder.name;
     const std::wstring referenceFile = referenceFolder.file;
 
-    KelRmStringMap reference = KelRmResourceImage(referenceFile).ReadStrings();
+    KelRmStringMap reference;
+    ReferenceResources resources;
+    ReadReference(referenceFile, reference, resources);
 
     std::vector<CultureReport> reports;
     std::vector<std::wstring> skipped;
@@ -304,7 +346,7 @@ int KelRmCoverageCommand(const KelRmArgs& args)
             r.error = L"is a folder, not a DLL";
             reports.push_back(r);
         } else {
-            reports.push_back(Compare(f.name, f.file, reference));
+            reports.push_back(Compare(f.name, f.file, reference, resources));
         }
         ok = ok && reports.back().Ok();
     }
@@ -323,8 +365,11 @@ int KelRmCoverageCommand(const KelRmArgs& args)
     return ok ? 0 : 1;
 }
 
-std::vector<std::wstring> KelRmCoverageLinesOf(const KelRmStringMap& reference, const std::wstring& culture,
+std::vector<std::wstring> KelRmCoverageLinesOf(const std::wstring& referenceFile, const std::wstring& culture,
                                                const std::wstring& file)
 {
-    return DetailLines(Compare(culture, file, reference));
+    KelRmStringMap reference;
+    ReferenceResources resources;
+    ReadReference(referenceFile, reference, resources);
+    return DetailLines(Compare(culture, file, reference, resources));
 }

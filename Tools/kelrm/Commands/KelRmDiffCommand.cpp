@@ -3,7 +3,10 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmDiffClassify.h"
+#include "Decisions/KelRmResourceChecks.h"
+#include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
+#include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
@@ -14,6 +17,7 @@ struct Change : KelRmStringChange
 {
     std::wstring culture;
     const wchar_t* Kind() const { return KelRmChangeName(kind); }
+    std::wstring Key() const { return context.empty() ? KelRmNumber(id) : context; }
 };
 
 struct CultureChange
@@ -23,15 +27,49 @@ struct CultureChange
     std::wstring file;
 };
 
-void Compare(const std::wstring& culture, const KelRmStringMap& before, const KelRmStringMap& after,
-             std::vector<Change>& changes)
+// What diff reads of a DLL: its strings, and its dialogs, menus, version
+// resources and message tables.
+struct Contents
 {
-    for (const KelRmStringChange& change : KelRmCompareStrings(before, after)) {
+    std::wstring path;
+    KelRmDllTexts dll;
+};
+
+// A structural difference of one culture's dialogs and menus.
+struct Structure
+{
+    std::wstring culture;
+    KelRmResourceFinding finding;
+};
+
+void Compare(const std::wstring& culture, const Contents& before, const Contents& after, std::vector<Change>& changes,
+             std::vector<Structure>& structure)
+{
+    for (const KelRmStringChange& change : KelRmCompareStrings(before.dll.strings, after.dll.strings)) {
         Change c;
         static_cast<KelRmStringChange&>(c) = change;
         c.culture = culture;
         changes.push_back(c);
     }
+    std::vector<KelRmResourceText> oldTexts, newTexts;
+    try {
+        oldTexts = KelRmTextsOfAll(before.dll.entries);
+    } catch (const KelRmToolError& error) {
+        throw KelRmToolError{before.path, error.reason};
+    }
+    try {
+        newTexts = KelRmTextsOfAll(after.dll.entries, &before.dll.entries);
+    } catch (const KelRmToolError& error) {
+        throw KelRmToolError{after.path, error.reason};
+    }
+    for (const KelRmStringChange& change : KelRmCompareTexts(oldTexts, newTexts)) {
+        Change c;
+        static_cast<KelRmStringChange&>(c) = change;
+        c.culture = culture;
+        changes.push_back(c);
+    }
+    for (const KelRmResourceFinding& f : KelRmCompareStructure(before.dll.entries, after.dll.entries))
+        structure.push_back(Structure{culture, f});
 }
 
 // The culture folders of a set, those that are cultures only.
@@ -54,11 +92,10 @@ std::vector<std::wstring> NamesOf(const std::vector<KelRmCultureFolder>& folders
     return names;
 }
 
-KelRmStringMap Strings(const std::wstring& path)
+Contents Read(const std::wstring& path)
 {
-    KelRmResourceImage image(path);
     // A DLL without a table has no strings: everything of the other one is added or removed.
-    return image.HasStringTable() ? image.ReadStrings() : KelRmStringMap();
+    return Contents{path, KelRmReadDllTexts(path, false)};
 }
 
 std::wstring Quoted(const std::wstring& text)
@@ -80,7 +117,12 @@ const KelRmCommandSpec kKelRmDiffSpec = {
     L"Compares the string tables of two resource DLLs, or with --base the\n"
     L"F\\<culture>\\<B>Res.dll of two culture folders culture by culture, and lists\n"
     L"the ids added, removed and changed, with old and new text. A culture found\n"
-    L"in one folder only is listed as added or removed as a whole.\n",
+    L"in one folder only is listed as added or removed as a whole.\n"
+    L"\n"
+    L"The texts of dialogs, menus, version resources and message tables are\n"
+    L"compared by context the same way (\"changed dialog 100 control 1004\"), and\n"
+    L"changes of structure are listed: dialogs, controls (by id and kind) and menu\n"
+    L"items (by id) that NEW lacks (\"missing\") or adds (\"not in the reference\").\n",
     L"Exit code 0 when the tables are equal, 1 when they differ, 2 on errors.\n"};
 
 int KelRmDiffCommand(const KelRmArgs& args)
@@ -95,6 +137,7 @@ int KelRmDiffCommand(const KelRmArgs& args)
     const std::wstring& newPath = cmd.Positionals()[1];
 
     std::vector<Change> changes;
+    std::vector<Structure> structure;
     std::vector<CultureChange> cultures;
     if (cmd.Has(L"base")) {
         std::wstring fileName = cmd.Required(L"base") + L"Res.dll";
@@ -102,14 +145,14 @@ int KelRmDiffCommand(const KelRmArgs& args)
         std::vector<KelRmCultureFolder> after = Cultures(newPath, fileName);
         KelRmCulturePairing pairing = KelRmPairCultures(NamesOf(before), NamesOf(after));
         for (const auto& pair : pairing.both)
-            Compare(before[pair.first].name, Strings(before[pair.first].file), Strings(after[pair.second].file),
-                    changes);
+            Compare(before[pair.first].name, Read(before[pair.first].file), Read(after[pair.second].file), changes,
+                    structure);
         for (size_t i : pairing.removed)
             cultures.push_back(CultureChange{before[i].name, L"removed", before[i].file});
         for (size_t j : pairing.added)
             cultures.push_back(CultureChange{after[j].name, L"added", after[j].file});
     } else {
-        Compare(L"", Strings(oldPath), Strings(newPath), changes);
+        Compare(L"", Read(oldPath), Read(newPath), changes, structure);
     }
 
     size_t added = 0, removed = 0, changed = 0;
@@ -118,7 +161,7 @@ int KelRmDiffCommand(const KelRmArgs& args)
         removed += c.kind == KelRmStringChange::Kind::Removed ? 1 : 0;
         changed += c.kind == KelRmStringChange::Kind::Changed ? 1 : 0;
     }
-    const bool equal = changes.empty() && cultures.empty();
+    const bool equal = changes.empty() && cultures.empty() && structure.empty();
 
     KelRmStream& out = KelRmOut();
     if (cmd.Flag(L"json")) {
@@ -137,24 +180,43 @@ int KelRmDiffCommand(const KelRmArgs& args)
             out << (i != 0 ? L"," : L"") << L"\n    {";
             if (cmd.Has(L"base"))
                 out << L"\"culture\": " << KelRmJsonString(c.culture) << L", ";
-            out << L"\"change\": " << KelRmJsonString(c.Kind()) << L", \"id\": " << c.id << L", \"old\": "
+            out << L"\"change\": " << KelRmJsonString(c.Kind()) << L", ";
+            if (c.context.empty())
+                out << L"\"id\": " << c.id;
+            else
+                out << L"\"context\": " << KelRmJsonString(c.context);
+            out << L", \"old\": "
                 << (c.kind == KelRmStringChange::Kind::Added ? std::wstring(L"null") : KelRmJsonString(c.oldText))
                 << L", \"new\": "
                 << (c.kind == KelRmStringChange::Kind::Removed ? std::wstring(L"null") : KelRmJsonString(c.newText))
                 << L"}";
         }
-        out << (changes.empty() ? L"]" : L"\n  ]") << L",\n  \"added\": " << added << L",\n  \"removed\": " << removed
+        out << (changes.empty() ? L"]" : L"\n  ]") << L",\n  \"structure\": [";
+        for (size_t i = 0; i < structure.size(); ++i) {
+            const Structure& s = structure[i];
+            out << (i != 0 ? L"," : L"") << L"\n    {";
+            if (cmd.Has(L"base"))
+                out << L"\"culture\": " << KelRmJsonString(s.culture) << L", ";
+            out << L"\"where\": " << KelRmJsonString(s.finding.where) << L", \"what\": "
+                << KelRmJsonString(s.finding.what) << L"}";
+        }
+        out << (structure.empty() ? L"]" : L"\n  ]") << L",\n  \"added\": " << added << L",\n  \"removed\": " << removed
             << L",\n  \"changed\": " << changed << L",\n  \"equal\": " << (equal ? L"true" : L"false") << L"\n}\n";
     } else {
         for (const CultureChange& c : cultures)
             out << c.culture << L"  " << c.kind << L" culture  " << c.file << L"\n";
+        for (const Structure& s : structure) {
+            if (!s.culture.empty())
+                out << s.culture << L"  ";
+            out << L"structure " << s.finding.where << L": " << s.finding.what << L"\n";
+        }
         for (const Change& c : changes) {
             if (!c.culture.empty())
                 out << c.culture << L"  ";
             out << (c.kind == KelRmStringChange::Kind::Changed ? L"changed "
                     : c.kind == KelRmStringChange::Kind::Added ? L"added   "
                                                                : L"removed ")
-                << c.id << L"  ";
+                << c.Key() << L"  ";
             if (c.kind == KelRmStringChange::Kind::Changed)
                 out << Quoted(c.oldText) << L" -> " << Quoted(c.newText);
             else
@@ -162,6 +224,8 @@ int KelRmDiffCommand(const KelRmArgs& args)
             out << L"\n";
         }
         out << L"diff: " << added << L" added, " << removed << L" removed, " << changed << L" changed";
+        if (!structure.empty())
+            out << L"; " << structure.size() << L" structural change" << (structure.size() == 1 ? L"" : L"s");
         if (cmd.Has(L"base"))
             out << L"; " << cultures.size() << L" culture" << (cultures.size() == 1 ? L"" : L"s")
                 << L" added or removed";

@@ -3,9 +3,11 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmExportReview.h"
+#include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
 #include "Formats/KelRmTranslationFile.h"
+#include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
@@ -34,20 +36,37 @@ void CheckCulture(const std::wstring& option, const std::wstring& culture)
         throw KelRmToolError{L"", L"option --" + option + L": '" + culture + L"' is not a culture name"};
 }
 
-KelRmReviewCounts Export(const std::wstring& referencePath, const std::wstring& translationPath,
-                         const std::wstring& previousPath, const std::wstring& sourceCulture,
-                         const std::wstring& culture, KelRmTranslationFormat format, const std::wstring& out)
+struct ExportCounts
 {
-    KelRmStringMap reference = KelRmResourceImage(referencePath).ReadStrings();
-    KelRmStringMap translation;
-    if (!translationPath.empty()) {
-        KelRmResourceImage image(translationPath);
-        if (image.HasStringTable())
-            translation = image.ReadStrings();
-    }
-    KelRmStringMap previous;
+    KelRmReviewCounts review;
+    size_t strings = 0;
+    size_t texts = 0;  // of dialogs, menus, version resources and message tables
+};
+
+ExportCounts Export(const std::wstring& referencePath, const std::wstring& translationPath,
+                    const std::wstring& previousPath, const std::wstring& sourceCulture, const std::wstring& culture,
+                    KelRmTranslationFormat format, const std::wstring& out)
+{
+    KelRmDllTexts reference = KelRmReadDllTexts(referencePath, true);
+    KelRmDllTexts translation;
+    if (!translationPath.empty())
+        translation = KelRmReadDllTexts(translationPath, false);
+    KelRmDllTexts previous;
     if (!previousPath.empty())
-        previous = KelRmResourceImage(previousPath).ReadStrings();
+        previous = KelRmReadDllTexts(previousPath, false);
+
+    auto texts = [](const KelRmDllTexts& dll, const std::wstring& path, const KelRmDllTexts* named) {
+        try {
+            return KelRmTextsOfAll(dll.entries, named != nullptr ? &named->entries : nullptr);
+        } catch (const KelRmToolError& error) {
+            throw KelRmToolError{path, error.reason};
+        }
+    };
+    std::vector<KelRmResourceText> referenceTexts = texts(reference, referencePath, nullptr);
+    std::vector<KelRmResourceText> translationTexts =
+        translationPath.empty() ? std::vector<KelRmResourceText>() : texts(translation, translationPath, &reference);
+    std::vector<KelRmResourceText> previousTexts =
+        previousPath.empty() ? std::vector<KelRmResourceText>() : texts(previous, previousPath, &reference);
 
     KelRmTranslation file;
     file.original = FileName(referencePath);
@@ -55,7 +74,14 @@ KelRmReviewCounts Export(const std::wstring& referencePath, const std::wstring& 
     file.culture = culture;
     file.referencePath = referencePath;
     file.translationPath = translationPath;
-    file.units = KelRmBuildUnits(reference, translation, previousPath.empty() ? nullptr : &previous);
+    file.units =
+        KelRmBuildUnits(reference.strings, translation.strings, previousPath.empty() ? nullptr : &previous.strings);
+    ExportCounts counts;
+    counts.strings = file.units.size();
+    for (KelRmTranslationUnit& unit :
+         KelRmBuildResourceUnits(referenceTexts, translationTexts, previousPath.empty() ? nullptr : &previousTexts))
+        file.units.push_back(std::move(unit));
+    counts.texts = file.units.size() - counts.strings;
     // "-" is standard output, as for msgcat -o -.
     if (out == L"-")
         KelRmOut().WriteBytes(KelRmWriteTranslation(file, format));
@@ -63,22 +89,26 @@ KelRmReviewCounts Export(const std::wstring& referencePath, const std::wstring& 
         KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
     for (const KelRmTranslationUnit& unit : file.units) {
         if (KelRmHasLoneSurrogate(unit.source) || KelRmHasLoneSurrogate(unit.target))
-            KelRmErr() << L"kelrm export: " << out << L": id " << unit.id
+            KelRmErr() << L"kelrm export: " << out << L": " << (unit.IsString() ? L"id " : L"") << unit.Key()
                        << L": half a surrogate pair, written as U+FFFD (an import will not restore it)\n";
     }
-
-    return KelRmCountReview(file.units);
+    counts.review = KelRmCountReview(file.units);
+    return counts;
 }
 
-void Report(const std::wstring& culture, const KelRmReviewCounts& counts, const std::wstring& out)
+void Report(const std::wstring& culture, const ExportCounts& all, const std::wstring& out)
 {
     if (KelRmQuiet())
         return;
+    const KelRmReviewCounts& counts = all.review;
     // With the file itself on standard output the summary goes beside it.
     KelRmStream& stream = out == L"-" ? KelRmErr() : KelRmOut();
-    stream << L"export: " << culture << L": " << counts.total << L" strings, " << counts.translated << L" translated, "
-           << counts.fuzzy << L" to review, " << (counts.total - counts.translated - counts.fuzzy)
-           << L" untranslated -> " << (out == L"-" ? std::wstring(L"standard output") : out) << L"\n";
+    stream << L"export: " << culture << L": " << all.strings << L" strings, ";
+    if (all.texts > 0)
+        stream << all.texts << L" texts of dialogs, menus and other resources, ";
+    stream << counts.translated << L" translated, " << counts.fuzzy << L" to review, "
+           << (counts.total - counts.translated - counts.fuzzy) << L" untranslated -> "
+           << (out == L"-" ? std::wstring(L"standard output") : out) << L"\n";
 }
 
 }  // namespace
@@ -106,6 +136,14 @@ const KelRmCommandSpec kKelRmExportSpec = {
     L"(PO msgctxt, XLIFF resname), the reference text as the source, the text of\n"
     L"the current translation DLL (--translation) as the translation, or empty.\n"
     L"Notes name the inserts and printf conversions a translation must keep.\n"
+    L"\n"
+    L"The texts of dialogs, menus, version resources (the values meant for people)\n"
+    L"and message tables come with them, each under a context that names its place\n"
+    L"(\"dialog 100 control 1004\", \"menu 200 item 40001\", a menu path where an\n"
+    L"item has no id of its own, \"version FileDescription\", \"message 0x1001\"), with\n"
+    L"notes on its kind, its room in dialog units and pixels, and the hotkey '&'\n"
+    L"and accelerator part to keep; XLIFF groups them per resource (restype\n"
+    L"x-dialog, x-menu, ...) and gives each text its restype, coord and font.\n"
     L"\n"
     L"With --previous-reference, a text changed since the translation was made is\n"
     L"marked for review (PO fuzzy with the old text as #| msgid, XLIFF\n"
@@ -139,8 +177,8 @@ int KelRmExportCommand(const KelRmArgs& args)
                 KelRmRefuseOverwrite(cmd.Value(input), out);
         }
         KelRmRefuseOverwrite(reference, out);
-        KelRmReviewCounts counts = Export(reference, cmd.Value(L"translation"), cmd.Value(L"previous-reference"),
-                                          sourceCulture, culture, format, out);
+        ExportCounts counts = Export(reference, cmd.Value(L"translation"), cmd.Value(L"previous-reference"),
+                                     sourceCulture, culture, format, out);
         Report(culture, counts, out);
         return 0;
     }
@@ -177,8 +215,7 @@ int KelRmExportCommand(const KelRmArgs& args)
         }
         std::wstring out = KelRmJoinPath(outDir, f.name + (format == KelRmTranslationFormat::Po ? L".po" : L".xlf"));
         try {
-            KelRmReviewCounts counts =
-                Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
+            ExportCounts counts = Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
             Report(f.name, counts, out);
             ++done;
         } catch (const KelRmToolError& error) {

@@ -4,10 +4,12 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmImportMerge.h"
+#include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
 #include "Formats/KelRmTranslationFile.h"
 #include "Image/KelRmDllWriter.h"
+#include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
@@ -56,9 +58,16 @@ const KelRmCommandSpec kKelRmImportSpec = {
     L"take the reference text, as gettext falls back to the source; with\n"
     L"--untranslated omit they are left out. Ids the reference does not have are\n"
     L"ignored. The template's string tables in every language are removed: the\n"
-    L"loader would otherwise pick them over the translation's for some users.\n",
+    L"loader would otherwise pick them over the translation's for some users.\n"
+    L"\n"
+    L"Dialogs, menus, version resources and message tables are written with their\n"
+    L"translated texts and every id, style, flag, position and size of the\n"
+    L"reference's; the version texts and Translation move to the translation's\n"
+    L"language. A text without a usable translation keeps the reference's.\n",
     L"A translation whose FormatMessage inserts or printf conversions differ from\n"
     L"the reference's is reported per id and nothing is written (exit 1), unless\n"
+    L"--force; so is a hotkey '&' lost or doubled, two texts of one dialog or menu\n"
+    L"level with one hotkey, and a changed accelerator part (\"\\tCtrl+O\"), unless\n"
     L"--force. OUT.dll is written to a temporary name beside it and renamed when\n"
     L"complete; it may not be the template or FILE.\n"};
 
@@ -95,15 +104,32 @@ int KelRmImportCommand(const KelRmArgs& args)
     if (language == 0)
         throw KelRmToolError{cmd.Has(L"language") ? std::wstring() : path, L"'" + culture + L"' is not a culture name"};
 
-    std::vector<KelRmStringBlock> templateBlocks;
     KelRmStringMap reference;
+    std::vector<KelRmResourceEntry> templateEntries;
     {
         KelRmResourceImage image(templatePath);
-        reference = image.ReadStrings();
-        templateBlocks = image.ReadAllBlocks();
+        if (image.HasStringTable())
+            reference = image.ReadStrings();
+    }
+    templateEntries = KelRmReadTemplateResources(templatePath);
+    std::vector<KelRmResourceEntry> textEntries = KelRmOnePerResource(templateEntries);
+    if (reference.empty() && textEntries.empty())
+        throw KelRmToolError{templatePath, L"has no string table"};
+    std::vector<KelRmResourceText> referenceTexts;
+    try {
+        referenceTexts = KelRmTextsOfAll(textEntries);
+    } catch (const KelRmToolError& error) {
+        throw KelRmToolError{templatePath, error.reason};
     }
 
     const KelRmImportMerge merge = KelRmMergeImport(reference, translation.units, omit);
+    const KelRmResourceMerge texts = KelRmMergeResourceImport(referenceTexts, translation.units);
+    std::map<std::wstring, size_t> lines;
+    for (const KelRmTranslationUnit& unit : translation.units) {
+        if (!unit.IsString())
+            lines[unit.context] = unit.line;
+    }
+    const size_t unknownStrings = merge.unknown;
 
     KelRmStream& err = KelRmErr();
     for (const KelRmImportTooLong& t : merge.tooLong)
@@ -113,17 +139,42 @@ int KelRmImportCommand(const KelRmArgs& args)
         err << L"kelrm import: " << path << L": line " << m.line << L": id " << m.id
             << L": inserts differ: reference \"" << KelRmEscapeForTable(m.reference) << L"\"  translation \""
             << KelRmEscapeForTable(m.translation) << L"\"\n";
-    if (merge.Refused(cmd.Flag(L"force"))) {
+    for (const KelRmResourceMismatch& m : texts.mismatches)
+        err << L"kelrm import: " << path << L": line " << m.line << L": " << m.context
+            << L": inserts differ: reference \"" << KelRmEscapeForTable(m.reference) << L"\"  translation \""
+            << KelRmEscapeForTable(m.translation) << L"\"\n";
+    for (const KelRmResourceFinding& f : texts.hotkeys) {
+        err << L"kelrm import: " << path << L": ";
+        auto line = lines.find(f.where);
+        if (line != lines.end() && line->second != 0)
+            err << L"line " << line->second << L": ";
+        err << f.where << L": " << f.what << L"\n";
+    }
+    const bool force = cmd.Flag(L"force");
+    if (merge.Refused(force) || texts.Refused(force)) {
         err << L"kelrm import: nothing written";
         if (merge.tooLong.empty())
             err << L" (--force writes the translations as they are)";
         err << L"\n";
         return 1;
     }
-    if (merge.strings.empty())
+    if (merge.strings.empty() && referenceTexts.empty())
         throw KelRmToolError{path, L"no string would be written (every entry untranslated, with --untranslated omit)"};
 
-    KelRmWriteStringDll(templatePath, out, templateBlocks, KelRmBlocksOf(merge.strings, language));
+    // The template's string tables and resources with texts, in every
+    // language, give way to the translation's: the loader would otherwise
+    // pick a leftover reference language over it for some users.
+    std::vector<KelRmResourceEntry> written;
+    for (const KelRmResourceEntry& e : templateEntries) {
+        bool replaced = e.type == KelRmResourceKey::Id(6) || KelRmHasTexts(e.type);
+        if (!replaced)
+            written.push_back(e);
+    }
+    for (KelRmResourceEntry& e : KelRmStringBlockEntries(KelRmBlocksOf(merge.strings, language)))
+        written.push_back(std::move(e));
+    for (KelRmResourceEntry& e : KelRmTranslatedEntries(textEntries, texts.texts, language))
+        written.push_back(std::move(e));
+    KelRmWriteResourceDll(templatePath, out, written);
 
     if (!KelRmQuiet()) {
         KelRmOut() << L"import: " << merge.strings.size() << L" strings in " << KelRmLanguageName(language) << L" ("
@@ -132,10 +183,17 @@ int KelRmImportCommand(const KelRmArgs& args)
                    << (omit ? L", left out" : L", as the reference text") << L")";
         if (!translation.charset.empty())
             KelRmOut() << L"; read as " << translation.charset;
-        if (merge.unknown > 0)
-            KelRmOut() << L"; " << merge.unknown << L" ids not in the template ignored";
-        if (!merge.mismatches.empty())
-            KelRmOut() << L"; " << merge.mismatches.size() << L" with differing inserts written (--force)";
+        if (!referenceTexts.empty())
+            KelRmOut() << L"; " << referenceTexts.size() << L" texts of dialogs, menus and other resources ("
+                       << texts.translated << L" translated, " << texts.review << L" to review, " << texts.stale
+                       << L" with a changed source, " << texts.missing << L" untranslated, as the reference text)";
+        if (unknownStrings + texts.unknown > 0)
+            KelRmOut() << L"; " << unknownStrings + texts.unknown << L" ids not in the template ignored";
+        if (!merge.mismatches.empty() || !texts.mismatches.empty())
+            KelRmOut() << L"; " << merge.mismatches.size() + texts.mismatches.size()
+                       << L" with differing inserts written (--force)";
+        if (!texts.hotkeys.empty())
+            KelRmOut() << L"; " << texts.hotkeys.size() << L" hotkey findings written (--force)";
         KelRmOut() << L" -> " << out << L"\n";
     }
     return 0;

@@ -15,11 +15,12 @@ struct Command
 
 // In the overview's order.
 const Command kCommands[] = {
-    {&kKelRmStringsSpec, KelRmStringsCommand},   {&kKelRmResolveSpec, KelRmResolveCommand},
-    {&kKelRmCoverageSpec, KelRmCoverageCommand}, {&kKelRmPseudoSpec, KelRmPseudoCommand},
-    {&kKelRmExportSpec, KelRmExportCommand},     {&kKelRmImportSpec, KelRmImportCommand},
-    {&kKelRmDiffSpec, KelRmDiffCommand},         {&kKelRmLayoutSpec, KelRmLayoutCommand},
-    {&kKelRmPreviewSpec, KelRmPreviewCommand},   {&kKelRmReportSpec, KelRmReportCommand},
+    {&kKelRmStringsSpec, KelRmStringsCommand}, {&kKelRmTextsSpec, KelRmTextsCommand},
+    {&kKelRmResolveSpec, KelRmResolveCommand}, {&kKelRmCoverageSpec, KelRmCoverageCommand},
+    {&kKelRmPseudoSpec, KelRmPseudoCommand},   {&kKelRmExportSpec, KelRmExportCommand},
+    {&kKelRmImportSpec, KelRmImportCommand},   {&kKelRmDiffSpec, KelRmDiffCommand},
+    {&kKelRmLayoutSpec, KelRmLayoutCommand},   {&kKelRmPreviewSpec, KelRmPreviewCommand},
+    {&kKelRmReportSpec, KelRmReportCommand},
 };
 
 std::wstring Overview()

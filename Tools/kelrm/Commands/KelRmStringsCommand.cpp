@@ -6,7 +6,6 @@
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
-#include <cstdlib>
 #include <cwchar>
 
 namespace {
@@ -16,19 +15,6 @@ std::wstring Row(UINT id, size_t length, const std::wstring& text)
     wchar_t head[48];
     std::swprintf(head, 48, L"%6u  %6u  ", id, static_cast<unsigned>(length));
     return head + text + L"\n";
-}
-
-LANGID Language(const std::wstring& text)
-{
-    wchar_t* end = nullptr;
-    unsigned long number = std::wcstoul(text.c_str(), &end, 0);
-    if (!text.empty() && end != nullptr && *end == L'\0' && number <= 0xFFFF)
-        return static_cast<LANGID>(number);
-    LANGID language = KelRmCultureLanguage(text);
-    if (language == 0)
-        throw KelRmToolError{L"",
-                             L"option --language: '" + text + L"' is neither a culture name nor a language number"};
-    return language;
 }
 
 }  // namespace
@@ -60,7 +46,7 @@ int KelRmStringsCommand(const KelRmArgs& args)
     KelRmResourceImage image(path);
     KelRmStringMap strings;
     if (cmd.Has(L"language")) {
-        LANGID language = Language(cmd.Value(L"language"));
+        LANGID language = KelRmLanguageOption(cmd.Value(L"language"));
         std::wstring found;
         for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
             if (block.language != language) {

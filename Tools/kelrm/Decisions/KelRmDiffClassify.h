@@ -21,6 +21,7 @@ struct KelRmStringChange
     UINT id = 0;
     std::wstring oldText;  // empty when added
     std::wstring newText;  // empty when removed
+    std::wstring context;  // a text of a dialog, a menu, ...: its context (id is then 0)
 };
 
 // "added", "removed", "changed": the words the table and the JSON use.
@@ -28,6 +29,14 @@ const wchar_t* KelRmChangeName(KelRmStringChange::Kind kind);
 
 // Every difference, sorted by id; an equal text is no change.
 std::vector<KelRmStringChange> KelRmCompareStrings(const KelRmStringMap& before, const KelRmStringMap& after);
+
+struct KelRmResourceText;
+
+// The same for the texts of dialogs, menus, version resources and message
+// tables, matched by context (after's named after before's structure), in
+// before's order, then what after adds.
+std::vector<KelRmStringChange> KelRmCompareTexts(const std::vector<KelRmResourceText>& before,
+                                                 const std::vector<KelRmResourceText>& after);
 
 struct KelRmCulturePairing
 {

@@ -5,28 +5,37 @@
 
 #include <map>
 
+bool KelRmTakeUnit(const KelRmTranslationUnit* unit, const std::wstring& reference, size_t& stale, size_t& missing,
+                   size_t& review)
+{
+    bool use = unit != nullptr && !unit->target.empty() && !unit->fuzzy;
+    // A source that is no longer the reference's: the translation says something else.
+    if (use && unit->source != reference) {
+        ++stale;
+        return false;
+    }
+    if (unit == nullptr || unit->target.empty())
+        ++missing;
+    else if (!use)
+        ++review;
+    return use;
+}
+
 KelRmImportMerge KelRmMergeImport(const KelRmStringMap& reference, const std::vector<KelRmTranslationUnit>& units,
                                   bool omitUntranslated)
 {
+    // Texts of dialogs, menus and the like are named by context and merged apart.
     std::map<UINT, const KelRmTranslationUnit*> byId;
-    for (const KelRmTranslationUnit& unit : units)
-        byId[unit.id] = &unit;
+    for (const KelRmTranslationUnit& unit : units) {
+        if (unit.IsString())
+            byId[unit.id] = &unit;
+    }
 
     KelRmImportMerge merge;
     for (const auto& ref : reference) {
         auto it = byId.find(ref.first);
         const KelRmTranslationUnit* unit = it != byId.end() ? it->second : nullptr;
-        bool use = unit != nullptr && !unit->target.empty() && !unit->fuzzy;
-        // A source that is no longer the reference's: the translation says something else.
-        if (use && unit->source != ref.second) {
-            use = false;
-            ++merge.stale;
-        } else if (unit == nullptr || unit->target.empty()) {
-            ++merge.missing;
-        } else if (!use) {
-            ++merge.review;
-        }
-        if (!use) {
+        if (!KelRmTakeUnit(unit, ref.second, merge.stale, merge.missing, merge.review)) {
             if (!omitUntranslated)
                 merge.strings[ref.first] = ref.second;
             continue;
@@ -40,6 +49,6 @@ KelRmImportMerge KelRmMergeImport(const KelRmStringMap& reference, const std::ve
         ++merge.translated;
     }
     for (const KelRmTranslationUnit& unit : units)
-        merge.unknown += reference.count(unit.id) == 0 ? 1 : 0;
+        merge.unknown += unit.IsString() && reference.count(unit.id) == 0 ? 1 : 0;
     return merge;
 }

@@ -41,6 +41,12 @@ struct KelRmImportMerge
     bool Refused(bool force) const { return !tooLong.empty() || (!mismatches.empty() && !force); }
 };
 
+// Whether unit (null when the file has none) is taken for a reference text:
+// translated, not to review and made from that very text. When it is not,
+// the reason is counted in stale, missing or review.
+bool KelRmTakeUnit(const KelRmTranslationUnit* unit, const std::wstring& reference, size_t& stale, size_t& missing,
+                   size_t& review);
+
 // Only a unit that is translated, not to review and made from the
 // reference's current text is taken; every other id takes the reference text,
 // or with omitUntranslated is left out. When the file holds an id twice the

@@ -91,3 +91,16 @@ KelRmCultureFolder KelRmTakeReference(std::vector<KelRmCultureFolder>& folders, 
     folders.erase(it);
     return reference;
 }
+
+LANGID KelRmLanguageOption(const std::wstring& text)
+{
+    wchar_t* end = nullptr;
+    unsigned long number = std::wcstoul(text.c_str(), &end, 0);
+    if (!text.empty() && end != nullptr && *end == L'\0' && number <= 0xFFFF)
+        return static_cast<LANGID>(number);
+    LANGID language = KelRmCultureLanguage(text);
+    if (language == 0)
+        throw KelRmToolError{L"",
+                             L"option --language: '" + text + L"' is neither a culture name nor a language number"};
+    return language;
+}

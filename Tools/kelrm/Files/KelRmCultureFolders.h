@@ -36,6 +36,10 @@ LANGID KelRmCultureLanguage(const std::wstring& culture);
 // A table language as a culture name ("de-DE"), or its number when it has none.
 std::wstring KelRmLanguageName(LANGID language);
 
+// The value of a --language option: a culture name (de-DE) or a language
+// number (0x0407, 1031). Throws a usage error naming the option otherwise.
+LANGID KelRmLanguageOption(const std::wstring& text);
+
 // Culture names compare without regard to case (de-de is de-DE).
 bool KelRmEqualNoCase(const std::wstring& a, const std::wstring& b);
 bool KelRmLessNoCase(const std::wstring& a, const std::wstring& b);

@@ -378,18 +378,29 @@ private:
         KelRmTranslationUnit unit;
         unit.line = e.line;
         bool found = e.hasContext && ParseId(e.context, unit.id);
-        if (e.hasContext && !found && !e.context.empty())
-            Fail(L"msgctxt \"" + Wide(e.context) + L"\" is not a string id");
+        // Any other context names a text of a dialog, a menu, a version or a message table.
+        if (e.hasContext && !found && !e.context.empty()) {
+            unit.context = Wide(e.context);
+            found = true;
+        }
         // Tools that drop msgctxt keep the "#: file:id" reference.
         for (size_t i = e.references.size(); !found && i-- > 0;) {
             const std::string& ref = e.references[i];
             size_t colon = ref.find_last_of(':');
-            found = ParseId(colon == std::string::npos ? ref : ref.substr(colon + 1), unit.id);
+            std::string place = colon == std::string::npos ? ref : ref.substr(colon + 1);
+            found = ParseId(place, unit.id);
+            // "file:place" as kelrm writes it, or an XLIFF unit's id URL-encoded.
+            if (!found && !place.empty() && place.find_first_not_of("0123456789") != std::string::npos &&
+                (colon != std::string::npos || place.find_first_of("+%") != std::string::npos)) {
+                unit.context = KelRmDecodeReferencePlace(Wide(place), colon == std::string::npos);
+                found = !unit.context.empty();
+            }
         }
         if (!found)
             Fail(L"the entry names no string id (msgctxt or a \"#: file:id\" reference)");
-        if (!m_ids.insert(unit.id).second)
-            Fail(L"string id " + KelRmNumber(unit.id) + L" appears twice");
+        if (unit.IsString() ? !m_ids.insert(unit.id).second : !m_contexts.insert(unit.context).second)
+            Fail((unit.IsString() ? L"string id " + KelRmNumber(unit.id) : L"context \"" + unit.context + L"\"") +
+                 L" appears twice");
         unit.source = Wide(e.id);
         unit.target = Wide(e.str);
         unit.fuzzy = e.fuzzy;
@@ -426,6 +437,7 @@ private:
     size_t m_line = 0;
     std::string m_scratch;
     std::set<UINT> m_ids;
+    std::set<std::wstring> m_contexts;
     KelRmTranslation m_result;
 };
 
@@ -470,7 +482,11 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
     std::string out;
     out += Comment("#", L"Strings of " + translation.original + L" for " + translation.culture + L", from the " +
                             translation.sourceCulture + L" reference.");
-    out += Comment("#", L"msgctxt is the string id: keep it as it is.");
+    bool places = false;
+    for (const KelRmTranslationUnit& unit : translation.units)
+        places = places || !unit.IsString();
+    out += Comment("#", places ? L"msgctxt is the string id or the place of the text: keep it as it is."
+                               : L"msgctxt is the string id: keep it as it is.");
     out += "msgid \"\"\nmsgstr \"\"\n";
     std::string header;
     header += "Project-Id-Version: " + KelRmToUtf8(translation.original) + "\n";
@@ -494,9 +510,10 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
 
     for (const KelRmTranslationUnit& unit : translation.units) {
         out += "\n";
-        for (const std::wstring& note : KelRmTranslatorNotes(unit.source))
+        for (const std::wstring& note : unit.IsString() ? KelRmTranslatorNotes(unit.source) : unit.notes)
             out += Comment("#.", note);
-        out += Comment("#:", translation.original + L":" + KelRmNumber(unit.id));
+        out += Comment("#:", translation.original + L":" +
+                                 (unit.IsString() ? KelRmNumber(unit.id) : KelRmEncodeReferencePlace(unit.context)));
         std::string flags;
         if (unit.fuzzy)
             flags = "fuzzy";
@@ -513,7 +530,7 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
                 lineStart = end;
             }
         }
-        out += Field("msgctxt", KelRmNumber(unit.id));
+        out += Field("msgctxt", unit.Key());
         out += Field("msgid", unit.source);
         out += Field("msgstr", unit.target);
     }

@@ -3,6 +3,8 @@
 #include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
 
+#include <cctype>
+
 std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source)
 {
     std::vector<std::wstring> notes;
@@ -32,4 +34,53 @@ std::wstring KelRmCultureOfGettext(const std::wstring& language)
             ch = L'-';
     }
     return out;
+}
+
+std::wstring KelRmTranslationUnit::Key() const
+{
+    return context.empty() ? KelRmNumber(id) : context;
+}
+
+std::wstring KelRmEncodeReferencePlace(const std::wstring& context)
+{
+    std::wstring out;
+    for (wchar_t ch : context) {
+        if (ch == L' ')
+            out += L"%20";
+        else if (ch == L'%')
+            out += L"%25";
+        else if (ch == L':')
+            out += L"%3A";
+        else if (ch == L'\t')
+            out += L"%09";
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::wstring KelRmDecodeReferencePlace(const std::wstring& place, bool plusIsSpace)
+{
+    // Escapes stand for bytes of UTF-8, as URL encodings write them.
+    std::string bytes = KelRmToUtf8(place);
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char ch = bytes[i];
+        if (ch == '+' && plusIsSpace) {
+            out += ' ';
+        } else if (ch != '%') {
+            out += ch;
+        } else {
+            if (i + 2 >= bytes.size() || !isxdigit(static_cast<unsigned char>(bytes[i + 1])) ||
+                !isxdigit(static_cast<unsigned char>(bytes[i + 2])))
+                return std::wstring();
+            out += static_cast<char>(std::stoi(bytes.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+    }
+    try {
+        return KelRmFromUtf8(out, L"", L"");
+    } catch (const KelRmToolError&) {
+        return std::wstring();
+    }
 }

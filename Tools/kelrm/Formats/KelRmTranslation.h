@@ -1,6 +1,8 @@
 // A translation file in memory: what kelrm export writes and kelrm import
 // reads, whatever the format on disk (Formats/KelRmTranslationFile.h picks
-// it). One unit per string id; the reference text is the source.
+// it). One unit per string id, and one per text of a dialog, a menu, a
+// version resource or a message table, named by its context; the
+// reference text is the source.
 #pragma once
 
 #include "Image/KelRmStringTable.h"
@@ -18,6 +20,22 @@ struct KelRmTranslationUnit
     bool fuzzy = false;           // a translation to review: not used as it stands
     std::wstring previousSource;  // the source the translation was made from, when it changed
     size_t line = 0;              // where the unit starts in the file read (messages), 0 when unknown
+
+    // A text of another resource than a string table is named by its context
+    // ("dialog 100 control 1004", "menu 200 item 40001"); a string-table
+    // entry has none and is named by its id.
+    std::wstring context;
+    std::wstring restype;             // what the text is: "caption", "button", "menuitem", ...
+    std::wstring group;               // the resource it is in: "dialog 100"
+    std::wstring groupType;           // "x-dialog", "x-menu", "x-version", "x-messagetable"
+    std::wstring resname;             // the resource's name: "100"
+    std::wstring coord;               // dialog texts: "x;y;cx;cy" in dialog units
+    std::wstring font;                // dialog texts: "face;points"
+    std::vector<std::wstring> notes;  // what a translator must know (string-table entries: computed from the source)
+
+    bool IsString() const { return context.empty(); }
+    // The context, or the id in decimal: what names the unit in a file.
+    std::wstring Key() const;
 };
 
 struct KelRmTranslation
@@ -44,3 +62,12 @@ std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source);
 // gettext spells cultures with '_' (de_DE), Windows with '-' (de-DE).
 std::wstring KelRmGettextLanguage(const std::wstring& culture);
 std::wstring KelRmCultureOfGettext(const std::wstring& language);
+
+// A context as the place part of a "file:place" reference: tools split
+// references at white space and at the last ':', and some keep nothing of an
+// entry but its reference, so space, '%' and ':' are written %20, %25 and %3A.
+std::wstring KelRmEncodeReferencePlace(const std::wstring& context);
+// The context of such a place; empty when it is none (a bad escape). Tools
+// that make a reference of an XLIFF unit's id write it URL-encoded, '+' for
+// a space: plusIsSpace reads that form.
+std::wstring KelRmDecodeReferencePlace(const std::wstring& place, bool plusIsSpace = false);

@@ -20,15 +20,16 @@ std::wstring Hex4(unsigned value)
 
 // Throws unless XML can carry text, naming the file it came from and the id.
 // Half of a surrogate pair is written as U+FFFD, as in PO, and export warns.
-void CheckWritable(const std::wstring& text, UINT id, bool isTarget, const KelRmTranslation& translation)
+void CheckWritable(const std::wstring& text, const KelRmTranslationUnit& unit, bool isTarget,
+                   const KelRmTranslation& translation)
 {
     for (wchar_t ch : text) {
         bool control = ch < 0x20 && ch != L'\t' && ch != L'\n' && ch != L'\r';
         if (!control && ch != 0xFFFE && ch != 0xFFFF)
             continue;
         const std::wstring& file = isTarget ? translation.translationPath : translation.referencePath;
-        throw KelRmToolError{file, std::wstring(isTarget ? L"the translation of string " : L"string ") +
-                                       KelRmNumber(id) + L" holds the " +
+        throw KelRmToolError{file, std::wstring(isTarget ? L"the translation of " : L"") +
+                                       (unit.IsString() ? L"string " : L"") + unit.Key() + L" holds the " +
                                        (control ? L"control character" : L"noncharacter") + L" U+" + Hex4(ch) +
                                        L", which XML 1.0 cannot carry; export it as PO"};
     }
@@ -186,13 +187,25 @@ private:
         bool found = ParseId(u.resname, unit.id) || ParseId(u.referenceLine, unit.id) ||
                      ParseId(u.referenceFile, unit.id) ||
                      (u.referenceFile.empty() && u.referenceLine.empty() && ParseId(u.id, unit.id));
+        // Any other resname names a text of a dialog, a menu, a version or a
+        // message table; files converted from PO keep it as the reference's place.
+        if (!found && !u.resname.empty()) {
+            unit.context = u.resname;
+            found = true;
+        }
+        if (!found && !u.referenceLine.empty()) {
+            unit.context = KelRmDecodeReferencePlace(u.referenceLine);
+            found = !unit.context.empty();
+        }
         if (!found) {
             throw KelRmToolError{m_path, L"line " + KelRmNumber(static_cast<long long>(u.line)) + L": trans-unit \"" +
                                              u.id + L"\" names no string id (resname or id)"};
         }
-        if (!m_ids.insert(unit.id).second)
-            throw KelRmToolError{m_path, L"line " + KelRmNumber(static_cast<long long>(u.line)) + L": string id " +
-                                             KelRmNumber(unit.id) + L" appears twice"};
+        if (unit.IsString() ? !m_ids.insert(unit.id).second : !m_contexts.insert(unit.context).second)
+            throw KelRmToolError{m_path, L"line " + KelRmNumber(static_cast<long long>(u.line)) +
+                                             (unit.IsString() ? L": string id " + KelRmNumber(unit.id)
+                                                              : L": context \"" + unit.context + L"\"") +
+                                             L" appears twice"};
         unit.source = u.source;
         unit.target = u.target;
         // Only a translation marked done is used as it stands: "needs-..."
@@ -208,6 +221,7 @@ private:
     const std::wstring& m_path;
     KelRmTranslation m_result;
     std::set<UINT> m_ids;
+    std::set<std::wstring> m_contexts;
     int m_files = 0;
     bool m_inUnit = false;
     bool m_referenceGroup = false;
@@ -231,16 +245,36 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
     w.Attribute(L"target-language", translation.culture);
     w.Attribute(L"datatype", L"winres");
     w.Start(L"body");
+    std::wstring group;
     for (const KelRmTranslationUnit& unit : translation.units) {
-        CheckWritable(unit.source, unit.id, false, translation);
-        CheckWritable(unit.target, unit.id, true, translation);
-        CheckWritable(unit.previousSource, unit.id, false, translation);
-        std::wstring id = KelRmNumber(unit.id);
+        CheckWritable(unit.source, unit, false, translation);
+        CheckWritable(unit.target, unit, true, translation);
+        CheckWritable(unit.previousSource, unit, false, translation);
+        // The texts of one resource stand in a group of their own.
+        if (unit.group != group) {
+            if (!group.empty())
+                w.End();
+            group = unit.group;
+            if (!group.empty()) {
+                w.Start(L"group");
+                w.Attribute(L"restype", unit.groupType);
+                w.Attribute(L"resname", unit.resname);
+            }
+        }
+        std::wstring id = unit.Key();
         w.Start(L"trans-unit");
         w.Attribute(L"id", id);
         w.Attribute(L"resname", id);
-        w.Attribute(L"maxwidth", KelRmNumber(static_cast<long long>(kKelRmMaxEntry)));
-        w.Attribute(L"size-unit", L"char");
+        if (unit.IsString()) {
+            w.Attribute(L"maxwidth", KelRmNumber(static_cast<long long>(kKelRmMaxEntry)));
+            w.Attribute(L"size-unit", L"char");
+        } else {
+            w.Attribute(L"restype", unit.restype);
+            if (!unit.coord.empty())
+                w.Attribute(L"coord", unit.coord);
+            if (!unit.font.empty())
+                w.Attribute(L"font", unit.font);
+        }
         bool translated = !unit.target.empty() && !unit.fuzzy;
         if (translated)
             w.Attribute(L"approved", L"yes");
@@ -252,12 +286,14 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
                                            : L"needs-translation");
         w.Text(unit.target);
         w.End();
-        for (const std::wstring& note : KelRmTranslatorNotes(unit.source))
+        for (const std::wstring& note : unit.IsString() ? KelRmTranslatorNotes(unit.source) : unit.notes)
             w.Element(L"note", note);
         if (unit.fuzzy && !unit.previousSource.empty())
             w.Element(L"note", L"the source was: " + unit.previousSource);
         w.End();
     }
+    if (!group.empty())
+        w.End();
     return w.Finish();
 }
 

@@ -162,3 +162,17 @@ std::vector<KelRmStringBlock> KelRmBlocksOf(const KelRmStringMap& strings, WORD 
         result.push_back(b.second);
     return result;
 }
+
+std::vector<KelRmResourceEntry> KelRmStringBlockEntries(const std::vector<KelRmStringBlock>& blocks)
+{
+    std::vector<KelRmResourceEntry> entries;
+    for (const KelRmStringBlock& block : blocks) {
+        KelRmResourceEntry e;
+        e.type = KelRmResourceKey::Id(6);
+        e.name = KelRmResourceKey::Id(block.blockId);
+        e.language = block.language;
+        e.data = KelRmBuildStringBlock(block.entries);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}

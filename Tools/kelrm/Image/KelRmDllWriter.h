@@ -31,3 +31,6 @@ void KelRmWriteStringDll(const std::wstring& templatePath, const std::wstring& t
 // The blocks that hold strings (id -> text) in one language; ids whose text
 // is empty are left out (an empty entry is an absent string).
 std::vector<KelRmStringBlock> KelRmBlocksOf(const KelRmStringMap& strings, WORD language);
+
+// The entries of string blocks, for a list of resources to write.
+std::vector<KelRmResourceEntry> KelRmStringBlockEntries(const std::vector<KelRmStringBlock>& blocks);

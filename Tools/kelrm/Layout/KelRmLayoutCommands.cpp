@@ -354,12 +354,9 @@ int KelRmRunReport(const KelRmReportRequest& request)
     report.skipped = skipped;
 
     KelRmResourceTexts referenceTexts;
-    KelRmStringMap referenceStrings;
     {
         KelRmResourceImage image(cultures[0].file);
         referenceTexts = KelRmReadResourceTexts(image);
-        if (image.HasStringTable())
-            referenceStrings = image.ReadStrings();
     }
     auto url = [&](const std::wstring& culture, const std::wstring& picture) {
         if (picture.empty())
@@ -393,7 +390,7 @@ int KelRmRunReport(const KelRmReportRequest& request)
                 rc.error = error.reason;
             }
             if (!c.reference && request.coverage)
-                rc.coverage = request.coverage(referenceStrings, c.culture, c.file);
+                rc.coverage = request.coverage(cultures[0].file, c.culture, c.file);
         }
         for (const KelRmLaidOutDialog& d : c.dialogs) {
             KelRmReportDialog rd;

@@ -28,9 +28,9 @@ struct KelRmPreviewRequest
 };
 int KelRmRunPreview(const KelRmPreviewRequest& request);
 
-// The coverage findings of one culture's DLL against the reference's
-// strings, one line each (what `kelrm coverage` lists for it).
-typedef std::function<std::vector<std::wstring>(const KelRmStringMap& reference, const std::wstring& culture,
+// The coverage findings of one culture's DLL against the reference DLL, one
+// line each (what `kelrm coverage` lists for it).
+typedef std::function<std::vector<std::wstring>(const std::wstring& referenceFile, const std::wstring& culture,
                                                 const std::wstring& file)>
     KelRmCoverageLines;
 

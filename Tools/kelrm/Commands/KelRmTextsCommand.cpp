@@ -1,0 +1,117 @@
+// kelrm texts: every text a person reads in one resource DLL, with its context.
+#include "Commands/KelRmCommands.h"
+
+#include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmResourceUnits.h"
+#include "Files/KelRmCultureFolders.h"
+#include "Image/KelRmResourceEntries.h"
+#include "Image/KelRmStringTable.h"
+#include "Text/KelRmToolText.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Row
+{
+    std::wstring context;
+    std::wstring kind;
+    std::wstring text;
+};
+
+std::wstring Pad(const std::wstring& text, size_t width)
+{
+    return text.size() >= width ? text : text + std::wstring(width - text.size(), L' ');
+}
+
+}  // namespace
+
+const KelRmCommandSpec kKelRmTextsSpec = {
+    L"texts",
+    {L"DLL"},
+    L"every text a person reads, with its context",
+    {
+        {L"language", L"L", L"the resources of language L only (de-DE, or a number: 0x0407)",
+         KelRmOption::Use::Optional, 1},
+        {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+    },
+    L"Lists every text of the DLL a person reads: the string tables (by id), then\n"
+    L"the dialogs (caption and control texts), menus (every item, the accelerator\n"
+    L"part included), version texts and message tables, each under the context\n"
+    L"export and import name it by (\"dialog 100 control 1004\", \"menu 200 item\n"
+    L"40001\", \"version FileDescription\", \"message 0x1001\") and with its kind.\n",
+    L"The table has one line per text: context, kind and the text with \\\\, \\n, \\r,\n"
+    L"\\t, \\0 and \\xHH escapes. The JSON object is {\"file\", \"count\", \"texts\":\n"
+    L"[{\"context\", \"kind\", \"text\"}]}; string-table entries have the kind\n"
+    L"\"string\" and their id as context.\n"};
+
+int KelRmTextsCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, kKelRmTextsSpec);
+    if (cmd.Help()) {
+        KelRmOut() << KelRmCommandHelp(kKelRmTextsSpec);
+        return 0;
+    }
+    cmd.ExpectPositionals(1, L"the DLL to read");
+    const std::wstring& path = cmd.Positionals()[0];
+
+    KelRmStringMap strings;
+    std::vector<KelRmResourceEntry> entries;
+    {
+        KelRmResourceImage image(path);
+        entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+        if (cmd.Has(L"language")) {
+            LANGID language = KelRmLanguageOption(cmd.Value(L"language"));
+            for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
+                if (block.language != language)
+                    continue;
+                for (UINT i = 0; i < 16; ++i) {
+                    if (!block.entries[i].empty())
+                        strings[(static_cast<UINT>(block.blockId) - 1) * 16 + i] = block.entries[i];
+                }
+            }
+            entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                         [&](const KelRmResourceEntry& e) { return e.language != language; }),
+                          entries.end());
+            if (strings.empty() && entries.empty())
+                throw KelRmToolError{path, L"has no texts in " + KelRmLanguageName(language)};
+        } else {
+            if (image.HasStringTable())
+                strings = image.ReadStrings();
+            if (strings.empty() && entries.empty())
+                throw KelRmToolError{path, L"has no string table, dialog, menu, version text or message table"};
+        }
+    }
+    std::vector<Row> rows;
+    for (const auto& s : strings)
+        rows.push_back(Row{KelRmNumber(s.first), L"string", s.second});
+    try {
+        for (const KelRmResourceText& t : KelRmTextsOfAll(entries))
+            rows.push_back(Row{t.context, t.restype, t.text});
+    } catch (const KelRmToolError& error) {
+        throw KelRmToolError{path, error.reason};
+    }
+
+    KelRmStream& out = KelRmOut();
+    if (cmd.Flag(L"json")) {
+        out << L"{\n  \"file\": " << KelRmJsonString(path) << L",\n  \"count\": " << rows.size()
+            << L",\n  \"texts\": [";
+        const wchar_t* separator = L"\n";
+        for (const Row& r : rows) {
+            out << separator << L"    {\"context\": " << KelRmJsonString(r.context) << L", \"kind\": "
+                << KelRmJsonString(r.kind) << L", \"text\": " << KelRmJsonString(r.text) << L"}";
+            separator = L",\n";
+        }
+        out << (rows.empty() ? L"]\n}\n" : L"\n  ]\n}\n");
+        return 0;
+    }
+    size_t contextWidth = 7, kindWidth = 4;
+    for (const Row& r : rows) {
+        contextWidth = std::max(contextWidth, r.context.size());
+        kindWidth = std::max(kindWidth, r.kind.size());
+    }
+    out << Pad(L"context", contextWidth + 2) << Pad(L"kind", kindWidth + 2) << L"text\n";
+    for (const Row& r : rows)
+        out << Pad(r.context, contextWidth + 2) << Pad(r.kind, kindWidth + 2) << KelRmEscapeForTable(r.text) << L"\n";
+    return 0;
+}
