@@ -67,13 +67,13 @@ int main()
 
     {
         KelRmResourceImage image(bench + L"\\20\\de-DE\\LayoutBenchRes.dll");
-        std::vector<KelRmDialogResource> dialogs = KelRmListDialogs(image.Handle());
+        std::vector<KelRmNamedResource> dialogs = KelRmListDialogs(image.Handle());
         // The first dialog of a process pays for the classes and fonts once.
         KelRmPicture picture;
         KelRmLayOutDialog(image.Handle(), dialogs[0], &picture);
         std::vector<double> times;
         for (int round = 0; round < 3; ++round)
-            for (const KelRmDialogResource& dialog : dialogs)
+            for (const KelRmNamedResource& dialog : dialogs)
                 times.push_back(KelBench::Seconds([&] {
                     KelRmLayOutDialog(image.Handle(), dialog, &picture);
                     KelRmEncodePng(picture);

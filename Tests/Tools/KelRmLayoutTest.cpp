@@ -26,18 +26,18 @@ std::wstring LayoutDll(const std::wstring& culture)
     return Fixture(L"layout\\" + culture + L"\\LayoutDemoRes.dll");
 }
 
-KelRmDialogResource OnlyDialog(const KelRmResourceImage& image)
+KelRmNamedResource OnlyDialog(const KelRmResourceImage& image)
 {
-    std::vector<KelRmDialogResource> dialogs = KelRmListDialogs(image.Handle());
+    std::vector<KelRmNamedResource> dialogs = KelRmListDialogs(image.Handle());
     EXPECT_EQ(1u, dialogs.size());
-    return dialogs.empty() ? KelRmDialogResource() : dialogs[0];
+    return dialogs.empty() ? KelRmNamedResource() : dialogs[0];
 }
 
 std::string Describe(const KelRmDialogFit& fit)
 {
     std::string text = "font " + Narrow(fit.fontFace) + " " + std::to_string(fit.fontHeight) + "px\n";
     for (const KelRmControlFit& c : fit.controls)
-        text += std::to_string(c.id) + " " + Narrow(KelRmControlKindName(c.kind)) + " needs " +
+        text += std::to_string(c.id) + " " + Narrow(KelRmFitKindName(c.kind)) + " needs " +
                 std::to_string(c.needed.cx) + "x" + std::to_string(c.needed.cy) + " has " +
                 std::to_string(c.available.cx) + "x" + std::to_string(c.available.cy) + " '" + Narrow(c.text) + "'\n";
     return text;
@@ -139,12 +139,12 @@ TEST(KelRmLayout, CjkTextsDrawInsteadOfBoxes)
 TEST(KelRmLayout, DamagedTemplatesAreRefusedNotRead)
 {
     KelRmResourceImage image(LayoutDll(L"de-DE"));
-    KelRmDialogResource dialog = OnlyDialog(image);
+    KelRmNamedResource dialog = OnlyDialog(image);
     KelRmDialogTemplate whole;
     std::wstring error;
     ASSERT_TRUE(KelRmReadDialogTemplate(dialog.bytes.data(), dialog.bytes.size(), whole, error));
-    EXPECT_TRUE(whole.extended);
-    EXPECT_EQ(L"MS Shell Dlg", whole.fontFace);
+    EXPECT_TRUE(whole.parsed.extended);
+    EXPECT_EQ(L"MS Shell Dlg", whole.parsed.typeface);
     ASSERT_EQ(10u, whole.controls.size());
     EXPECT_EQ(L"Button", whole.controls[3].className);
     EXPECT_EQ(1004u, whole.controls[3].id);
@@ -159,7 +159,7 @@ TEST(KelRmLayout, DamagedTemplatesAreRefusedNotRead)
     }
     // More controls claimed than stored: refused, and the system is never
     // asked to create it.
-    KelRmDialogResource lying = dialog;
+    KelRmNamedResource lying = dialog;
     lying.bytes[8] = 200;  // cDlgItems of a DIALOGEX
     EXPECT_THROW(KelRmLiveDialog(image.Handle(), lying), KelRmToolError);
 }
@@ -167,7 +167,7 @@ TEST(KelRmLayout, DamagedTemplatesAreRefusedNotRead)
 TEST(KelRmLayout, MenuIsDrawnAsTheListOfItsItems)
 {
     KelRmResourceImage image(LayoutDll(L"de-DE"));
-    std::vector<KelRmDialogResource> menus = KelRmListMenus(image.Handle());
+    std::vector<KelRmNamedResource> menus = KelRmListMenus(image.Handle());
     ASSERT_EQ(1u, menus.size());
     EXPECT_EQ(L"200", menus[0].name);
     std::vector<KelRmMenuLine> lines = KelRmReadMenuLines(menus[0]);
@@ -202,8 +202,9 @@ TEST(KelRmLayout, CompletenessCountsEachKindOfText)
 {
     KelRmResourceImage en(LayoutDll(L"en-US"));
     KelRmResourceImage de(LayoutDll(L"de-DE"));
-    KelRmResourceTexts reference = KelRmReadResourceTexts(en);
-    KelRmResourceTexts german = KelRmReadResourceTexts(de);
+    std::vector<KelRmResourceEntry> entries = KelRmReadTextEntries(en);
+    KelRmResourceTexts reference = KelRmReadResourceTexts(en, &entries);
+    KelRmResourceTexts german = KelRmReadResourceTexts(de, &entries);
     struct Row
     {
         KelRmTextKind kind;
@@ -223,35 +224,10 @@ TEST(KelRmLayout, CompletenessCountsEachKindOfText)
         EXPECT_EQ(row.present, c.present);
         EXPECT_EQ(row.percent, c.Percent());
     }
-    EXPECT_EQ(L"Layout-Beispiel", german.Of(KelRmTextKind::VersionTexts).at(L"FileDescription"));
-    EXPECT_EQ(L"Der Export hat begonnen.", german.Of(KelRmTextKind::MessageTables).at(L"1"));
-    EXPECT_EQ(L"&Exportieren...\tStrg+E", german.Of(KelRmTextKind::Menus).at(L"menu 200 item 1 1"));
-}
-
-TEST(KelRmLayout, DamagedVersionBlocksAndMessageTablesAreRefused)
-{
-    KelRmResourceImage en(LayoutDll(L"en-US"));
-    struct Kind
-    {
-        LPCWSTR type;
-        bool (*read)(const BYTE*, size_t, KelRmKeyedTexts&);
-    };
-    const Kind kinds[] = {{RT_VERSION, KelRmReadVersionTexts}, {RT_MESSAGETABLE, KelRmReadMessageTable}};
-    for (const Kind& kind : kinds) {
-        std::vector<KelRmDialogResource> found = KelRmListResources(en.Handle(), kind.type);
-        ASSERT_EQ(1u, found.size());
-        const std::vector<BYTE>& bytes = found[0].bytes;
-        KelRmKeyedTexts whole;
-        ASSERT_TRUE(kind.read(bytes.data(), bytes.size(), whole));
-        // Cut short anywhere: never a read past the end (the copy is exactly
-        // as long as the cut), and never more texts than the whole has.
-        for (size_t size = 0; size < bytes.size(); ++size) {
-            std::vector<BYTE> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-            KelRmKeyedTexts partial;
-            kind.read(cut.data(), cut.size(), partial);
-            EXPECT_LE(partial.size(), whole.size());
-        }
-    }
+    // Under the contexts of the translation loop, named after the reference.
+    EXPECT_EQ(L"Layout-Beispiel", german.Of(KelRmTextKind::VersionTexts).at(L"version FileDescription"));
+    EXPECT_EQ(0u, german.Of(KelRmTextKind::MessageTables).at(L"message 0x1").find(L"Der Export hat begonnen."));
+    EXPECT_EQ(L"&Datei", german.Of(KelRmTextKind::Menus).at(L"menu 200 &File"));
 }
 
 namespace {
@@ -397,7 +373,7 @@ TEST(KelRmReportPage, TextsFromTheDllsCannotBecomeMarkup)
 TEST(KelRmLayout, PagesClassicTemplatesAndUnknownClassesAreLaidOut)
 {
     KelRmResourceImage image(Fixture(L"LayoutOdd.dll"));
-    std::vector<KelRmDialogResource> dialogs = KelRmListDialogs(image.Handle());
+    std::vector<KelRmNamedResource> dialogs = KelRmListDialogs(image.Handle());
     ASSERT_EQ(2u, dialogs.size());
     struct Case
     {

@@ -68,7 +68,7 @@ void Pump()
 }
 
 // What kind of text a control shows, and whether it is judged at all.
-bool KindOf(const KelRmDialogControl& control, KelRmControlKind& kind, bool& wraps)
+bool KindOf(const KelRmDialogControl& control, KelRmFitKind& kind, bool& wraps)
 {
     // A control created hidden is one the program shows when it wants to,
     // if ever (a placeholder, an advanced part): not judged.
@@ -82,13 +82,13 @@ bool KindOf(const KelRmDialogControl& control, KelRmControlKind& kind, bool& wra
         case SS_LEFT:
         case SS_CENTER:
         case SS_RIGHT:
-            kind = KelRmControlKind::Static;
+            kind = KelRmFitKind::Static;
             // A text centred vertically is drawn on one line.
             wraps = (style & SS_CENTERIMAGE) == 0;
             return true;
         case SS_SIMPLE:
         case SS_LEFTNOWORDWRAP:
-            kind = KelRmControlKind::Static;
+            kind = KelRmFitKind::Static;
             wraps = false;
             return true;
         default:
@@ -105,20 +105,20 @@ bool KindOf(const KelRmDialogControl& control, KelRmControlKind& kind, bool& wra
         case BS_DEFPUSHBUTTON:
         case BS_SPLITBUTTON:
         case BS_DEFSPLITBUTTON:
-            kind = KelRmControlKind::Button;
+            kind = KelRmFitKind::Button;
             return true;
         case BS_CHECKBOX:
         case BS_AUTOCHECKBOX:
         case BS_3STATE:
         case BS_AUTO3STATE:
-            kind = (style & BS_PUSHLIKE) ? KelRmControlKind::Button : KelRmControlKind::CheckBox;
+            kind = (style & BS_PUSHLIKE) ? KelRmFitKind::Button : KelRmFitKind::CheckBox;
             return true;
         case BS_RADIOBUTTON:
         case BS_AUTORADIOBUTTON:
-            kind = (style & BS_PUSHLIKE) ? KelRmControlKind::Button : KelRmControlKind::RadioButton;
+            kind = (style & BS_PUSHLIKE) ? KelRmFitKind::Button : KelRmFitKind::RadioButton;
             return true;
         case BS_GROUPBOX:
-            kind = KelRmControlKind::GroupBox;
+            kind = KelRmFitKind::GroupBox;
             wraps = false;
             return true;
         default:
@@ -188,18 +188,18 @@ bool KelRmEqualClass(const std::wstring& a, const wchar_t* b)
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
 }
 
-const wchar_t* KelRmControlKindName(KelRmControlKind kind)
+const wchar_t* KelRmFitKindName(KelRmFitKind kind)
 {
     switch (kind) {
-    case KelRmControlKind::Static:
+    case KelRmFitKind::Static:
         return L"static";
-    case KelRmControlKind::Button:
+    case KelRmFitKind::Button:
         return L"button";
-    case KelRmControlKind::CheckBox:
+    case KelRmFitKind::CheckBox:
         return L"checkbox";
-    case KelRmControlKind::RadioButton:
+    case KelRmFitKind::RadioButton:
         return L"radio";
-    case KelRmControlKind::GroupBox:
+    case KelRmFitKind::GroupBox:
         return L"groupbox";
     }
     return L"control";
@@ -211,25 +211,24 @@ size_t KelRmDialogFit::OverflowCount() const
         std::count_if(controls.begin(), controls.end(), [](const KelRmControlFit& fit) { return fit.Overflows(); }));
 }
 
-KelRmLiveDialog::KelRmLiveDialog(HMODULE module, const KelRmDialogResource& resource)
+KelRmLiveDialog::KelRmLiveDialog(HMODULE module, const KelRmNamedResource& resource)
 {
     std::wstring error;
     if (!KelRmReadDialogTemplate(resource.bytes.data(), resource.bytes.size(), m_template, error))
         throw KelRmToolError{L"", L"dialog " + resource.name + L": " + error};
     LoadCommonControls();
-    if (m_template.hasClass)
-        EnsureClass(module, m_template.className, true);
+    if (!m_template.parsed.windowClass.isId)
+        EnsureClass(module, m_template.parsed.windowClass.name, true);
     for (const KelRmDialogControl& control : m_template.controls)
         EnsureClass(module, control.className, false);
 
     // Hidden, and a window of its own even when it is meant to be a child
     // (a property page): there is no parent here.
-    std::vector<BYTE> bytes = resource.bytes;
-    DWORD style = m_template.style;
-    if (style & WS_CHILD)
-        style = (style & ~WS_CHILD) | WS_POPUP;
-    style &= ~(WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
-    memcpy(bytes.data() + m_template.styleOffset, &style, sizeof style);
+    KelRmDialog hidden = m_template.parsed;
+    if (hidden.style & WS_CHILD)
+        hidden.style = (hidden.style & ~WS_CHILD) | WS_POPUP;
+    hidden.style &= ~(WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
+    KelRmBytes bytes = KelRmBuildDialog(hidden);
     // DWORD-aligned for the dialog manager, whatever the vector's allocator gives.
     std::vector<DWORD> aligned((bytes.size() + 3) / 4);
     memcpy(aligned.data(), bytes.data(), bytes.size());
@@ -308,7 +307,7 @@ KelRmDialogFit KelRmLiveDialog::Measure() const
         HFONT font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
         FontScope scope(dc, font);
         UINT flags = DT_CALCRECT | DT_EXPANDTABS;
-        bool isStatic = item.kind == KelRmControlKind::Static;
+        bool isStatic = item.kind == KelRmFitKind::Static;
         if (isStatic && (control.style & SS_NOPREFIX))
             flags |= DT_NOPREFIX;
         if (isStatic && (control.style & SS_EDITCONTROL))
@@ -316,9 +315,9 @@ KelRmDialogFit KelRmLiveDialog::Measure() const
 
         SIZE room = {width, height};
         switch (item.kind) {
-        case KelRmControlKind::Static:
+        case KelRmFitKind::Static:
             break;
-        case KelRmControlKind::Button: {
+        case KelRmFitKind::Button: {
             DWORD type = control.style & BS_TYPEMASK;
             // A default button draws one more frame around its edge.
             int frameWidth = (type == BS_DEFPUSHBUTTON || type == BS_DEFSPLITBUTTON) ? 1 : 0;
@@ -326,8 +325,8 @@ KelRmDialogFit KelRmLiveDialog::Measure() const
             room.cy -= 2 * (edgeY + frameWidth);
             break;
         }
-        case KelRmControlKind::CheckBox:
-        case KelRmControlKind::RadioButton: {
+        case KelRmFitKind::CheckBox:
+        case KelRmFitKind::RadioButton: {
             // The glyph, half a digit's width of gap, and the pixel the label
             // keeps free for its focus rectangle.
             int glyph = MulDiv(12, dpiX, 96) + 1;
@@ -336,7 +335,7 @@ KelRmDialogFit KelRmLiveDialog::Measure() const
             room.cx -= glyph + digit / 2 + 1;
             break;
         }
-        case KelRmControlKind::GroupBox:
+        case KelRmFitKind::GroupBox:
             // The caption sits 8 pixels in from the left edge of the frame and
             // ends 7 before the right one.
             room.cx -= 15;
@@ -376,7 +375,7 @@ KelRmPicture KelRmLiveDialog::Draw() const
     return canvas.Take();
 }
 
-KelRmDialogFit KelRmLayOutDialog(HMODULE module, const KelRmDialogResource& resource, KelRmPicture* picture)
+KelRmDialogFit KelRmLayOutDialog(HMODULE module, const KelRmNamedResource& resource, KelRmPicture* picture)
 {
     KelRmLiveDialog dialog(module, resource);
     KelRmDialogFit fit = dialog.Measure();

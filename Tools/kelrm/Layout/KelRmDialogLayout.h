@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-enum class KelRmControlKind
+enum class KelRmFitKind
 {
     Static,
     Button,
@@ -37,13 +37,13 @@ enum class KelRmControlKind
 bool KelRmEqualClass(const std::wstring& a, const wchar_t* b);
 
 // "static", "button", "checkbox", "radio", "groupbox".
-const wchar_t* KelRmControlKindName(KelRmControlKind kind);
+const wchar_t* KelRmFitKindName(KelRmFitKind kind);
 
 struct KelRmControlFit
 {
     size_t index = 0;  // the control's place in the template
     DWORD id = 0;
-    KelRmControlKind kind = KelRmControlKind::Static;
+    KelRmFitKind kind = KelRmFitKind::Static;
     std::wstring text;
     bool wraps = false;   // measured over several lines at the control's width
     SIZE needed = {};     // pixels the text takes
@@ -70,7 +70,7 @@ public:
     // Creates the dialog from resource's bytes, hidden, with module as its
     // instance. Throws KelRmToolError (no file named) when the template is
     // damaged or the system refuses to create the dialog.
-    KelRmLiveDialog(HMODULE module, const KelRmDialogResource& resource);
+    KelRmLiveDialog(HMODULE module, const KelRmNamedResource& resource);
     ~KelRmLiveDialog();
     KelRmLiveDialog(const KelRmLiveDialog&) = delete;
     KelRmLiveDialog& operator=(const KelRmLiveDialog&) = delete;
@@ -90,4 +90,4 @@ private:
 };
 
 // Measure and, when picture is given, draw with the overflows outlined.
-KelRmDialogFit KelRmLayOutDialog(HMODULE module, const KelRmDialogResource& resource, KelRmPicture* picture);
+KelRmDialogFit KelRmLayOutDialog(HMODULE module, const KelRmNamedResource& resource, KelRmPicture* picture);

@@ -68,8 +68,8 @@ std::wstring FindingLine(const std::wstring& culture, const std::wstring& dialog
 {
     std::wstring line = culture.empty() ? L"" : culture + L"  ";
     line += L"dialog " + dialog + L"  control " + KelRmNumber(static_cast<LONG>(fit.id)) + L"  " +
-            Pad(KelRmControlKindName(fit.kind), 8) + L"  needs " + Size(fit.needed) + L" px, has " +
-            Size(fit.available) + L"  \"" + KelRmEscapeForTable(fit.text) + L"\"";
+            Pad(KelRmFitKindName(fit.kind), 8) + L"  needs " + Size(fit.needed) + L" px, has " + Size(fit.available) +
+            L"  \"" + KelRmEscapeForTable(fit.text) + L"\"";
     return line;
 }
 
@@ -179,7 +179,7 @@ void WriteJsonCulture(KelRmStream& out, const CultureLayout& c, const wchar_t* i
             const KelRmControlFit& f = d.fit.controls[i];
             out << (i ? L"," : L"") << L"\n"
                 << in << L"    {\"id\": " << static_cast<long long>(static_cast<LONG>(f.id)) << L", \"kind\": \""
-                << KelRmControlKindName(f.kind) << L"\", \"needed\": " << JsonSize(f.needed) << L", \"available\": "
+                << KelRmFitKindName(f.kind) << L"\", \"needed\": " << JsonSize(f.needed) << L", \"available\": "
                 << JsonSize(f.available) << L", \"fits\": " << (f.Overflows() ? L"false" : L"true") << L", \"text\": "
                 << KelRmJsonString(f.text) << L"}";
         }
@@ -298,7 +298,7 @@ KelRmLayoutSummary KelRmLayoutOfFolder(const std::wstring& folder, const std::ws
             for (const KelRmControlFit& f : d.fit.controls)
                 if (f.Overflows())
                     items.push_back(head + L", \"id\": " + KelRmNumber(static_cast<LONG>(f.id)) + L", \"kind\": \"" +
-                                    KelRmControlKindName(f.kind) + L"\", \"needed\": " + JsonSize(f.needed) +
+                                    KelRmFitKindName(f.kind) + L"\", \"needed\": " + JsonSize(f.needed) +
                                     L", \"available\": " + JsonSize(f.available) + L", \"text\": " +
                                     KelRmJsonString(f.text) + L"}");
         }
@@ -354,9 +354,11 @@ int KelRmRunReport(const KelRmReportRequest& request)
     report.skipped = skipped;
 
     KelRmResourceTexts referenceTexts;
+    std::vector<KelRmResourceEntry> referenceEntries;
     {
         KelRmResourceImage image(cultures[0].file);
-        referenceTexts = KelRmReadResourceTexts(image);
+        referenceEntries = KelRmReadTextEntries(image);
+        referenceTexts = KelRmReadResourceTexts(image, &referenceEntries);
     }
     auto url = [&](const std::wstring& culture, const std::wstring& picture) {
         if (picture.empty())
@@ -383,7 +385,7 @@ int KelRmRunReport(const KelRmReportRequest& request)
         if (c.error.empty()) {
             try {
                 KelRmResourceImage image(c.file);
-                KelRmResourceTexts texts = KelRmReadResourceTexts(image);
+                KelRmResourceTexts texts = KelRmReadResourceTexts(image, &referenceEntries);
                 for (int k = 0; k < static_cast<int>(KelRmTextKind::Count); ++k)
                     rc.kinds[k] = KelRmCompare(referenceTexts.kinds[k], texts.kinds[k]);
             } catch (const KelRmToolError& error) {

@@ -28,7 +28,7 @@ std::vector<KelRmLaidOutDialog> KelRmLayOutDialogs(const KelRmResourceImage& ima
     std::vector<KelRmLaidOutDialog> results;
     if (!pictureFolder.empty())
         KelRmMakeFolders(pictureFolder);
-    for (const KelRmDialogResource& dialog : KelRmListDialogs(image.Handle())) {
+    for (const KelRmNamedResource& dialog : KelRmListDialogs(image.Handle())) {
         if (!onlyDialog.empty() && !KelRmEqualNoCase(dialog.name, onlyDialog))
             continue;
         KelRmLaidOutDialog result;
@@ -57,7 +57,7 @@ std::vector<std::wstring> KelRmDrawMenus(const KelRmResourceImage& image, const 
 {
     std::vector<std::wstring> files;
     KelRmMakeFolders(pictureFolder);
-    for (const KelRmDialogResource& menu : KelRmListMenus(image.Handle())) {
+    for (const KelRmNamedResource& menu : KelRmListMenus(image.Handle())) {
         KelRmPicture picture;
         try {
             picture = KelRmDrawMenu(KelRmReadMenuLines(menu));

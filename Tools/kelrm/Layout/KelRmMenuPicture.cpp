@@ -36,7 +36,7 @@ void Walk(HMENU menu, int depth, std::vector<KelRmMenuLine>& lines)
 
 }  // namespace
 
-std::vector<KelRmMenuLine> KelRmReadMenuLines(const KelRmDialogResource& menu)
+std::vector<KelRmMenuLine> KelRmReadMenuLines(const KelRmNamedResource& menu)
 {
     std::vector<DWORD> aligned((menu.bytes.size() + 3) / 4 + 1);
     memcpy(aligned.data(), menu.bytes.data(), menu.bytes.size());

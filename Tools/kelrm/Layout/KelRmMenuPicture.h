@@ -22,6 +22,6 @@ struct KelRmMenuLine
 
 // The items of a menu resource, depth first. Throws KelRmToolError (no file
 // named) when the system cannot read the menu.
-std::vector<KelRmMenuLine> KelRmReadMenuLines(const KelRmDialogResource& menu);
+std::vector<KelRmMenuLine> KelRmReadMenuLines(const KelRmNamedResource& menu);
 
 KelRmPicture KelRmDrawMenu(const std::vector<KelRmMenuLine>& lines);

@@ -166,7 +166,7 @@ std::string KelRmRenderReport(const KelRmReport& report)
                         L"</li>\n";
             for (const KelRmControlFit& f : d.overflows) {
                 page += L"<li class=\"overflow\"><a href=\"" + anchor + L"\">dialog " + KelRmHtmlEscape(d.name) +
-                        L", control " + KelRmNumber(static_cast<LONG>(f.id)) + L" (" + KelRmControlKindName(f.kind) +
+                        L", control " + KelRmNumber(static_cast<LONG>(f.id)) + L" (" + KelRmFitKindName(f.kind) +
                         L")</a>: needs " + KelRmNumber(f.needed.cx) + L"&times;" + KelRmNumber(f.needed.cy) +
                         L" px, has " + KelRmNumber(f.available.cx) + L"&times;" + KelRmNumber(f.available.cy) +
                         L": &ldquo;" + KelRmHtmlEscape(f.text) + L"&rdquo;</li>\n";

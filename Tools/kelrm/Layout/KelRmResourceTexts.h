@@ -1,18 +1,20 @@
 // The translatable texts of a resource DLL, by kind, each under a key that
-// names the same place in every culture's DLL: string ids, each dialog's
-// caption and control texts, each menu's items, the version block's string
-// values and message-table entries. Completeness of a translation is how
+// names the same place in every culture's DLL: string ids, and the contexts
+// the translation loop gives each dialog's caption and control texts, each
+// menu's items, the version block's string values and message-table entries. Completeness of a translation is how
 // many of the reference's texts it has (not empty) under the same keys; a
 // text the translator left as in the reference counts as present, since
 // "OK" is often right as it is.
 #pragma once
 
+#include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmStringTable.h"
 
 #include <windows.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 enum class KelRmTextKind
 {
@@ -37,16 +39,16 @@ struct KelRmResourceTexts
     const KelRmKeyedTexts& Of(KelRmTextKind kind) const { return kinds[static_cast<int>(kind)]; }
 };
 
-// Reads every kind from an image. A resource the system or these readers
-// cannot read is left out (its texts count as missing).
-KelRmResourceTexts KelRmReadResourceTexts(const KelRmResourceImage& image);
+// The resources with texts of an image, one per type and name (the reference
+// side of KelRmReadResourceTexts).
+std::vector<KelRmResourceEntry> KelRmReadTextEntries(const KelRmResourceImage& image);
 
-// The raw readers, for tests: each returns false on data that is not whole.
-// Version block: key "StringFileInfo value name" -> value, of the first
-// string table in the block.
-bool KelRmReadVersionTexts(const BYTE* data, size_t size, KelRmKeyedTexts& out);
-// Message table: key = the message id in decimal -> text (Unicode or ANSI entries).
-bool KelRmReadMessageTable(const BYTE* data, size_t size, KelRmKeyedTexts& out);
+// Reads every kind from an image, each text under the context translators'
+// files give it; with the reference's entries, named after the reference's
+// structure, so that the same place has the same key in every culture. A
+// resource that cannot be read is left out (its texts count as missing).
+KelRmResourceTexts KelRmReadResourceTexts(const KelRmResourceImage& image,
+                                          const std::vector<KelRmResourceEntry>* reference = nullptr);
 
 struct KelRmCompleteness
 {
