@@ -8,9 +8,11 @@
 #include <Image/KelRmStringTable.h>
 #include <Layout/KelRmDialogLayout.h>
 #include <Layout/KelRmPicture.h>
+#include <Text/KelRmToolText.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -92,13 +94,23 @@ int main()
     const Work works[] = {{"layout", KelRmLayoutCommand, false}, {"report", KelRmReportCommand, true}};
     const std::wstring out = TempFolder(L"kelrm-layout-bench");
     for (const Work& work : works) {
-        double seconds[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            std::wstring folder = bench + (i == 0 ? L"\\10" : L"\\20");
-            KelRmArgs args = {L"--folder", folder, L"--base", L"LayoutBench", L"--quiet"};
-            if (work.report)
-                args.insert(args.end(), {L"--out-dir", out + (i == 0 ? L"\\10" : L"\\20")});
-            seconds[i] = KelBench::BestOf(2, [&] { work.command(args); });
+        // The two sizes in turn, best of three each: a busy moment slows one
+        // round of each rather than one figure.
+        double seconds[2] = {1e30, 1e30};
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 2; ++i) {
+                std::wstring folder = bench + (i == 0 ? L"\\10" : L"\\20");
+                KelRmArgs args = {L"--folder", folder, L"--base", L"LayoutBench", L"--quiet"};
+                if (work.report)
+                    args.insert(args.end(), {L"--out-dir", out + (i == 0 ? L"\\10" : L"\\20")});
+                seconds[i] = std::min(seconds[i], KelBench::Seconds([&] {
+                                          try {
+                                              work.command(args);
+                                          } catch (const KelRmToolError& error) {
+                                              std::printf("%s failed: %ls\n", work.name, error.reason.c_str());
+                                          }
+                                      }));
+            }
         }
         std::printf("%s of 10 cultures: %.2f s with 10 dialogs each, %.2f s with 20\n", work.name, seconds[0],
                     seconds[1]);

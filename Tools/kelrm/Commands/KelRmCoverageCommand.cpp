@@ -173,10 +173,14 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
 
 // The findings of one culture, one line each, as the table lists them after
 // the culture's name.
-void ReadReference(const std::wstring& referenceFile, KelRmStringMap& reference, ReferenceResources& resources)
+// The reference's strings (which coverage requires unless told otherwise)
+// and its resources with texts.
+void ReadReference(const std::wstring& referenceFile, KelRmStringMap& reference, ReferenceResources& resources,
+                   bool stringsRequired = true)
 {
     KelRmResourceImage image(referenceFile);
-    reference = image.ReadStrings();
+    if (stringsRequired || image.HasStringTable())
+        reference = image.ReadStrings();
     resources.entries = KelRmReadResourceEntries(image, KelRmTextTypes());
     try {
         resources.texts = KelRmTextsOfAll(resources.entries);
@@ -368,8 +372,9 @@ int KelRmCoverageCommand(const KelRmArgs& args)
 std::vector<std::wstring> KelRmCoverageLinesOf(const std::wstring& referenceFile, const std::wstring& culture,
                                                const std::wstring& file)
 {
+    // A module of dialogs only has no strings to miss.
     KelRmStringMap reference;
     ReferenceResources resources;
-    ReadReference(referenceFile, reference, resources);
+    ReadReference(referenceFile, reference, resources, false);
     return DetailLines(Compare(culture, file, reference, resources));
 }

@@ -391,8 +391,14 @@ int KelRmRunReport(const KelRmReportRequest& request)
             } catch (const KelRmToolError& error) {
                 rc.error = error.reason;
             }
-            if (!c.reference && request.coverage)
-                rc.coverage = request.coverage(cultures[0].file, c.culture, c.file);
+            if (!c.reference && request.coverage) {
+                try {
+                    rc.coverage = request.coverage(cultures[0].file, c.culture, c.file);
+                } catch (const KelRmToolError& error) {
+                    rc.coverage.push_back(L"error    " + (error.file.empty() ? c.file : error.file) + L": " +
+                                          error.reason);
+                }
+            }
         }
         for (const KelRmLaidOutDialog& d : c.dialogs) {
             KelRmReportDialog rd;
