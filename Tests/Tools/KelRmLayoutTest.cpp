@@ -399,3 +399,24 @@ TEST(KelRmLayout, PagesClassicTemplatesAndUnknownClassesAreLaidOut)
         EXPECT_GT(fit.width, 100);
     }
 }
+
+TEST(KelRmReportCommand, WritesThePageForAModuleOfDialogsOnly)
+{
+    // No string table anywhere: nothing for coverage to miss, the page is
+    // still written.
+    TempFolder folder;
+    for (const wchar_t* culture : {L"en-US", L"de-DE"}) {
+        folder.MakeFolder(culture);
+        ASSERT_TRUE(CopyFileW(Fixture(L"LayoutOdd.dll").c_str(),
+                              (folder / (std::wstring(culture) + L"\\OddRes.dll")).c_str(), FALSE));
+    }
+    ToolRun run =
+        RunKelrm({L"report", L"--folder", folder.Path(), L"--base", L"Odd", L"--out-dir", folder / L"report"});
+    EXPECT_EQ(0u, run.exitCode) << Narrow(run.err);
+    std::string page = ReadBytes(folder / L"report\\index.html");
+    EXPECT_NE(std::string::npos, page.find("<table id=\"matrix\">"));
+    // Both dialogs of both cultures are drawn; each finding links to its picture.
+    for (const wchar_t* picture : {L"en-US\\dialog-300.png", L"de-DE\\dialog-301.png"})
+        EXPECT_TRUE(Exists(folder / (std::wstring(L"report\\pictures\\") + picture))) << Narrow(picture);
+    EXPECT_NE(std::string::npos, page.find("<a href=\"#de-DE-dialog-301\">dialog 301, control 11 (button)</a>"));
+}
