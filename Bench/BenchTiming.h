@@ -1,12 +1,17 @@
 // Timing shared by the benchmarks, so that every figure they print is taken
 // the same way: seconds on the performance counter, and the least or the
-// median of several runs.
+// median of several runs. A ratio is best taken with MedianRatio: the figure
+// and its baseline measured in turn, round after round, and the median of
+// the rounds' ratios, so that one busy moment of a shared machine slows one
+// round of both rather than flipping the figure.
 #pragma once
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace KelBench {
@@ -55,6 +60,56 @@ inline double Median(std::vector<double> times)
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+// The median over nRounds rounds of seconds(a) / seconds(b), a and b run in
+// turn in each round.
+template <typename A, typename B>
+double MedianRatio(int nRounds, A&& a, B&& b)
+{
+    std::vector<double> ratios;
+    ratios.reserve(static_cast<size_t>(nRounds));
+    for (int i = 0; i < nRounds; ++i) {
+        const double ta = Seconds(a);
+        const double tb = Seconds(b);
+        ratios.push_back(ta / tb);
+    }
+    return Median(ratios);
+}
+
+// Interleaved rounds of several runs: Add each run, then Run(nRounds); every
+// round times each run once, in the order added. Ratio(i, j) is the median
+// over the rounds of run i's time over run j's in the same round; Time(i)
+// the median time of run i.
+class Rounds
+{
+public:
+    template <typename F>
+    size_t Add(F run)
+    {
+        m_runs.emplace_back(std::move(run));
+        m_times.emplace_back();
+        return m_runs.size() - 1;
+    }
+    void Run(int nRounds)
+    {
+        for (int r = 0; r < nRounds; ++r) {
+            for (size_t i = 0; i < m_runs.size(); ++i)
+                m_times[i].push_back(Seconds(m_runs[i]));
+        }
+    }
+    double Time(size_t i) const { return Median(m_times[i]); }
+    double Ratio(size_t i, size_t j) const
+    {
+        std::vector<double> ratios;
+        for (size_t r = 0; r < m_times[i].size() && r < m_times[j].size(); ++r)
+            ratios.push_back(m_times[i][r] / m_times[j][r]);
+        return Median(ratios);
+    }
+
+private:
+    std::vector<std::function<void()>> m_runs;
+    std::vector<std::vector<double>> m_times;
+};
 
 // Prints one figure that has an aim: the label, the ratio and the aim, in the
 // form scripts/bench reads back ("<label>  1.23x (aim <= 1.4)") to say at the

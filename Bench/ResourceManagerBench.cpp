@@ -1,20 +1,26 @@
 // The resource manager at the size of a large application: 500 registered
 // modules.
 //
-// Printed, each the best of several runs:
+// Every ratio is the median of interleaved rounds (a figure and its baseline
+// measured in turn in every round), so that one busy moment of a shared
+// machine does not decide a figure. Printed:
 //  - loading a string by module key (the key of the last module registered)
-//    against the framework's CString::LoadStringW on the same DLL handle
-//    (aim: at most 1.5x), and against the system's LoadStringW into a stack
-//    buffer; also by key with the key changing on every call, against the
-//    framework on one handle;
-//  - by key with the key changing over all 500 modules against the framework
-//    on the same changing sequence of handles (aim: at most 1.4x): with the
-//    key strings kept, with a new key string made for every call (as the
-//    loading constructor does), and with the keys kept under a German C
-//    runtime locale;
-//  - the same by key and framework loads on 1 and on 8 threads, each thread
-//    on modules of its own: the throughput gained by key against the gain of
-//    the framework (aim: by key gains at least 0.8x as much);
+//    against the system's LoadStringW(h, id, buffer, n) on the same DLL
+//    handle (aim: at most 0.5x) and against the framework's
+//    CString::LoadStringW on that handle (aim: at most 1.5x); also by key
+//    with the key changing on every call, against the framework on one
+//    handle;
+//  - by key with the key changing over all 500 modules against the system's
+//    loader on the same changing sequence of handles (aim: at most 0.5x), and
+//    against the framework on that sequence (aim: at most 1.4x): with the key
+//    strings kept, with a new key string made for every call (as the loading
+//    constructor does), and with the keys kept under a German C runtime
+//    locale;
+//  - the same loads on 1 and on 8 threads, each thread on modules of its
+//    own: the throughput gained by key, and by the framework's loader,
+//    against the gain of the system's loader on the same handles (aim: each
+//    gains at least 0.9x as much), and by key against the framework (at
+//    least 0.8x);
 //  - registering 500 modules against 500 bare LoadLibraryExW calls (as image
 //    resource) on the same files (aim: at most 2x).
 // Every module's resource DLL is the library's own en-US message DLL, which
@@ -28,6 +34,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,8 +43,9 @@
 namespace {
 
 constexpr int kModules = 500;
-constexpr int kRuns = 7;
-constexpr int kPairedRuns = 15;
+constexpr int kRegisterRounds = 7;
+constexpr int kRounds = 21;
+constexpr int kThreadRounds = 21;
 constexpr int kLoads = 20000;
 constexpr UINT kStringId = 25152;
 
@@ -65,56 +73,66 @@ size_t ChangingIndex(int i, size_t nModules)
     return static_cast<size_t>(i) * 7919 % nModules;
 }
 
-// The least seconds of each of two runs, taken in turn: a figure and its
-// baseline see the same moments of a busy machine.
-template <typename A, typename B>
-std::pair<double, double> BestOfPair(A&& a, B&& b)
-{
-    double bestA = 1e30, bestB = 1e30;
-    for (int i = 0; i < kPairedRuns; ++i) {
-        bestA = std::min(bestA, KelBench::Seconds(a));
-        bestB = std::min(bestB, KelBench::Seconds(b));
-    }
-    return {bestA, bestB};
-}
-
-// Loads per second of nThreads threads each running load(thread, count) at
-// once, started together.
+// Loads per second of nThreads threads each running load(thread, count) in
+// chunks for the same stretch of time, started together: each thread's count
+// is what it did in that time, however late the system let it start.
 template <typename F>
-double Throughput(int nThreads, int nLoadsEach, F load)
+double Throughput(int nThreads, F load)
 {
+    constexpr int kChunk = 1000;
+    constexpr double kSeconds = 0.04;
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
-    std::vector<double> ends(static_cast<size_t>(nThreads));
+    std::vector<double> rates(static_cast<size_t>(nThreads));
     for (int t = 0; t < nThreads; ++t) {
         threads.emplace_back([&, t] {
             ++ready;
             while (!go.load()) {
             }
-            load(t, nLoadsEach);
-            ends[static_cast<size_t>(t)] = KelBench::Now();
+            const double tStart = KelBench::Now();
+            double tNow = tStart;
+            long nLoads = 0;
+            do {
+                load(t, kChunk);
+                nLoads += kChunk;
+                tNow = KelBench::Now();
+            } while (tNow - tStart < kSeconds);
+            rates[static_cast<size_t>(t)] = static_cast<double>(nLoads) / (tNow - tStart);
         });
     }
     while (ready.load() != nThreads) {
     }
-    const double tStart = KelBench::Now();
     go = true;
     for (std::thread& thread : threads)
         thread.join();
-    const double tEnd = *std::max_element(ends.begin(), ends.end());
-    return nThreads * static_cast<double>(nLoadsEach) / (tEnd - tStart);
+    double total = 0;
+    for (double rate : rates)
+        total += rate;
+    return total;
 }
 
 // Thread t's n loads from its own share of the modules (keys or handles), in
 // the changing order; the loads that found the string.
+// text is the thread's own, kept for all its chunks as a loop of loads keeps
+// one: the figure is the loads', not the heap's.
 template <typename Text, typename Source>
-size_t LoadShare(const std::vector<Source>& sources, size_t nShare, int t, int n)
+size_t LoadShare(Text& text, const std::vector<Source>& sources, size_t nShare, int t, int n)
 {
-    Text text;
     size_t nFound = 0;
     for (int i = 0; i < n; ++i)
         nFound += text.LoadStringW(sources[static_cast<size_t>(t) * nShare + ChangingIndex(i, nShare)], kStringId) != 0;
+    return nFound;
+}
+
+// The same through the system's loader into a buffer on the stack.
+size_t LoadShareSystem(const std::vector<HINSTANCE>& handles, size_t nShare, int t, int n)
+{
+    wchar_t buffer[512];
+    size_t nFound = 0;
+    for (int i = 0; i < n; ++i)
+        nFound += ::LoadStringW(handles[static_cast<size_t>(t) * nShare + ChangingIndex(i, nShare)], kStringId, buffer,
+                                512) != 0;
     return nFound;
 }
 
@@ -139,7 +157,17 @@ int main()
     const std::vector<CString> keys = ModuleKeys();
 
     // --- Registration ------------------------------------------------------
-    const double tLoadLibrary = KelBench::BestOf(kRuns, [&] {
+    // Timed: the registrations (each also finds the own object) and the
+    // unregistrations that free the same DLLs again, against the bare loads
+    // and frees of the same files.
+    KelBench::Rounds registration;
+    const size_t iRegister = registration.Add([&] {
+        for (const CString& key : keys)
+            KelRmRegisterResourceDll(key, baseName, folderText);
+        for (const CString& key : keys)
+            KelRmUnregisterResourceDll(key);
+    });
+    const size_t iLoadLibrary = registration.Add([&] {
         std::vector<HMODULE> modules;
         for (int i = 0; i < kModules; ++i) {
             modules.push_back(
@@ -148,14 +176,9 @@ int main()
         for (HMODULE h : modules)
             FreeLibrary(h);
     });
-    // Timed: the registrations (each also finds the own object) and the
-    // unregistrations that free the same DLLs again.
-    const double tRegister = KelBench::BestOf(kRuns, [&] {
-        for (const CString& key : keys)
-            KelRmRegisterResourceDll(key, baseName, folderText);
-        for (const CString& key : keys)
-            KelRmUnregisterResourceDll(key);
-    });
+    registration.Run(kRegisterRounds);
+    const double rRegister = registration.Ratio(iRegister, iLoadLibrary);
+    const double tRegister = registration.Time(iRegister);
 
     // --- Strings by key ----------------------------------------------------
     for (const CString& key : keys)
@@ -167,39 +190,6 @@ int main()
         std::printf("no resource DLL at %ls\n", dllPath.c_str());
         return 1;
     }
-
-    size_t nSink = 0;
-    auto loadSystem = [&] {
-        wchar_t buffer[512];
-        for (int i = 0; i < kLoads; ++i)
-            nSink += static_cast<size_t>(::LoadStringW(hInst, kStringId, buffer, 512));
-    };
-    auto loadFramework = [&] {
-        CString text;
-        for (int i = 0; i < kLoads; ++i)
-            nSink += static_cast<size_t>(text.LoadStringW(hInst, kStringId));
-    };
-    auto loadByKey = [&] {
-        KelRmCString text;
-        for (int i = 0; i < kLoads; ++i)
-            nSink += static_cast<size_t>(text.LoadStringW(lastKey, kStringId));
-    };
-    auto loadByKeyEveryModule = [&] {
-        KelRmCString text;
-        for (int i = 0; i < kLoads; ++i)
-            nSink += static_cast<size_t>(text.LoadStringW(keys[static_cast<size_t>(i * 7919) % kModules], kStringId));
-    };
-    // Taken in turn, as BestOfPair does: a busy moment of the machine slows
-    // one round of all four, not the whole of one of them.
-    double tSystem = 1e30, tFramework = 1e30, tByKey = 1e30, tByKeyChanging = 1e30;
-    for (int i = 0; i < kPairedRuns; ++i) {
-        tSystem = std::min(tSystem, KelBench::Seconds(loadSystem));
-        tFramework = std::min(tFramework, KelBench::Seconds(loadFramework));
-        tByKey = std::min(tByKey, KelBench::Seconds(loadByKey));
-        tByKeyChanging = std::min(tByKeyChanging, KelBench::Seconds(loadByKeyEveryModule));
-    }
-
-    // --- The key changing over every module, against the same handles -------
     std::vector<HINSTANCE> handles;
     std::vector<std::wstring> keyTexts;
     for (const CString& key : keys) {
@@ -207,83 +197,169 @@ int main()
         keyTexts.emplace_back(key.GetString());
     }
     const size_t nModules = keys.size();
-    auto frameworkChanging = [&] {
+
+    size_t nSink = 0;
+    KelBench::Rounds one;
+    const size_t iSystem = one.Add([&] {
+        wchar_t buffer[512];
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(::LoadStringW(hInst, kStringId, buffer, 512));
+    });
+    const size_t iFramework = one.Add([&] {
+        CString text;
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(text.LoadStringW(hInst, kStringId));
+    });
+    const size_t iByKey = one.Add([&] {
+        KelRmCString text;
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(text.LoadStringW(lastKey, kStringId));
+    });
+    const size_t iByKeyEveryModule = one.Add([&] {
+        KelRmCString text;
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(text.LoadStringW(keys[static_cast<size_t>(i * 7919) % kModules], kStringId));
+    });
+    // --- The key changing over every module, against the same handles -------
+    const size_t iSystemChanging = one.Add([&] {
+        wchar_t buffer[512];
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(::LoadStringW(handles[ChangingIndex(i, nModules)], kStringId, buffer, 512));
+    });
+    const size_t iFrameworkChanging = one.Add([&] {
         CString text;
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(text.LoadStringW(handles[ChangingIndex(i, nModules)], kStringId));
-    };
+    });
     auto byKeyChanging = [&] {
         KelRmCString text;
         for (int i = 0; i < kLoads; ++i)
             nSink += static_cast<size_t>(text.LoadStringW(keys[ChangingIndex(i, nModules)], kStringId));
     };
-    const auto kept = BestOfPair(byKeyChanging, frameworkChanging);
-    const auto newKey = BestOfPair(
-        [&] {
-            for (int i = 0; i < kLoads; ++i) {
-                // The loading constructor: a new key string made for every call.
-                KelRmCString text(keyTexts[ChangingIndex(i, nModules)].c_str(), kStringId, TRUE);
-                nSink += static_cast<size_t>(text.GetLength());
-            }
-        },
-        [&] {
-            for (int i = 0; i < kLoads; ++i) {
-                CString text;
-                nSink += static_cast<size_t>(text.LoadStringW(handles[ChangingIndex(i, nModules)], kStringId));
-            }
-        });
+    const size_t iByKeyChanging = one.Add(byKeyChanging);
+    const size_t iNewKey = one.Add([&] {
+        for (int i = 0; i < kLoads; ++i) {
+            // The loading constructor: a new key string made for every call.
+            KelRmCString text(keyTexts[ChangingIndex(i, nModules)].c_str(), kStringId, TRUE);
+            nSink += static_cast<size_t>(text.GetLength());
+        }
+    });
+    const size_t iFrameworkNewString = one.Add([&] {
+        for (int i = 0; i < kLoads; ++i) {
+            CString text;
+            nSink += static_cast<size_t>(text.LoadStringW(handles[ChangingIndex(i, nModules)], kStringId));
+        }
+    });
+    one.Run(kRounds);
+
     const bool bGerman = std::setlocale(LC_ALL, "German_Germany.1252") != nullptr;
-    const auto german = BestOfPair(byKeyChanging, frameworkChanging);
+    KelBench::Rounds german;
+    const size_t iGermanByKey = german.Add(byKeyChanging);
+    const size_t iGermanFramework = german.Add([&] {
+        CString text;
+        for (int i = 0; i < kLoads; ++i)
+            nSink += static_cast<size_t>(text.LoadStringW(handles[ChangingIndex(i, nModules)], kStringId));
+    });
+    german.Run(kRounds);
     std::setlocale(LC_ALL, "C");
 
     // --- 1 and 8 threads, each on modules of its own --------------------------
+    // Each round takes all six throughputs in turn; the gains compared are
+    // those of one round.
     constexpr int kThreads = 8;
     const size_t nShare = nModules / kThreads;
     std::atomic<size_t> nThreadSink{0};
-    auto byKeyOn = [&](int t, int n) { nThreadSink += LoadShare<KelRmCString>(keys, nShare, t, n); };
-    auto frameworkOn = [&](int t, int n) { nThreadSink += LoadShare<CString>(handles, nShare, t, n); };
-    double rByKey1 = 0, rByKey8 = 0, rFramework1 = 0, rFramework8 = 0;
-    for (int run = 0; run < kPairedRuns; ++run) {
-        rByKey1 = std::max(rByKey1, Throughput(1, kLoads, byKeyOn));
-        rFramework1 = std::max(rFramework1, Throughput(1, kLoads, frameworkOn));
-        rByKey8 = std::max(rByKey8, Throughput(kThreads, kLoads, byKeyOn));
-        rFramework8 = std::max(rFramework8, Throughput(kThreads, kLoads, frameworkOn));
+    // Each thread's string with room to spare: the texts of two threads do
+    // not share a cache line.
+    std::vector<KelRmCString> byKeyTexts(kThreads);
+    std::vector<CString> frameworkTexts(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        byKeyTexts[static_cast<size_t>(t)].Preallocate(4096);
+        frameworkTexts[static_cast<size_t>(t)].Preallocate(4096);
+    }
+    auto byKeyOn = [&](int t, int n) {
+        nThreadSink += LoadShare(byKeyTexts[static_cast<size_t>(t)], keys, nShare, t, n);
+    };
+    auto frameworkOn = [&](int t, int n) {
+        nThreadSink += LoadShare(frameworkTexts[static_cast<size_t>(t)], handles, nShare, t, n);
+    };
+    auto systemOn = [&](int t, int n) { nThreadSink += LoadShareSystem(handles, nShare, t, n); };
+    // What a thread of this machine gains with no code shared at all: a copy
+    // of the text into a buffer of its own.
+    const std::wstring copied(handles.empty() ? L""
+                                              : L"Cannot find the resource string number of the module, 62 chars");
+    auto copyOn = [&](int, int n) {
+        wchar_t buffer[128];
+        size_t nCopied = 0;
+        for (int i = 0; i < n; ++i) {
+            memcpy(buffer, copied.c_str(), copied.size() * sizeof(wchar_t));
+            nCopied += buffer[i & 31];
+        }
+        nThreadSink += nCopied;
+    };
+    std::vector<double> gainCopy, gainByKey, gainFramework, gainSystem;
+    // Each gain from a 1-thread and an 8-thread run right after each other,
+    // so that both see the same state of the machine; the gains compared are
+    // each loader's median over the rounds (the ratio of two gains of one
+    // round would add up the noise of both).
+    auto gain = [&](auto load) {
+        const double r1 = Throughput(1, load);
+        return Throughput(kThreads, load) / r1;
+    };
+    for (int round = 0; round < kThreadRounds; ++round) {
+        gainByKey.push_back(gain(byKeyOn));
+        gainFramework.push_back(gain(frameworkOn));
+        gainSystem.push_back(gain(systemOn));
+        gainCopy.push_back(gain(copyOn));
     }
 
     nSink += nThreadSink;
     for (const CString& key : keys)
         KelRmUnregisterResourceDll(key);
 
-    std::printf("%d modules registered\n", kModules);
-    std::printf("LoadStringW(key, id), last key registered: %8.3f us/call  %.2fx system LoadStringW\n",
-                1e6 * tByKey / kLoads, tByKey / tSystem);
-    KelBench::PrintAim("  against framework LoadStringW(hInst, id)", tByKey / tFramework, 1.5);
+    const double tByKey = one.Time(iByKey);
+    const double tFramework = one.Time(iFramework);
+    std::printf("%d modules registered; each ratio the median of %d interleaved rounds\n", kModules, kRounds);
+    std::printf("LoadStringW(key, id), last key registered: %8.3f us/call\n", 1e6 * tByKey / kLoads);
+    KelBench::PrintAim("  against system LoadStringW(hInst, id, buffer, n)", one.Ratio(iByKey, iSystem), 0.5);
+    KelBench::PrintAim("  against framework LoadStringW(hInst, id)", one.Ratio(iByKey, iFramework), 1.5);
     std::printf("LoadStringW(key, id), key changing:        %8.3f us/call  %.2fx framework LoadStringW(hInst, id)\n",
-                1e6 * tByKeyChanging / kLoads, tByKeyChanging / tFramework);
+                1e6 * one.Time(iByKeyEveryModule) / kLoads, one.Ratio(iByKeyEveryModule, iFramework));
     std::printf("framework LoadStringW(hInst, id):          %8.3f us/call  %.2fx system LoadStringW\n",
-                1e6 * tFramework / kLoads, tFramework / tSystem);
+                1e6 * tFramework / kLoads, one.Ratio(iFramework, iSystem));
     std::printf("register + unregister %d modules:        %8.3f ms\n", kModules, 1e3 * tRegister);
-    KelBench::PrintAim("  against LoadLibraryExW + FreeLibrary of the same files", tRegister / tLoadLibrary, 2.0);
+    KelBench::PrintAim("  against LoadLibraryExW + FreeLibrary of the same files", rRegister, 2.0);
 
-    std::printf("key changing over %zu modules, against the framework on the same sequence of handles:\n", nModules);
-    std::printf("  framework LoadStringW(hInst, id):        %8.3f us/call\n", 1e6 * kept.second / kLoads);
-    KelBench::PrintAim("  LoadStringW(key, id), keys kept", kept.first / kept.second, 1.4);
+    std::printf("key changing over %zu modules, against the loaders on the same sequence of handles:\n", nModules);
+    std::printf("  system LoadStringW(hInst, id, buffer, n): %7.3f us/call\n",
+                1e6 * one.Time(iSystemChanging) / kLoads);
+    std::printf("  framework LoadStringW(hInst, id):        %8.3f us/call\n",
+                1e6 * one.Time(iFrameworkChanging) / kLoads);
+    KelBench::PrintAim("  LoadStringW(key, id), keys kept, against the system's loader",
+                       one.Ratio(iByKeyChanging, iSystemChanging), 0.5);
+    KelBench::PrintAim("  LoadStringW(key, id), keys kept", one.Ratio(iByKeyChanging, iFrameworkChanging), 1.4);
     KelBench::PrintAim("  KelRmCString(key, id, TRUE), a new key string each call (CString made each call)",
-                       newKey.first / newKey.second, 1.4);
+                       one.Ratio(iNewKey, iFrameworkNewString), 1.4);
     if (!bGerman)
         std::printf("  warning: German_Germany.1252 is not a locale here; measured under \"C\"\n");
-    KelBench::PrintAim("  LoadStringW(key, id), keys kept, German C runtime locale", german.first / german.second, 1.4);
+    KelBench::PrintAim("  LoadStringW(key, id), keys kept, German C runtime locale",
+                       german.Ratio(iGermanByKey, iGermanFramework), 1.4);
 
     const unsigned nCores = std::thread::hardware_concurrency();
-    const double gainByKey = rByKey8 / rByKey1;
-    const double gainFramework = rFramework8 / rFramework1;
-    std::printf("%d threads on %u cores%s, each on %zu modules of its own (throughput 8 threads / 1 thread):\n",
-                kThreads, nCores, nCores < static_cast<unsigned>(kThreads) ? " (fewer cores than threads)" : "",
-                nShare);
-    std::printf("  gain by key %.2fx, gain of the framework %.2fx, by key gains %.2fx what the framework gains "
-                "(aim >= 0.80)\n",
-                gainByKey, gainFramework, gainByKey / gainFramework);
-    KelBench::PrintAim("  framework gain over by-key gain (aim <= 1/0.80)", gainFramework / gainByKey, 1.25);
+    std::printf("%d threads on %u cores%s, each on %zu modules of its own (throughput 8 threads / 1 thread, median "
+                "of %d rounds):\n",
+                kThreads, nCores, nCores < static_cast<unsigned>(kThreads) ? " (fewer cores than threads)" : "", nShare,
+                kThreadRounds);
+    std::printf("  gain of the system's LoadStringW %.2fx, by key %.2fx, of the framework %.2fx\n",
+                KelBench::Median(gainSystem), KelBench::Median(gainByKey), KelBench::Median(gainFramework));
+    std::printf("  (a plain copy of a 62-character text gains %.2fx here: no loop gains more)\n",
+                KelBench::Median(gainCopy));
+    KelBench::PrintAim("  system gain over by-key gain (by key gains >= 0.9x, aim <= 1/0.9)",
+                       KelBench::Median(gainSystem) / KelBench::Median(gainByKey), 1.0 / 0.9);
+    KelBench::PrintAim("  system gain over framework gain (framework gains >= 0.9x, aim <= 1/0.9)",
+                       KelBench::Median(gainSystem) / KelBench::Median(gainFramework), 1.0 / 0.9);
+    KelBench::PrintAim("  framework gain over by-key gain (aim <= 1/0.80)",
+                       KelBench::Median(gainFramework) / KelBench::Median(gainByKey), 1.25);
     if (nChecks != 0 || nSink == 0) {
         std::printf("warning: %d checks reported during the run\n", nChecks);
     }

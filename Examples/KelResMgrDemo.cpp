@@ -4,14 +4,16 @@
 // formatted messages in the culture asked for (default: the user's UI
 // culture) together with the file that served them, shows a culture without
 // a folder falling back, asks for a string that does not exist (printing the
-// library's message box instead of showing it), and unregisters.
+// library's message box, which its box handler receives instead of the
+// screen), switches the UI culture while running (a listener reads its
+// strings again), and unregisters.
 #include <KelResMgr.h>
 
-#include "KelDemoBoxCapture.h"
 #include "KelDemoOutput.h"
 #include "KelDemoStrings.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,11 +48,31 @@ void PrintString(const CString& key, UINT nID, const wchar_t* pszLabel)
     }
 }
 
-void PrintBoxes(KelDemoBoxCapture& boxes)
+// The library's message boxes, as its box handler received them.
+std::vector<std::wstring> g_boxes;
+
+BOOL KeepBox(void* /*pContext*/, const wchar_t* pszText, const wchar_t* /*pszCaption*/, UINT /*uStyle*/)
 {
-    for (const std::wstring& text : boxes.TakeTexts()) {
+    g_boxes.push_back(pszText);
+    return TRUE;  // handled: no box on the screen
+}
+
+void PrintBoxes()
+{
+    for (const std::wstring& text : g_boxes) {
         KelDemoPrintField(L"message box", text.c_str());
     }
+    g_boxes.clear();
+}
+
+// Told of a switch once every module has moved: what an application does to
+// reload its captions and menus.
+void OnUiCultureSwitched(void* pContext, const wchar_t* pszCulture)
+{
+    const CString& key = *static_cast<const CString*>(pContext);
+    KelDemoPrintField(L"listener", (std::wstring(L"UI culture now ") + pszCulture).c_str());
+    PrintString(key, IDS_DEMO_TITLE, L"title");
+    PrintString(key, IDS_DEMO_GREETING, L"greeting");
 }
 
 std::wstring ExeFolder(std::wstring& exePath)
@@ -74,10 +96,7 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
 
-    KelDemoBoxCapture boxes;
-    if (!boxes.IsActive()) {
-        KelDemoPrintLine(L"(message boxes of KelResMgr.dll cannot be captured; they are shown instead)");
-    }
+    KelSetMessageBoxHandler(&KeepBox, nullptr);
 
     std::wstring exePath;
     std::wstring folder = ExeFolder(exePath);
@@ -88,7 +107,7 @@ int wmain(int argc, wchar_t** argv)
         KelDemoPrintLine(L"registration failed");
         return 1;
     }
-    PrintBoxes(boxes);
+    PrintBoxes();
     PrintServedBy(key);
     PrintString(key, IDS_DEMO_TITLE, L"title");
     PrintString(key, IDS_DEMO_GREETING, L"greeting");
@@ -109,7 +128,7 @@ int wmain(int argc, wchar_t** argv)
     KelSetUiCulture(kCultureWithoutFolder);
     KelDemoPrintLine((std::wstring(L"== Culture ") + kCultureWithoutFolder + L" (no folder: falls back)").c_str());
     KelRmRegisterResourceDllW(kFallbackKey, folder.c_str(), L"KelResMgrDemo");
-    PrintBoxes(boxes);
+    PrintBoxes();
     PrintServedBy(CString(kFallbackKey));
     PrintString(CString(kFallbackKey), IDS_DEMO_GREETING, L"greeting");
     KelRmUnregisterResourceDllW(kFallbackKey);
@@ -123,10 +142,20 @@ int wmain(int argc, wchar_t** argv)
     KelRmCString missing;
     int nLoaded = missing.LoadStringW(key, IDS_DEMO_MISSING);
     KelDemoPrintField(L"LoadStringW", nLoaded != 0 ? L"loaded" : L"0 (not found)");
-    PrintBoxes(boxes);
+    PrintBoxes();
+
+    // Switching while running: the module moves to the new culture's DLL,
+    // then the listener hears of it.
+    const std::wstring target = CurrentUiCulture() == L"fr-FR" ? L"de-DE" : L"fr-FR";
+    KelDemoPrintLine((L"== Switching from " + CurrentUiCulture() + L" to " + target).c_str());
+    KelAddUiCultureListener(&OnUiCultureSwitched, const_cast<CString*>(&key));
+    KelSwitchUiCulture(target.c_str());
+    KelRemoveUiCultureListener(&OnUiCultureSwitched, const_cast<CString*>(&key));
+    PrintServedBy(key);
+    PrintBoxes();
 
     KelRmUnregisterResourceDllW(kModuleKey);
     KelDemoPrintLine(L"== Unregistered");
-    PrintBoxes(boxes);
+    PrintBoxes();
     return 0;
 }

@@ -2,9 +2,9 @@
 // instance handle, with the not-found boxes, and message formatting.
 #include "KelRmCString.h"
 
-#include "KelRmCheck.h"
+#include "KelRmCheckInternal.h"
 #include "KelRmOwnErrorsInternal.h"
-#include "KelRmResourceManagerInternal.h"
+#include "KelRmStringSourceInternal.h"
 
 #include <atomic>
 #include <new>
@@ -131,8 +131,7 @@ int LoadByKey(KelRmCString& str, const wchar_t* pszKey, int nLength, bool bCStri
 {
     HINSTANCE hInst = nullptr;
     bool bManager = false;
-    const int nResult =
-        KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, &hInst, &bManager);
+    const int nResult = KelRmLoadStringByKey(pszKey, nLength, bCStringText, nID, str, &hInst, &bManager);
     if (nResult != 0) {
         return nResult;
     }
@@ -164,8 +163,7 @@ KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) 
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
 {
-    const int nResult = KelRmResourceManagerImpl::Get().LoadStringBySharedKey(moduleKey.GetString(),
-                                                                                moduleKey.GetLength(), nID, *this);
+    const int nResult = KelRmLoadStringBySharedKey(moduleKey.GetString(), moduleKey.GetLength(), nID, *this);
     if (nResult != 0) {
         return nResult;
     }

@@ -1,5 +1,5 @@
 #include "KelRmCStringSerialize.h"
-#include "KelRmCStringSerializeInternal.h"
+#include "KelRmGlobalsInternal.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "KelRmOwnErrorsInternal.h"
 
-#include "KelRmCheck.h"
+#include "KelRmCheckInternal.h"
+#include "KelRmSupportExtrasInternal.h"
 
 extern const wchar_t g_OwnFallbackText[] =
     L"Unable to locate resource string.  Resource Manager \nis not correctly installed.";
@@ -9,11 +10,6 @@ extern const wchar_t g_ErrorCaption[] = L"Resource Manager Error";
 const KelRmCString& KelRmGetOwnModuleKey()
 {
     return g_OwnModuleKey;
-}
-
-void KelRmShowErrorBox(const wchar_t* pszText)
-{
-    MessageBoxW(nullptr, pszText, g_ErrorCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void KelRmShowOwnErrorText(const wchar_t* pszText)

@@ -2,13 +2,10 @@
 // client modules (none of it is exported).
 #pragma once
 
+#include "KelRmGlobalsInternal.h"
 #include "KelRmOwnErrors.h"
+#include "KelRmSupportExtrasInternal.h"
 
-extern KelRmCString g_OwnModuleKey;
-extern const wchar_t g_OwnFallbackText[];
-extern const wchar_t g_ErrorCaption[];
 // The end of KelRmShowOwnError without the load: a box with pszText and the
 // check report. For the one error whose text cannot come from the own DLL.
 void KelRmShowOwnErrorText(const wchar_t* pszText);
-// Shows a box of the library: no owner, the error caption, OK and exclamation.
-void KelRmShowErrorBox(const wchar_t* pszText);

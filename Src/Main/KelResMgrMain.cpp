@@ -1,24 +1,31 @@
 #include "KelResMgrMain.h"
 
-#include "KelRmCStringSerializeInternal.h"
+#include "KelRmGlobalsInternal.h"
 #include "KelRmOwnErrorsInternal.h"
 #include "KelRmResourceManagerInternal.h"
 #include "KelRmResourceObjectResourceDllInternal.h"
 
-// The process-wide objects of the library. They are defined together, in this
-// one unit, because their construction order is fixed: own key, own base
-// name, module folder, the empty string, the culture map.
+// The process-wide objects of the library (KelRmGlobalsInternal.h). They are
+// defined together, in this one unit, because their construction order is
+// fixed: own key, own base name, module folder, the empty string, the culture
+// map. The locks are constant-initialised.
 KelRmCString g_OwnModuleKey(L"KelResMgr70");
 KelRmCString g_OwnBaseName(L"KelResMgr");
 KelRmCString g_ModuleFolder;
 CString g_EmptyString;
 KelRmCultureMap g_CultureMap(10);
 KelRmMutex g_CultureMapLock;
+KelRmStripedLock g_RegistryLock;
 
 HINSTANCE g_hModule = nullptr;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD dwReason, LPVOID /*lpReserved*/)
+extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD dwReason, LPVOID lpReserved)
 {
+    if (dwReason == DLL_PROCESS_DETACH && lpReserved == nullptr) {
+        // Unloaded while the process goes on: the support library must not
+        // call into code that is gone. (At process exit nothing switches.)
+        KelRmRemoveReloader();
+    }
     if (dwReason == DLL_PROCESS_ATTACH) {
         g_hModule = hinstDLL;
         wchar_t* pszFolder = g_ModuleFolder.GetBuffer(KEL_MAX_PATH);

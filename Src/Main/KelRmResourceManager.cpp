@@ -1,8 +1,10 @@
 #include "KelRmResourceManagerInternal.h"
 
-#include "KelRmCheck.h"
+#include "KelRmCheckInternal.h"
 #include "KelRmOwnErrorsInternal.h"
 #include "KelRmResourceObjectResourceDllInternal.h"
+#include "KelRmServedDllInternal.h"
+#include "KelRmStringSourceInternal.h"
 
 #include <cwchar>
 #include <new>
@@ -10,127 +12,6 @@
 namespace {
 
 const wchar_t kSource[] = L"Src\\Main\\KelRmResourceManager";
-
-void ShowNoManager()
-{
-    // The own strings live in a DLL that only a registration loads, so with
-    // no manager there is none to take this text from: asking the string
-    // loader would come back here and report again without end.
-    KelRmShowOwnErrorText(g_OwnFallbackText);
-}
-
-}  // namespace
-
-// --- Lock ------------------------------------------------------------------
-
-void KelRmStripedLock::Lock()
-{
-    AcquireSRWLockExclusive(&m_writers);
-    m_bWriter.store(true, std::memory_order_seq_cst);
-    // Readers hold the lock for one lookup or one string load, never while
-    // they wait for anything: the wait is short.
-    for (Stripe& stripe : m_stripes) {
-        for (int nSpins = 0; stripe.readers.load(std::memory_order_seq_cst) != 0; ++nSpins) {
-            if (nSpins < 64) {
-                YieldProcessor();
-            } else {
-                SwitchToThread();
-            }
-        }
-    }
-}
-
-void KelRmStripedLock::Unlock()
-{
-    m_bWriter.store(false, std::memory_order_release);
-    ReleaseSRWLockExclusive(&m_writers);
-}
-
-// --- Manager ---------------------------------------------------------------
-
-alignas(KelRmResourceManagerImpl) unsigned char KelRmResourceManagerImpl::s_storage[sizeof(KelRmResourceManagerImpl)];
-
-bool KelRmResourceManagerImpl::Build()
-{
-    new (s_storage) KelRmResourceManagerImpl();
-    return true;
-}
-
-KelRmResourceManager* KelRmResourceManager::GetInstance()
-{
-    KelRmResourceManagerImpl* pManager = KelRmResourceManagerImpl::PeekInstance();
-    if (pManager == nullptr) {
-        ShowNoManager();
-    }
-    return pManager;
-}
-
-KelRmResourceManagerImpl* KelRmResourceManagerImpl::PeekInstance()
-{
-    KelRmResourceManagerImpl& manager = Get();
-    return manager.m_bAlive.load(std::memory_order_acquire) ? &manager : nullptr;
-}
-
-void KelRmResourceManagerImpl::CreateInstance()
-{
-    KelRmExclusiveGuard guard(m_lock);
-    if (m_UseCount++ == 0) {
-        m_bAlive.store(true, std::memory_order_release);
-    }
-}
-
-namespace {
-
-// The folding of HashKey by table: A-Z to a-z, and 0xFFFF for i and k (and
-// I, K), which some locale folds to or from a letter beyond ASCII.
-struct FoldTable
-{
-    unsigned short fold[0x80];
-    constexpr FoldTable() : fold()
-    {
-        for (unsigned c = 0; c < 0x80; ++c) {
-            const unsigned folded = c - L'A' < 26u ? (c | 0x20) : c;
-            fold[c] = static_cast<unsigned short>(folded == L'i' || folded == L'k' ? 0xFFFF : folded);
-        }
-    }
-};
-constexpr FoldTable kFold;
-
-}  // namespace
-
-size_t KelRmResourceManagerImpl::HashKey(const wchar_t* psz)
-{
-    // Four folded characters to one 64-bit word, one multiply per word: the
-    // multiplies are what a lookup waits for, not the folding. Every
-    // character beyond ASCII folds alike.
-    unsigned long long nHash = 14695981039346656037ull;
-    for (;; psz += 4) {
-        unsigned long long nWord = 0;
-        int nInWord = 0;
-        for (; nInWord < 4 && psz[nInWord] != 0; ++nInWord) {
-            const unsigned c = psz[nInWord];
-            nWord = (nWord << 16) | (c < 0x80 ? kFold.fold[c] : 0xFFFFu);
-        }
-        if (nInWord < 4) {
-            nHash = (nHash ^ nWord ^ static_cast<unsigned long long>(nInWord)) * 0x9E3779B97F4A7C15ull;
-            return static_cast<size_t>(nHash ^ (nHash >> 32));
-        }
-        nHash = (nHash ^ nWord) * 0x9E3779B97F4A7C15ull;
-        nHash ^= nHash >> 29;
-    }
-}
-
-namespace {
-
-bool SameText(const wchar_t* a, const wchar_t* b, int nLength)
-{
-    for (int i = 0; i < nLength; ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -141,133 +22,8 @@ KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const CString& key, bool b
 
 KelRmResourceObject* KelRmResourceManagerImpl::Lookup(const wchar_t* pszKey, int nLength, bool bCaseSensitive) const
 {
-    const Slot* pSlot = FindSlot(pszKey, nLength, bCaseSensitive);
+    const KelRmKeyIndex::Slot* pSlot = m_index.Find(pszKey, nLength, bCaseSensitive);
     return pSlot != nullptr ? pSlot->pObject : nullptr;
-}
-
-const KelRmResourceManagerImpl::Slot* KelRmResourceManagerImpl::FindSlot(const wchar_t* pszKey, int nLength,
-                                                                         bool bCaseSensitive, bool bCStringText) const
-{
-    if (nLength == 0 || m_byText.slots.empty()) {
-        // Objects with empty keys are not indexed: they never match.
-        return nullptr;
-    }
-    if (bCStringText) {
-        const Slot* pSlot = FindByPointer(pszKey, nLength);
-        if (pSlot != nullptr) {
-            return pSlot;
-        }
-    }
-    const size_t nHash = HashKey(pszKey);
-    const size_t nMask = m_byText.Mask();
-    const Slot* pFound = nullptr;
-    // Every slot of the run is looked at: keys that differ in case (or are
-    // equal only under another locale) may both be registered, and the one
-    // registered first must answer.
-    for (size_t i = nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
-        const Slot& slot = m_byText.slots[i];
-        if (slot.nHash != nHash) {
-            continue;
-        }
-        if (pFound != nullptr && slot.nSerial > pFound->nSerial) {
-            continue;
-        }
-        KelRmResourceObject* pObject = slot.pObject;
-        if (slot.nState == SlotDiscarded || (slot.nState == SlotUnknown && pObject->IsSettled() &&
-                                             !pObject->IsDeferred() && pObject->m_nLoadResult == 0)) {
-            // Its load failed: its creator is about to take it out again.
-            continue;
-        }
-        // The same text is equal under every comparison and every locale;
-        // only different texts need the runtime's comparison.
-        const bool bSame = slot.nLength == nLength && (slot.pszKey == pszKey || SameText(slot.pszKey, pszKey, nLength));
-        if (bSame || (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
-                                     : pObject->GetModuleKey().CompareNoCase(pszKey) == 0)) {
-            pFound = &slot;
-        }
-    }
-    return pFound;
-}
-
-void KelRmResourceManagerImpl::SlotTable::Insert(const Slot& slot)
-{
-    if ((nUsed + 1) * 2 > slots.size()) {
-        std::vector<Slot> old;
-        old.swap(slots);
-        slots.resize(old.empty() ? 64 : old.size() * 2);
-        nMask = slots.size() - 1;
-        nUsed = 0;
-        for (const Slot& s : old) {
-            if (s.pObject != nullptr) {
-                Insert(s);
-            }
-        }
-    }
-    size_t i = slot.nHash & Mask();
-    while (slots[i].pObject != nullptr) {
-        i = (i + 1) & Mask();
-    }
-    slots[i] = slot;
-    ++nUsed;
-}
-
-KelRmResourceManagerImpl::Slot* KelRmResourceManagerImpl::SlotTable::Find(const KelRmResourceObject* pObject,
-                                                                          size_t nHash)
-{
-    if (slots.empty()) {
-        return nullptr;
-    }
-    for (size_t i = nHash & Mask(); slots[i].pObject != nullptr; i = (i + 1) & Mask()) {
-        if (slots[i].pObject == pObject) {
-            return &slots[i];
-        }
-    }
-    return nullptr;
-}
-
-void KelRmResourceManagerImpl::SlotTable::Erase(const KelRmResourceObject* pObject, size_t nHash)
-{
-    Slot* pSlot = Find(pObject, nHash);
-    if (pSlot == nullptr) {
-        return;
-    }
-    const size_t nMask = Mask();
-    size_t i = static_cast<size_t>(pSlot - slots.data());
-    for (;;) {
-        slots[i] = Slot();
-        size_t j = i;
-        for (;;) {
-            j = (j + 1) & nMask;
-            if (slots[j].pObject == nullptr) {
-                --nUsed;
-                return;
-            }
-            const size_t nHome = slots[j].nHash & nMask;
-            const bool bStays = i <= j ? (i < nHome && nHome <= j) : (i < nHome || nHome <= j);
-            if (!bStays) {
-                slots[i] = slots[j];
-                i = j;
-                break;
-            }
-        }
-    }
-}
-
-void KelRmResourceManagerImpl::AddByPointer(const Slot& slot)
-{
-    const size_t nMask = m_byText.Mask();
-    for (size_t i = slot.nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
-        const Slot& other = m_byText.slots[i];
-        if (other.nHash == slot.nHash && other.pObject != slot.pObject) {
-            return;
-        }
-    }
-    const size_t nPointerHash = HashPointer(slot.pszKey);
-    if (m_byPointer.Find(slot.pObject, nPointerHash) == nullptr) {
-        Slot byPointer = slot;
-        byPointer.nHash = nPointerHash;
-        m_byPointer.Insert(byPointer);
-    }
 }
 
 void KelRmResourceManagerImpl::Publish(KelRmResourceObject* pObject)
@@ -276,41 +32,17 @@ void KelRmResourceManagerImpl::Publish(KelRmResourceObject* pObject)
     if (pos == m_objects.end() || pObject->GetModuleKey().IsEmpty()) {
         return;
     }
-    Slot* pSlot = m_byText.Find(pObject, pos->second);
-    if (pSlot == nullptr) {
-        return;
-    }
-    const bool bDiscarded = !pObject->IsDeferred() && pObject->m_nLoadResult == 0;
-    pSlot->nState = bDiscarded ? SlotDiscarded : SlotReady;
-    pSlot->hInst = pObject->GetInstanceHandle();
-    if (!bDiscarded) {
-        AddByPointer(*pSlot);
-    }
+    m_index.Publish(pObject, pos->second, !pObject->IsDeferred() && pObject->GetLoadResult() == 0);
 }
 
 void KelRmResourceManagerImpl::Link(KelRmResourceObject* pObject)
 {
     const KelRmCString& key = pObject->GetModuleKey();
-    const size_t nHash = key.IsEmpty() ? 0 : HashKey(key);
+    const size_t nHash = key.IsEmpty() ? 0 : KelRmKeyIndex::HashKey(key);
     m_objects.emplace(pObject, nHash);
+    // Objects with empty keys are not indexed: they never match.
     if (!key.IsEmpty()) {
-        Slot slot;
-        slot.nHash = nHash;
-        slot.pObject = pObject;
-        slot.pszKey = key.GetString();
-        slot.nLength = key.GetLength();
-        slot.nSerial = ++m_nSerial;
-        // A key sharing the new key's bucket is no longer alone in it.
-        if (!m_byText.slots.empty()) {
-            const size_t nMask = m_byText.Mask();
-            for (size_t i = nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
-                const Slot& other = m_byText.slots[i];
-                if (other.nHash == nHash) {
-                    m_byPointer.Erase(other.pObject, HashPointer(other.pszKey));
-                }
-            }
-        }
-        m_byText.Insert(slot);
+        m_index.Add(pObject, nHash);
     }
 }
 
@@ -321,8 +53,7 @@ void KelRmResourceManagerImpl::Drop(KelRmResourceObject* pObject, std::vector<Ke
         return;
     }
     if (!pObject->GetModuleKey().IsEmpty()) {
-        m_byText.Erase(pObject, pos->second);
-        m_byPointer.Erase(pObject, HashPointer(pObject->GetModuleKey().GetString()));
+        m_index.Remove(pObject, pos->second);
     }
     m_objects.erase(pos);
     pObject->m_bUnlinked = true;
@@ -335,14 +66,14 @@ void KelRmResourceManagerImpl::Unpin(KelRmResourceObject* pObject, bool bFailed)
 {
     bool bDead = false;
     {
-        KelRmExclusiveGuard guard(m_lock);
+        KelRmExclusiveGuard guard(g_RegistryLock);
         if (bFailed) {
             // Not kept: the registration that made it fails. The pin held
             // here keeps Drop from counting it dead twice.
             std::vector<KelRmResourceObject*> unused;
             pObject->m_RefCount = 0;
             Drop(pObject, unused);
-        } else if (pObject->IsSettled() && !pObject->m_bUnlinked) {
+        } else if (pObject->HasLoadRun() && !pObject->m_bUnlinked) {
             Publish(pObject);
         }
         bDead = pObject->m_nPins.fetch_sub(1, std::memory_order_relaxed) == 1 && pObject->m_bUnlinked;
@@ -361,13 +92,13 @@ auto KelRmResourceManagerImpl::WithObject(const wchar_t* pszKey, int nLength, bo
     for (;;) {
         KelRmResourceObject* pPinned = nullptr;
         {
-            KelRmSharedGuard guard(m_lock);
+            KelRmSharedGuard guard(g_RegistryLock);
             *pbAlive = m_bAlive.load(std::memory_order_relaxed);
             if (!*pbAlive) {
                 return f(nullptr);
             }
             KelRmResourceObject* pObject = Lookup(pszKey, nLength, bCaseSensitive);
-            if (pObject == nullptr || pObject->IsSettled() || bTakeUnloaded) {
+            if (pObject == nullptr || pObject->HasLoadRun() || bTakeUnloaded) {
                 return f(pObject);
             }
             pObject->m_nPins.fetch_add(1, std::memory_order_relaxed);
@@ -384,7 +115,7 @@ auto KelRmResourceManagerImpl::WithObject(const wchar_t* pszKey, int nLength, bo
         } else if (bDeferred && bRanHere && nResult == 0) {
             // The lookup that loaded a deferred object that cannot load finds
             // nothing; later ones find it, unloaded.
-            KelRmSharedGuard guard(m_lock);
+            KelRmSharedGuard guard(g_RegistryLock);
             return f(nullptr);
         }
     }
@@ -423,29 +154,44 @@ bool KelRmResourceManager::GetDllPath(const CString& key, CString& DllPath, bool
     return bFound;
 }
 
+int KelRmResourceManagerImpl::LoadFromObject(KelRmResourceObject* /*pObject*/, HINSTANCE hInst, KelRmServedDll* pServed,
+                                             UINT nID, CString& str, CString* pReport)
+{
+    if (pServed == nullptr) {
+        return hInst != nullptr ? str.LoadStringW(hInst, nID) : 0;
+    }
+    const wchar_t* pText = nullptr;
+    int nLength = 0;
+    if (pServed->Strings().Find(nID, &pText, &nLength) || pServed->FindLater(nID, &pText, &nLength, pReport)) {
+        str.SetString(pText, nLength);
+        return TRUE;
+    }
+    return 0;
+}
+
 int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID,
                                               CString& str, HINSTANCE* phInst, bool* pbAlive)
 {
     int nResult = 0;
-    // Loaded under the shared lock: an unregistration on another thread must
-    // not free the DLL while its string is being read.
+    CString report;
+    // Loaded under the shared lock: an unregistration or a switch of the UI
+    // culture on another thread must not free the DLL while its string is
+    // being read.
     bool bPublished = false;
     {
-        KelRmSharedGuard guard(m_lock);
+        KelRmSharedGuard guard(g_RegistryLock);
         *pbAlive = m_bAlive.load(std::memory_order_relaxed);
-        const Slot* pSlot = nullptr;
+        const KelRmKeyIndex::Slot* pSlot = nullptr;
         if (*pbAlive) {
-            pSlot = bCStringText ? FindByPointer(pszKey, nLength) : nullptr;
+            pSlot = bCStringText ? m_index.FindByPointer(pszKey, nLength) : nullptr;
             if (pSlot == nullptr) {
-                pSlot = FindSlot(pszKey, nLength, false, false);
+                pSlot = m_index.Find(pszKey, nLength, false, false);
             }
         }
-        if (pSlot != nullptr && pSlot->nState == SlotReady) {
+        if (pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady) {
             bPublished = true;
             *phInst = pSlot->hInst;
-            if (*phInst != nullptr) {
-                nResult = str.LoadStringW(*phInst, nID);
-            }
+            nResult = LoadFromObject(pSlot->pObject, pSlot->hInst, pSlot->pServed, nID, str, &report);
         }
     }
     if (!bPublished) {
@@ -453,7 +199,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
         *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
             HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
             if (hInst != nullptr) {
-                nResult = str.LoadStringW(hInst, nID);
+                nResult = LoadFromObject(pObject, hInst, pObject->GetServed(), nID, str, &report);
             }
             return hInst;
         });
@@ -461,7 +207,76 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
     if (*pbAlive && *phInst == nullptr) {
         KelRmReportCheck(kSource, __LINE__, L"hInst != NULL");
     }
+    if (!report.IsEmpty()) {
+        KelRmReportCheck(kSource, __LINE__, report);
+    }
     return nResult;
+}
+
+namespace {
+
+// This thread is moving the modules; a switch asked for meanwhile (by a box
+// or check handler the search calls) is done once the current one is over.
+thread_local bool t_bSwitching = false;
+thread_local bool t_bSwitchAgain = false;
+
+}  // namespace
+
+void KelRmResourceManagerImpl::SwitchUiCulture()
+{
+    if (t_bSwitching) {
+        t_bSwitchAgain = true;
+        return;
+    }
+    KelRmMutexGuard switching(m_switchLock);
+    t_bSwitching = true;
+    do {
+        t_bSwitchAgain = false;
+        MoveModules();
+    } while (t_bSwitchAgain);
+    t_bSwitching = false;
+}
+
+void KelRmResourceManagerImpl::MoveModules()
+{
+    // The modules to move, pinned: an unregistration meanwhile leaves them
+    // to the last pin.
+    std::vector<KelRmResourceObject*> objects;
+    {
+        KelRmExclusiveGuard guard(g_RegistryLock);
+        if (!m_bAlive.load(std::memory_order_relaxed)) {
+            return;
+        }
+        for (const auto& entry : m_objects) {
+            KelRmResourceObject* pObject = entry.first;
+            // Deferred and unloaded modules search when first asked, with the
+            // culture then in force; one being loaded keeps what it finds.
+            if (pObject->HasOwnContext() || !pObject->HasLoadRun() || pObject->GetLoadResult() == 0 ||
+                pObject->m_bUnlinked) {
+                continue;
+            }
+            pObject->m_nPins.fetch_add(1, std::memory_order_relaxed);
+            objects.push_back(pObject);
+        }
+    }
+    for (KelRmResourceObject* pObject : objects) {
+        auto* pDll = static_cast<KelRmResourceObjectResourceDll*>(pObject);
+        KelRmResourceObjectResourceDll::Move move;
+        // Searched outside the lock: the search may show its box and report.
+        if (pDll->SearchAgain(&move)) {
+            {
+                KelRmExclusiveGuard guard(g_RegistryLock);
+                if (!pObject->m_bUnlinked) {
+                    pDll->MoveTo(&move);
+                    Publish(pObject);
+                }
+            }
+            // No load holds the old DLL now: every load reads the handle
+            // under the lock just released.
+            KelRmResourceObjectResourceDll::FreeMove(&move);
+        }
+        Unpin(pObject, false);
+    }
 }
 
 int KelRmResourceManagerImpl::AddResourceDll(const CString& key, const CString& baseName, int bDeferLoad,
@@ -477,12 +292,12 @@ int KelRmResourceManagerImpl::AddResourceDll(const CString& key, const CString& 
         bool bAdded = false;
         bool bLinked = false;
         {
-            KelRmExclusiveGuard guard(m_lock);
+            KelRmExclusiveGuard guard(g_RegistryLock);
             KelRmResourceObject* pObject = nullptr;
             if (!m_bAlive.load(std::memory_order_relaxed)) {
                 bNoManager = true;
             } else if (!bForceNew && (pObject = Lookup(key, false)) != nullptr) {
-                if (pObject->IsSettled()) {
+                if (pObject->HasLoadRun()) {
                     ++pObject->m_RefCount;
                     bAdded = true;
                 } else {
@@ -502,7 +317,7 @@ int KelRmResourceManagerImpl::AddResourceDll(const CString& key, const CString& 
         if (bNoManager || bAdded) {
             delete pNew;
             if (bNoManager) {
-                ShowNoManager();
+                KelRmShowNoManager();
             }
             return bAdded ? 1 : 0;
         }
@@ -533,55 +348,19 @@ int KelRmResourceManagerImpl::AddResourceDll(const CString& key, const CString& 
     }
 }
 
-void KelRmResourceManagerImpl::Unregister(const CString& key, const CString& ownKey)
-{
-    std::vector<KelRmResourceObject*> dead;
-    bool bNoManager = false;
-    bool bUnknownKey = false;
-    bool bLeftOver = false;
-    {
-        KelRmExclusiveGuard guard(m_lock);
-        if (!m_bAlive.load(std::memory_order_relaxed)) {
-            bNoManager = true;
-        } else {
-            if (!key.IsEmpty()) {
-                KelRmResourceObject* pObject = Lookup(key, false);
-                if (pObject == nullptr) {
-                    bUnknownKey = true;
-                } else if (--pObject->m_RefCount <= 0) {
-                    Drop(pObject, dead);
-                }
-            }
-            KelRmResourceObject* pOwn = Lookup(ownKey, false);
-            if (pOwn != nullptr && --pOwn->m_RefCount <= 0) {
-                Drop(pOwn, dead);
-            }
-            if (m_UseCount > 0 && --m_UseCount == 0) {
-                // The last use: whatever is still listed goes with the manager.
-                bLeftOver = !m_objects.empty();
-                while (!m_objects.empty()) {
-                    Drop(m_objects.begin()->first, dead);
-                }
-                m_bAlive.store(false, std::memory_order_release);
-            }
-        }
-    }
-    if (bNoManager) {
-        ShowNoManager();
-    }
-    if (bUnknownKey) {
-        KelRmReportCheck(kSource, __LINE__, L"0");
-    }
-    if (bLeftOver) {
-        KelRmReportCheck(kSource, __LINE__, L"m_ResObjList.empty()");
-    }
-    for (KelRmResourceObject* pObject : dead) {
-        delete pObject;
-    }
-}
-
 int KelRmAddResourceDll(const CString& key, const CString& baseName, int bDeferLoad, const CString& folder,
                         KelCultureContext cultureContext)
 {
     return KelRmResourceManagerImpl::Get().AddResourceDll(key, baseName, bDeferLoad, folder, cultureContext);
+}
+
+int KelRmLoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
+                         HINSTANCE* phInst, bool* pbAlive)
+{
+    return KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, phInst, pbAlive);
+}
+
+int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)
+{
+    return KelRmResourceManagerImpl::Get().LoadStringBySharedKey(pszKey, nLength, nID, str);
 }

@@ -1,8 +1,7 @@
 #include "KelRmCulture.h"
 
-#include "KelRmCheck.h"
-
-#include <KelSystemToolsExtras.h>
+#include "KelRmCheckInternal.h"
+#include "KelRmSupportExtrasInternal.h"
 
 #include <new>
 
@@ -12,18 +11,13 @@ const wchar_t kSource[] = L"Src\\ResourceObjects\\KelRmCulture";
 const int kCategory = 12;
 
 // The cultures to try, in order. The support library knows the cultures'
-// parents and the user's list of languages and gives the whole order. The
-// library imports only the support library's twelve ordinals, so that it runs
-// beside an application's support DLL that has none of the named extras; such
-// a DLL gets the requested, the UI and the fallback culture, repeats
-// included.
+// parents and the user's list of languages and gives the whole order. A
+// support DLL without that extra gets the requested, the UI and the fallback
+// culture, repeats included.
 int CultureSearchOrder(KelCultureValue requested, KelCultureValue fallback, KelCultureStep* pSteps)
 {
-    // Looked up on every search rather than kept, so that the search holds no
-    // state between calls; the cost is small beside the loads that follow.
     typedef decltype(&KelGetCultureSearchOrder) SearchOrderFn;
-    const HMODULE hSupport = GetModuleHandleW(L"KelSystemTools.dll");
-    const FARPROC pfn = hSupport != nullptr ? GetProcAddress(hSupport, "KelGetCultureSearchOrder") : nullptr;
+    const FARPROC pfn = KelRmFindSupportExtra("KelGetCultureSearchOrder");
     if (pfn != nullptr) {
         const int nCount = reinterpret_cast<SearchOrderFn>(reinterpret_cast<void (*)()>(pfn))(
             requested, fallback, pSteps, KEL_MAX_CULTURE_STEPS);
@@ -36,6 +30,12 @@ int CultureSearchOrder(KelCultureValue requested, KelCultureValue fallback, KelC
     if (fallback != nullptr)
         pSteps[nCount++] = KelCultureStep{fallback, KEL_CULTURE_FALLBACK};
     return nCount;
+}
+
+bool EndsInSeparator(const CString& text)
+{
+    const int nLength = text.GetLength();
+    return nLength > 0 && (text[nLength - 1] == L'\\' || text[nLength - 1] == L'/');
 }
 
 }  // namespace
@@ -51,8 +51,7 @@ KelRmCulture::~KelRmCulture() = default;
 
 HMODULE KelRmCulture::LoadDll(const wchar_t* path)
 {
-    // A path that did not fit its buffer comes back empty; an empty name would
-    // let the system pick some module, so it counts as not found.
+    // An empty name would let the system pick some module: not found.
     if (path == nullptr || path[0] == 0) {
         return nullptr;
     }
@@ -60,6 +59,45 @@ HMODULE KelRmCulture::LoadDll(const wchar_t* path)
         return LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     }
     return LoadLibraryW(path);
+}
+
+HMODULE KelRmCulture::LoadFromSafeFolders(const wchar_t* name)
+{
+    if (name == nullptr || name[0] == 0) {
+        return nullptr;
+    }
+    // The application's folder, then the system folder: never the current
+    // directory or PATH, where anyone may have put a DLL of that name. Each
+    // as a full path: a data-file load does not keep to the system's search
+    // flags everywhere (LOAD_LIBRARY_SEARCH_DEFAULT_DIRS), a full path does.
+    // The system appends ".dll" to a name without an extension, as it does
+    // to a plain name.
+    wchar_t folder[MAX_PATH + 1] = {};
+    const DWORD nExe = GetModuleFileNameW(nullptr, folder, MAX_PATH);
+    CString exeFolder;
+    if (nExe > 0 && nExe < MAX_PATH) {
+        exeFolder = CString(folder, static_cast<int>(nExe));
+        const int nSep = exeFolder.ReverseFind(L'\\');
+        exeFolder = nSep >= 0 ? exeFolder.Left(nSep) : CString();
+    }
+    wchar_t system[MAX_PATH + 1] = {};
+    const UINT nSystem = GetSystemDirectoryW(system, MAX_PATH);
+    const CString systemFolder =
+        nSystem > 0 && nSystem < MAX_PATH ? CString(system, static_cast<int>(nSystem)) : CString();
+    for (const CString& dir : {exeFolder, systemFolder}) {
+        if (dir.IsEmpty()) {
+            continue;
+        }
+        CString path(dir);
+        if (!EndsInSeparator(path)) {
+            path += L'\\';
+        }
+        path += name;
+        if (HMODULE hModule = LoadCulturePath(path)) {
+            return hModule;
+        }
+    }
+    return nullptr;
 }
 
 HMODULE KelRmCulture::LoadResourceDll()
@@ -70,12 +108,24 @@ HMODULE KelRmCulture::LoadResourceDll()
     KelRmCheck(m_module == nullptr, kSource, __LINE__, L"m_module == NULL", kCategory);
     KelRmCheck(m_uiCurrent == nullptr, kSource, __LINE__, L"m_uiCurrent == nullptr", kCategory);
 
+    m_later.clear();
     KelCultureStep steps[KEL_MAX_CULTURE_STEPS];
     const int nSteps = CultureSearchOrder(m_requested, m_fallback, steps);
+    bool bTooLong = false;
     for (int i = 0; i < nSteps; ++i) {
-        if (LoadCultureDll(steps[i].culture)) {
+        if (LoadCultureDll(steps[i].culture, &bTooLong)) {
+            // What a string missing from this DLL is looked for in.
+            for (int j = i + 1; j < nSteps; ++j) {
+                m_later.push_back(steps[j].culture);
+            }
             return m_module;
         }
+    }
+    if (bTooLong) {
+        // The plain name would be searched for the culture folders the
+        // buffers could not name: the folder's own error instead.
+        KelRmReportCheck(kSource, __LINE__, L"!\"Module folder does not fit the path buffers.\"", kCategory);
+        return NotFound();
     }
     if (LoadDllByName(m_fileName)) {
         KelRmReportCheck(
@@ -95,43 +145,111 @@ HMODULE KelRmCulture::LoadResourceDll()
             kCategory);
         return m_module;
     }
+    return NotFound();
+}
 
+HMODULE KelRmCulture::NotFound()
+{
     KelRmReportCheck(kSource, __LINE__, L"!\"Resource dll not found.\"", kCategory);
     CString text(m_fileName);
     text += L" not found.";
-    MessageBoxW(nullptr, text, L"Resource Manager Error", MB_OK | MB_ICONEXCLAMATION);
+    KelRmShowErrorBox(text);
     return nullptr;
 }
 
-bool KelRmCulture::LoadCultureDll(KelCultureValue culture)
+CString KelRmCulture::CulturePath(KelCultureValue culture, bool* pbTooLong) const
 {
     wchar_t buffer[KEL_MAX_PATH] = {};
     const wchar_t* pszCultureName = KelGetCultureName(culture);
     KelCombinePath(buffer, m_folder, pszCultureName);
     // A path that does not fit comes back empty. Joined with the file name,
     // that would be the bare name, and the system's search would answer for
-    // the culture folder: such a culture is not found.
+    // the culture folder.
     const bool bFits = buffer[0] != 0 || (m_folder.IsEmpty() && (pszCultureName == nullptr || pszCultureName[0] == 0));
     if (bFits) {
         KelCombinePath(buffer, buffer, m_fileName);
+        // The support library never writes past the buffer; the terminator
+        // is ours to guarantee before the text is read back.
+        buffer[KEL_MAX_PATH - 1] = 0;
+        if (buffer[0] != 0 || m_folder.IsEmpty()) {
+            return CString(buffer);
+        }
     }
-    // The support library never writes past the buffer; the terminator is
-    // ours to guarantee before the text is read back.
-    buffer[KEL_MAX_PATH - 1] = 0;
+    // Longer than the support library's buffers: joined here, for a
+    // platform that takes long paths.
+    *pbTooLong = true;
+    CString path(m_folder);
+    if (!EndsInSeparator(path)) {
+        path += L'\\';
+    }
+    path += pszCultureName != nullptr ? pszCultureName : L"";
+    path += L'\\';
+    path += m_fileName;
+    return path;
+}
 
-    m_module = bFits ? LoadDll(buffer) : nullptr;
+HMODULE KelRmCulture::LoadCulturePath(const CString& path)
+{
+    HMODULE hModule = LoadDll(path);
+    if (hModule != nullptr || path.GetLength() < MAX_PATH) {
+        return hModule;
+    }
+    // A loader that is not long-path aware may still take the path's short
+    // form, or its extended one.
+    CString extended;
+    if (path.GetLength() > 2 && path[1] == L':') {
+        extended = L"\\\\?\\";
+        extended += path;
+    } else if (path.Left(2) == L"\\\\" && path.Left(4) != L"\\\\?\\") {
+        extended = L"\\\\?\\UNC\\";
+        extended += path.Mid(2);
+    } else {
+        extended = path;
+    }
+    const DWORD nShort = GetShortPathNameW(extended, nullptr, 0);
+    if (nShort > 0) {
+        CString shortPath;
+        const DWORD nWritten = GetShortPathNameW(extended, shortPath.GetBuffer(static_cast<int>(nShort)), nShort);
+        shortPath.ReleaseBuffer(nWritten < nShort ? static_cast<int>(nWritten) : 0);
+        // Without the prefix when it then fits: what every loader takes.
+        if (shortPath.Left(4) == L"\\\\?\\" && shortPath.Left(8) != L"\\\\?\\UNC\\" &&
+            shortPath.GetLength() - 4 < MAX_PATH) {
+            shortPath = shortPath.Mid(4);
+        }
+        if (!shortPath.IsEmpty() && shortPath != extended && (hModule = LoadDll(shortPath)) != nullptr) {
+            return hModule;
+        }
+    }
+    return LoadDll(extended);
+}
+
+bool KelRmCulture::LoadCultureDll(KelCultureValue culture, bool* pbTooLong)
+{
+    bool bTooLong = false;
+    const CString path = CulturePath(culture, &bTooLong);
+    if (bTooLong && pbTooLong != nullptr) {
+        *pbTooLong = true;
+    }
+    m_module = LoadCulturePath(path);
     if (m_module == nullptr) {
         return false;
     }
-    m_filePath = buffer;
+    m_filePath = path;
     void* pStorage = ::operator new(sizeof(KelCultureRecord), std::nothrow);
     m_uiCurrent = pStorage != nullptr ? new (pStorage) KelCultureRecord(culture) : nullptr;
     return true;
 }
 
+HMODULE KelRmCulture::LoadFallbackDll(KelCultureValue culture, CString* pPath) const
+{
+    bool bTooLong = false;
+    *pPath = CulturePath(culture, &bTooLong);
+    return LoadCulturePath(*pPath);
+}
+
 bool KelRmCulture::LoadDllByName(const wchar_t* name)
 {
-    m_module = LoadDll(name);
+    m_module = LoadFromSafeFolders(name);
     if (m_module == nullptr) {
         return false;
     }

@@ -5,14 +5,20 @@
 // preferred UI languages and the fallback culture, each followed by its parent
 // cultures (de-AT, de, de-DE), every culture once, in the order the support
 // library gives (KelGetCultureSearchOrder); then under its plain name and
-// under a trimmed name through the system's DLL search. DLLs are mapped as image-resource data files when
-// the loader can do that. The culture object never frees the handle it
-// found: the resource object that takes it over does.
+// under a trimmed name in the application's folder and the system folders
+// (never the current directory or PATH). A folder too long for the support
+// library's path buffers is joined here and loaded by its long path; when
+// nothing is found there, the search ends with the not-found box rather than
+// ask for the plain name. DLLs are mapped as image-resource data files when
+// the loader can do that. The culture object never frees the handles it
+// found: the resource object that takes them over does.
 #pragma once
 
 #include "KelSupportLib.h"
 
 #include <KelFrameworkString.h>
+
+#include <vector>
 
 class KelRmCulture : public KelCulture
 {
@@ -28,9 +34,19 @@ public:
     // found.
     HMODULE LoadResourceDll();
     // Loads <folder>\<name of culture>\<file name>; true when loaded.
-    bool LoadCultureDll(KelCultureValue culture);
-    // Loads name through the system's DLL search; true when loaded.
+    // *pbTooLong (when given) is set when that path did not fit the buffers.
+    bool LoadCultureDll(KelCultureValue culture, bool* pbTooLong = nullptr);
+    // Loads name from the application's folder or the system folders; true
+    // when loaded.
     bool LoadDllByName(const wchar_t* name);
+
+    // The cultures the last search would have tried after the one it loaded
+    // (none when it loaded nothing or a plain name): where a string that DLL
+    // lacks is looked for, in this order.
+    const std::vector<KelCultureValue>& GetLaterCultures() const { return m_later; }
+    // Loads the DLL of one of those cultures, without changing this object;
+    // *pPath is the path tried.
+    HMODULE LoadFallbackDll(KelCultureValue culture, CString* pPath) const;
 
     // The full path (culture folder) or the plain name that was loaded; empty
     // until something was loaded.
@@ -40,9 +56,15 @@ public:
 
 private:
     static HMODULE LoadDll(const wchar_t* path);
+    static HMODULE LoadFromSafeFolders(const wchar_t* name);
+    static HMODULE LoadCulturePath(const CString& path);
+    CString CulturePath(KelCultureValue culture, bool* pbTooLong) const;
+    // The check, the not-found box and null.
+    HMODULE NotFound();
 
     CString m_folder;
     CString m_fileName;
     CString m_filePath;
     HMODULE m_module;
+    std::vector<KelCultureValue> m_later;
 };

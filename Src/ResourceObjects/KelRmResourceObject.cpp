@@ -24,7 +24,7 @@ int KelRmResourceObject::Load()
 int KelRmResourceObject::LoadOnce(bool* pbRanHere)
 {
     *pbRanHere = false;
-    if (IsSettled()) {
+    if (HasLoadRun()) {
         return m_nLoadResult;
     }
     const DWORD dwThread = GetCurrentThreadId();
@@ -32,11 +32,11 @@ int KelRmResourceObject::LoadOnce(bool* pbRanHere)
         return -1;
     }
     KelRmMutexGuard guard(m_loadMutex);
-    if (!m_bSettled.load(std::memory_order_relaxed)) {
+    if (!m_bLoadRun.load(std::memory_order_relaxed)) {
         m_loadingThread.store(dwThread, std::memory_order_relaxed);
         m_nLoadResult = Load();
         m_loadingThread.store(0, std::memory_order_relaxed);
-        m_bSettled.store(true, std::memory_order_release);
+        m_bLoadRun.store(true, std::memory_order_release);
         *pbRanHere = true;
     }
     return m_nLoadResult;

@@ -3,11 +3,12 @@
 // An object holds what the module registered (key, base name, folder), its
 // load state, the instance handle and path of the DLL it loaded, and the
 // number of registrations that share it. The manager keeps the objects in its
-// list and destroys them; see KelRmResourceManagerInternal.h for which lock
-// guards which member.
+// list and destroys them. The registration counts below are the manager's,
+// under g_RegistryLock; the load is the object's own, under its load mutex.
 #pragma once
 
 #include "KelRmCString.h"
+#include "KelRmGlobalsInternal.h"
 #include "KelRmLockInternal.h"
 
 #include <atomic>
@@ -18,11 +19,11 @@ public:
     // Load states.
     enum
     {
-        StateNew = 0,      // not loaded
-        StateSettled = 1,  // loaded and finished, or freed
-        StateLoaded = 2,   // handle and path stored
-        StateFailed = 3,   // no DLL found, or freeing failed
-        StateDeferred = 4  // nothing loaded until the first lookup that loads
+        StateNew = 0,       // not loaded
+        StateFinished = 1,  // loaded and finished, or freed
+        StateLoaded = 2,    // handle and path stored
+        StateFailed = 3,    // no DLL found, or freeing failed
+        StateDeferred = 4   // nothing loaded until the first lookup that loads
     };
 
     KelRmResourceObject(const CString& key, const CString& baseName, const CString& folder);
@@ -44,10 +45,21 @@ public:
     // thread (a box or check handler asking for a string) does not wait: it
     // gets -1, and the object is not loaded yet for it.
     int LoadOnce(bool* pbRanHere);
-    // Whether Load has run: handle, path and state are then fixed until the
-    // object is destroyed, and any thread may read them.
-    bool IsSettled() const { return m_bSettled.load(std::memory_order_acquire); }
+    // Whether Load has run (whatever its result, and whatever m_State says):
+    // handle, path and state are then fixed, and any thread holding
+    // g_RegistryLock may read them, until a switch of the UI culture moves
+    // the object under the lock held exclusively, or it is destroyed.
+    bool HasLoadRun() const { return m_bLoadRun.load(std::memory_order_acquire); }
+    // The result of Load once it has run.
+    int GetLoadResult() const { return m_nLoadResult; }
     bool IsDeferred() const { return m_bDeferred; }
+    // Registered with a culture context of its own: a switch of the UI
+    // culture leaves it where it is.
+    bool HasOwnContext() const { return m_bOwnContext; }
+    // Where the strings of the loaded DLL are served from; null without a
+    // DLL. Changes only under g_RegistryLock held exclusively (a switch of
+    // the UI culture), as the handle and path do.
+    class KelRmServedDll* GetServed() const { return m_pServed; }
 
     const KelRmCString& GetModuleKey() const { return m_ModuleKey; }
     HINSTANCE GetInstanceHandle() const { return m_hInstance; }
@@ -65,16 +77,18 @@ protected:
     const KelRmCString m_ModuleKey;
     const KelRmCString m_BaseName;
     bool m_bDeferred = false;
+    bool m_bOwnContext = false;
+    class KelRmServedDll* m_pServed = nullptr;
 
 private:
     KelRmMutex m_loadMutex;
-    std::atomic<bool> m_bSettled{false};
+    std::atomic<bool> m_bLoadRun{false};
     std::atomic<DWORD> m_loadingThread{0};
     int m_nLoadResult = 0;
 
     // Kept by the manager (KelRmResourceManagerInternal.h).
     friend class KelRmResourceManagerImpl;
-    int m_RefCount = 0;           // registrations; under the manager's lock
-    bool m_bUnlinked = false;     // out of list and index; under the manager's lock
-    std::atomic<int> m_nPins{0};  // threads using it outside the lock
+    int m_RefCount KEL_RM_GUARDED_BY(g_RegistryLock) = 0;        // registrations
+    bool m_bUnlinked KEL_RM_GUARDED_BY(g_RegistryLock) = false;  // out of list and index
+    std::atomic<int> m_nPins{0};                                 // threads using it outside the lock
 };

@@ -1,5 +1,8 @@
 #include "KelRmResourceObjectResourceDllInternal.h"
 
+#include <memory>
+#include <utility>
+
 KelRmResourceObjectResourceDll::KelRmResourceObjectResourceDll(const CString& key, const CString& baseName,
                                                                int bDeferLoad, const CString& folder,
                                                                KelCultureContext cultureContext)
@@ -9,6 +12,7 @@ KelRmResourceObjectResourceDll::KelRmResourceObjectResourceDll(const CString& ke
         m_State = StateDeferred;
         m_bDeferred = true;
     }
+    m_bOwnContext = cultureContext != nullptr;
     KelRmCulture* pCulture = new KelRmCulture(folder, baseName, cultureContext);
     KelRmMutexGuard guard(g_CultureMapLock);
     g_CultureMap.SetAt(this, pCulture);
@@ -16,6 +20,9 @@ KelRmResourceObjectResourceDll::KelRmResourceObjectResourceDll(const CString& ke
 
 KelRmResourceObjectResourceDll::~KelRmResourceObjectResourceDll()
 {
+    // Its strings point into the DLL, and its later DLLs go with it.
+    delete m_pServed;
+    m_pServed = nullptr;
     if (m_hInstance != nullptr) {
         FreeLibrary(m_hInstance);
         m_hInstance = nullptr;
@@ -48,19 +55,22 @@ int KelRmResourceObjectResourceDll::LoadModule(const CString& /*baseName: the cu
     }
     m_hInstance = hModule;
     m_DllPath = pCulture->GetFilePath();
+    m_pServed = new KelRmServedDll(hModule, m_DllPath, pCulture);
     m_State = StateLoaded;
     return 1;
 }
 
 int KelRmResourceObjectResourceDll::UnloadModule()
 {
+    delete m_pServed;
+    m_pServed = nullptr;
     int nResult = 1;
     if (m_State == StateLoaded) {
         if (m_hInstance != nullptr) {
             nResult = FreeLibrary(m_hInstance) ? 1 : 0;
-            m_State = nResult != 0 ? StateSettled : StateFailed;
+            m_State = nResult != 0 ? StateFinished : StateFailed;
         } else {
-            m_State = StateSettled;
+            m_State = StateFinished;
         }
     }
     m_hInstance = nullptr;
@@ -71,8 +81,53 @@ int KelRmResourceObjectResourceDll::UnloadModule()
 int KelRmResourceObjectResourceDll::FinishLoad()
 {
     if (m_State == StateLoaded) {
-        m_State = StateSettled;
+        m_State = StateFinished;
         return 1;
     }
     return m_State == StateFailed ? 0 : 1;
+}
+
+bool KelRmResourceObjectResourceDll::SearchAgain(Move* pMove) const
+{
+    // The culture is made from the current context, as at registration with
+    // no context of its own: the new UI culture is read by its search.
+    std::unique_ptr<KelRmCulture> pCulture(new KelRmCulture(m_Folder, m_BaseName, nullptr));
+    const HMODULE hModule = pCulture->LoadResourceDll();
+    if (hModule == nullptr) {
+        return false;
+    }
+    pMove->hModule = hModule;
+    pMove->path = pCulture->GetFilePath();
+    pMove->pServed = new KelRmServedDll(hModule, pMove->path, pCulture.get());
+    pMove->pCulture = pCulture.release();
+    return true;
+}
+
+void KelRmResourceObjectResourceDll::MoveTo(Move* pMove)
+{
+    std::swap(m_hInstance, pMove->hModule);
+    std::swap(m_pServed, pMove->pServed);
+    KelRmCString path(pMove->path);
+    pMove->path = m_DllPath;
+    m_DllPath = path;
+    // A module whose first search found nothing is loaded now.
+    m_State = StateFinished;
+    KelRmMutexGuard guard(g_CultureMapLock);
+    KelRmCulture* pOld = nullptr;
+    g_CultureMap.Lookup(this, pOld);
+    g_CultureMap.SetAt(this, pMove->pCulture);
+    pMove->pCulture = pOld;
+}
+
+void KelRmResourceObjectResourceDll::FreeMove(Move* pMove)
+{
+    // The strings point into the DLL: they go first.
+    delete pMove->pServed;
+    pMove->pServed = nullptr;
+    if (pMove->hModule != nullptr) {
+        FreeLibrary(pMove->hModule);
+        pMove->hModule = nullptr;
+    }
+    delete pMove->pCulture;
+    pMove->pCulture = nullptr;
 }

@@ -1,7 +1,7 @@
 // KelRmResourceObjectResourceDll: a resource object whose resources live in a
 // culture-specific resource DLL, found by its KelRmCulture.
 //
-// The culture is not a member: g_CultureMap holds it under the object from
+// The culture is not a member: g_CultureMap (KelRmGlobalsInternal.h) holds it under the object from
 // the object's construction to its destruction, and the object deletes it.
 // The map is shared by every thread and taken only under g_CultureMapLock;
 // the culture itself is used only inside its object's LoadOnce, so one thread
@@ -10,9 +10,8 @@
 
 #include "KelRmCulture.h"
 #include "KelRmResourceObjectInternal.h"
+#include "KelRmServedDllInternal.h"
 #include "KelSupportLib.h"
-
-#include <KelFrameworkMap.h>
 
 class KelRmResourceObjectResourceDll : public KelRmResourceObject
 {
@@ -29,10 +28,23 @@ public:
 
     // This object's culture, or null.
     KelRmCulture* GetCulture() const;
-};
 
-// Every KelRmResourceObjectResourceDll and its culture. Destroying the map
-// does not delete the cultures still in it.
-typedef CTypedPtrMap<CMapPtrToPtr, KelRmResourceObjectResourceDll*, KelRmCulture*> KelRmCultureMap;
-extern KelRmCultureMap g_CultureMap;
-extern KelRmMutex g_CultureMapLock;
+    // What a switch of the UI culture moves an object to: a DLL found by a
+    // new search, outside every lock.
+    struct Move
+    {
+        HMODULE hModule = nullptr;
+        CString path;
+        KelRmCulture* pCulture = nullptr;
+        KelRmServedDll* pServed = nullptr;
+    };
+    // A new search for the current UI culture; false (after the search's
+    // usual report) when it found nothing.
+    bool SearchAgain(Move* pMove) const;
+    // Takes the move over; *pMove then holds what it replaced (handle,
+    // culture, served strings), which the caller frees once no thread can
+    // be using it. Under g_RegistryLock held exclusively.
+    void MoveTo(Move* pMove) KEL_RM_REQUIRES(g_RegistryLock);
+    // Frees what MoveTo handed back (or a move not taken).
+    static void FreeMove(Move* pMove);
+};

@@ -24,7 +24,10 @@
 // Registers key with the resource DLL <folder>\<culture>\<baseName>Res.dll,
 // the cultures tried in the order of the library's culture search (the
 // user-interface culture first), then the plain file name and a trimmed one
-// through the system's DLL search. A key
+// in the application's folder and the system folder (never the current
+// directory or PATH; not at all for a folder too long for the support
+// library's path buffers, whose culture paths are tried at full length).
+// A key
 // already registered only gains a reference (the other arguments are not
 // used). Non-zero on success, also when no DLL was found: a box "<baseName>Res.dll
 // not found." and check reports come first, and the key is then registered

@@ -271,7 +271,9 @@ public:
     // --- Resource strings -------------------------------------------------
     // Non-zero when string nID was loaded, from the resource DLL
     // of the module registered under moduleKey (keys compare without case) or
-    // from hInst; the string then holds it. 0 otherwise, with the string
+    // from hInst; the string then holds it. By key, a string that DLL lacks is
+    // taken from the next culture of the module's search order that has it
+    // (reported once per module, id and culture, without a box). 0 otherwise, with the string
     // unchanged: an unknown key or a key without a DLL (after a check report),
     // no manager (after the library's no-manager box), a missing id. With
     // bShowErrors non-zero a failed load also shows the library's not-found

@@ -32,13 +32,15 @@ public:
     // time anything asks for it (its "not found" box, if any, comes then).
     bool IsRegistered(const CString& key, bool bCaseSensitive);
     // The instance handle of the module's resource DLL, owned by the library
-    // (never free it; it is valid until the module's last unregistration).
+    // (never free it; it is valid until the module's last unregistration, or
+    // until KelSwitchUiCulture moves the module to another culture's DLL).
     // Null, after the check report "hInst != NULL", when the key is not
     // registered or its DLL was not found. Loads a deferred module first.
     HINSTANCE GetInstanceHandle(const CString& key, bool bCaseSensitive);
     // True when the key is registered. DllPath is emptied first, then set to
-    // the file that was loaded (full path, or the bare name the system's
-    // search found); an empty DllPath also gives the check report
+    // the file that was loaded (full path, or the bare name found in the
+    // application's or the system folder); strings missing from it may come
+    // from other cultures' DLLs, which this never names. An empty DllPath also gives the check report
     // "!DllPath.IsEmpty()". Loads a deferred module first.
     bool GetDllPath(const CString& key, CString& DllPath, bool bCaseSensitive);
 

@@ -1,6 +1,6 @@
 // What KelSystemTools offers applications and tests beyond the operations
 // KelResMgr imports: the check handler, culture contexts and the UI-culture
-// override. Exported by name.
+// override, message boxes and switching the UI culture. Exported by name.
 //
 // Culture model: a culture is a locale name ("en-US", "de-DE"). Culture values
 // are interned for the life of the process, so a value stays valid wherever it
@@ -101,5 +101,44 @@ struct KelCultureStep
 // KEL_MAX_CULTURE_STEPS).
 KELST_API int KelGetCultureSearchOrder(KelCultureValue requested, KelCultureValue fallback, KelCultureStep* pSteps,
                                        int nCapacity);
+
+// --- Message boxes ---------------------------------------------------------
+
+// A message-box handler: gets the text, caption and style of each box the
+// application's libraries would show (texts never null). TRUE: handled, no
+// box is shown; FALSE: the box is shown as usual.
+typedef BOOL (*KelMessageBoxHandler)(void* pContext, const wchar_t* pszText, const wchar_t* pszCaption, UINT uStyle);
+// Installs pfn (with pContext passed back to it) in place of the handler
+// before, which it returns. Null: boxes again.
+KELST_API KelMessageBoxHandler KelSetMessageBoxHandler(KelMessageBoxHandler pfn, void* pContext);
+// For libraries about to show a box: TRUE when the box was delivered instead
+// of shown (the handler took it; or, with no handler or one that declined, the
+// process's window station is not interactive, so that nobody could answer
+// it: the text went to the debugger output and to the check reporter), and
+// the caller shows nothing; FALSE when the caller shows the box itself.
+KELST_API BOOL KelDeliverMessageBox(const wchar_t* pszText, const wchar_t* pszCaption, UINT uStyle);
+// MessageBoxW after KelDeliverMessageBox: IDOK when the box was delivered.
+KELST_API int KelMessageBox(HWND hOwner, const wchar_t* pszText, const wchar_t* pszCaption, UINT uStyle);
+
+// --- Switching the UI culture while the application runs ------------------
+
+// Told of a switch, with the name of the new UI culture.
+typedef void (*KelUiCultureListener)(void* pContext, const wchar_t* pszCulture);
+// Sets the UI-culture override as KelSetUiCulture does, then calls every
+// reloader (the libraries that keep resources by culture move to the new
+// culture's), then every listener, in the order they were added, on this
+// thread and with no lock of this library held. FALSE, and no change, for a
+// name that is no culture.
+KELST_API BOOL KelSwitchUiCulture(const wchar_t* pszCulture);
+// Adds a listener (one entry per call); FALSE for a null function or out of
+// memory.
+KELST_API BOOL KelAddUiCultureListener(KelUiCultureListener pfn, void* pContext);
+// Removes the first entry of pfn with that context; FALSE when there is none.
+KELST_API BOOL KelRemoveUiCultureListener(KelUiCultureListener pfn, void* pContext);
+// The same for reloaders, which a switch calls before every listener: for a
+// library whose resources follow the UI culture (KelResMgr adds itself), so
+// that listeners find the new resources in place.
+KELST_API BOOL KelAddUiCultureReloader(KelUiCultureListener pfn, void* pContext);
+KELST_API BOOL KelRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext);
 
 }  // extern "C"

@@ -42,6 +42,10 @@ TEST_F(CultureSearch, TriesEachCultureWithItsParentsThenPlainAndTrimmedNames)
 
     EXPECT_TRUE(KelRmRegisterCultureResourceDllW(L"Core", folder.Path().c_str(), L"Core", context));
 
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring exe = KelTestExeFolder() + L"\\";
+    const std::wstring sys = std::wstring(system) + L"\\";
     const std::vector<std::wstring> expected = {
         folder.Path() + L"\\fr-FR\\CoreRes.dll",  // requested
         folder.Path() + L"\\fr\\CoreRes.dll",     // its parent; fr's default fr-FR was tried
@@ -49,13 +53,21 @@ TEST_F(CultureSearch, TriesEachCultureWithItsParentsThenPlainAndTrimmedNames)
         folder.Path() + L"\\de\\CoreRes.dll",
         folder.Path() + L"\\it-IT\\CoreRes.dll",  // fallback
         folder.Path() + L"\\it\\CoreRes.dll",
-        L"CoreRes.dll",  // plain name, system search
-        L"Cor",          // "Res.dll" trimmed as a set of characters
+        // The plain name, from the application's and the system folder
+        // only, then "Res.dll" trimmed as a set of characters.
+        exe + L"CoreRes.dll",
+        sys + L"CoreRes.dll",
+        exe + L"Cor",
+        sys + L"Cor",
     };
     EXPECT_EQ(expected, loads.Paths());
-    const DWORD expectedFlags = KelPlatformTest(1) ? (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE) : 0;
+    // The plain names are searched for in the application's folder and the
+    // system folders alone.
+    const DWORD dataFile = KelPlatformTest(1) ? (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE) : 0;
     for (const KelRecordedLoad& load : loads.Loads()) {
-        EXPECT_EQ(expectedFlags, load.flags) << KelNarrow(load.path);
+        const bool bPlain = load.path.find(L'\\') == std::wstring::npos;
+        EXPECT_EQ(bPlain ? (dataFile | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS) : dataFile, load.flags)
+            << KelNarrow(load.path);
     }
 
     ASSERT_EQ(1u, boxes.Count()) << KelRmDescribeBoxes(boxes);
@@ -132,7 +144,10 @@ TEST_F(CultureSearch, NearestRelativeServesACultureWithoutAFolder)
         {nullptr, {L"zh-HK"}, {L"zh-Hant", L"zh-CN"}, {L"zh-HK", L"zh-Hant"}},
         // zh's default, zh-CN, is written in another script than zh-Hant-TW:
         // the fallback serves before it.
-        {nullptr, {L"zh-Hant-TW"}, {L"zh-CN", L"en-US"}, {L"zh-Hant-TW", L"zh-TW", L"zh-Hant", L"zh-HK", L"zh", L"en-US"}},
+        {nullptr,
+         {L"zh-Hant-TW"},
+         {L"zh-CN", L"en-US"},
+         {L"zh-Hant-TW", L"zh-TW", L"zh-Hant", L"zh-HK", L"zh", L"en-US"}},
         {nullptr, {L"fr-CA"}, {L"fr"}, {L"fr-CA", L"fr"}},
         {nullptr, {L"pt-PT"}, {L"pt", L"pt-BR"}, {L"pt-PT", L"pt"}},
         // The user's languages in their order, each with its parents.
@@ -195,9 +210,17 @@ TEST_F(CultureSearch, SupportLibraryWithoutTheOrderGivesTheThreeCulturesRepeatsI
 
     EXPECT_TRUE(KelRmRegisterCultureResourceDllW(L"Core", folder.Path().c_str(), L"Core", context));
 
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring exe = KelTestExeFolder() + L"\\";
+    const std::wstring sys = std::wstring(system) + L"\\";
     const std::vector<std::wstring> expected = {folder.Path() + L"\\de-AT\\CoreRes.dll",
                                                 folder.Path() + L"\\de-DE\\CoreRes.dll",
-                                                folder.Path() + L"\\de-DE\\CoreRes.dll", L"CoreRes.dll", L"Cor"};
+                                                folder.Path() + L"\\de-DE\\CoreRes.dll",
+                                                exe + L"CoreRes.dll",
+                                                sys + L"CoreRes.dll",
+                                                exe + L"Cor",
+                                                sys + L"Cor"};
     EXPECT_EQ(expected, loads.Paths());
     EXPECT_EQ(1u, boxes.Count()) << KelRmDescribeBoxes(boxes);
     KelDestroyCultureContext(context);
@@ -233,18 +256,82 @@ TEST_F(CultureSearch, SystemSearchNamesAreReportedAndKeptAsThePath)
     EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
 }
 
-TEST_F(CultureSearch, FolderTooLongForAPathEndsInTheNotFoundBox)
+TEST_F(CultureSearch, FolderTooLongForThePathBuffersEndsInItsOwnErrorNotInThePlainName)
 {
-    // 300 characters: no culture path fits the 260-character buffers.
+    // 300 characters: no culture path fits the 260-character buffers, and
+    // this folder does not exist.
     const std::wstring folder = L"C:\\" + std::wstring(297, L'x');
     EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"Long"), CString(L"LongCore"), CString(folder.c_str())));
 
-    // Only the names the system search gets; no cut-off or empty path.
-    const std::vector<std::wstring> expected = {L"LongCoreRes.dll", L"LongCor"};
-    EXPECT_EQ(expected, loads.Paths());
+    // Each culture by its long path (as it is, then its extended form);
+    // never the plain name, which the system would look for anywhere but in
+    // that folder.
+    ASSERT_GE(loads.Paths().size(), 4u);
+    for (const std::wstring& path : loads.Paths()) {
+        EXPECT_NE(std::wstring::npos, path.find(folder + L"\\")) << KelNarrow(path);
+    }
+    EXPECT_TRUE(checks.Has(L"!\"Module folder does not fit the path buffers.\"")) << checks.Describe();
     ASSERT_EQ(1u, boxes.Count()) << KelRmDescribeBoxes(boxes);
     EXPECT_EQ(L"LongCoreRes.dll not found.", boxes.Boxes()[0].text);
     EXPECT_TRUE(KelRmTestIsRegistered(L"Long"));
+}
+
+TEST_F(CultureSearch, LongFolderWorksWhereThePlatformTakesLongPaths)
+{
+    KelTempModuleFolder root;
+    const std::wstring sub = std::wstring(120, L'a') + L"\\" + std::wstring(120, L'b');
+    ASSERT_FALSE(root.CopyFixture(L"fixtures\\de-DE\\CoreRes.dll", sub + L"\\de-DE", L"CoreRes.dll").empty());
+    const std::wstring folder = root.Path() + L"\\" + sub;
+    ASSERT_GT(folder.size() + 20, static_cast<size_t>(KEL_MAX_PATH));
+
+    EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"LongOk"), CString(L"Core"), CString(folder.c_str())));
+    EXPECT_EQ(folder + L"\\de-DE\\CoreRes.dll", KelRmTestDllPath(L"LongOk"));
+    KelRmCString text;
+    EXPECT_NE(0, text.LoadStringW(CString(L"LongOk"), IDS_FIX_CULTURE));
+    EXPECT_EQ(CString(L"Kern de-DE, Grüße"), text);
+    EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+    KelRmUnregisterResourceDll(CString(L"LongOk"));
+}
+
+// A DLL of the plain name in the current directory or on PATH is anyone's:
+// it is never served as the module's.
+TEST_F(CultureSearch, PlainNameIsNotTakenFromTheCurrentDirectoryOrPath)
+{
+    KelTempModuleFolder planted;
+    ASSERT_FALSE(planted.CopyFixture(L"KelRmPlainRes.dll", L"cwd", L"PlantedRes.dll").empty());
+    ASSERT_FALSE(planted.CopyFixture(L"KelRmPlainRes.dll", L"onpath", L"PlantedRes.dll").empty());
+    wchar_t oldDirectory[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, oldDirectory);
+    std::vector<wchar_t> oldPath(32768);
+    const DWORD nOldPath = GetEnvironmentVariableW(L"PATH", oldPath.data(), static_cast<DWORD>(oldPath.size()));
+    const std::wstring newPath = planted.Path() + L"\\onpath;" + std::wstring(oldPath.data(), nOldPath);
+
+    struct Case
+    {
+        const wchar_t* name;
+        bool bCurrentDirectory;
+        bool bPath;
+    };
+    const Case cases[] = {{L"current directory", true, false}, {L"PATH", false, true}};
+    KelTempModuleFolder empty;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KelNarrow(c.name));
+        if (c.bCurrentDirectory) {
+            ASSERT_TRUE(SetCurrentDirectoryW((planted.Path() + L"\\cwd").c_str()));
+        }
+        if (c.bPath) {
+            ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", newPath.c_str()));
+        }
+        boxes.Clear();
+        EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"Planted"), CString(L"Planted"), CString(empty.Path().c_str())));
+        SetCurrentDirectoryW(oldDirectory);
+        SetEnvironmentVariableW(L"PATH", std::wstring(oldPath.data(), nOldPath).c_str());
+        EXPECT_EQ(nullptr, KelRmTestInstance(L"Planted"));
+        ASSERT_EQ(1u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+        EXPECT_EQ(L"PlantedRes.dll not found.", boxes.Boxes()[0].text);
+        KelRmUnregisterResourceDll(CString(L"Planted"));
+    }
+    EXPECT_EQ(0, loads.Outstanding());
 }
 
 }  // namespace

@@ -208,12 +208,16 @@ TEST(KelRmResolve, ListedStepsAreTheLoadsTheLibraryMakes)
         const std::vector<Step> steps = Steps(doc);
         EXPECT_EQ(c.steps, StepsText(steps));
 
-        // What the library tried is the listed paths up to the first found
-        // one, and that one is what it loaded; with nothing found, all of
-        // them.
+        // What the library tried is the listed culture paths up to the first
+        // found one, and that one is what it loaded; with nothing found, all
+        // of them. The plain and trimmed names it looks for in the
+        // application's and the system folder only, by full path.
         std::vector<std::wstring> listed;
         std::wstring firstFound;
         for (const Step& s : steps) {
+            if (s.rule == L"plain" || s.rule == L"trimmed") {
+                break;
+            }
             listed.push_back(s.path);
             if (s.found) {
                 firstFound = s.path;
@@ -221,6 +225,10 @@ TEST(KelRmResolve, ListedStepsAreTheLoadsTheLibraryMakes)
             }
         }
         std::vector<std::wstring> tried = loads.Paths();
+        while (firstFound.empty() && !tried.empty() && tried.back().find(layout.Path()) != 0) {
+            EXPECT_NE(std::wstring::npos, tried.back().find(L'\\')) << KelNarrow(tried.back());
+            tried.pop_back();
+        }
         tried.erase(tried.begin(), tried.end() - static_cast<std::ptrdiff_t>(std::min(tried.size(), listed.size())));
         EXPECT_EQ(listed, tried);
         EXPECT_EQ(firstFound.empty() ? 1 : 0, run.exitCode);

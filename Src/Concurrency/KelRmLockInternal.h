@@ -1,4 +1,4 @@
-// The locks of the resource manager, with the attributes clang's
+// The locks of the library, with the attributes clang's
 // -Wthread-safety reads to check that guarded data is touched only under its
 // lock (under g++ they expand to nothing).
 #pragma once

@@ -1,0 +1,111 @@
+// The manager's index of its objects by module key. Not locked itself: the
+// manager keeps it under g_RegistryLock (reads shared, changes exclusive).
+//
+// Two open-addressing tables with linear probing, each a power of two in size
+// and at most half full: one under the bucket of each key's text, one under
+// the address of the key's text for the keys alone in their bucket, so that a
+// caller who keeps a copy of the registered key (copies share the text) is
+// answered without its text being read or hashed.
+#pragma once
+
+#include "KelRmResourceObjectInternal.h"
+#include "KelRmServedDllInternal.h"
+
+#include <vector>
+
+class KelRmKeyIndex
+{
+public:
+    enum : int
+    {
+        SlotUnknown = 0,   // not loaded yet, or not published: ask the object
+        SlotReady = 1,     // loaded; hInst is its handle (null: no DLL found)
+        SlotDiscarded = 2  // its load failed, its creator takes it out
+    };
+    // One entry: an object with a key, under the bucket of its key. The key
+    // text is the object's own (it never changes), kept here so that a copy
+    // of it is recognised without reading the object; so is its handle, once
+    // its load has been published here.
+    // A cache line each: a lookup reads one line per slot, and no heap
+    // neighbour written by another thread shares it.
+    struct alignas(64) Slot
+    {
+        size_t nHash = 0;
+        KelRmResourceObject* pObject = nullptr;  // null: empty slot
+        const wchar_t* pszKey = nullptr;
+        int nLength = 0;
+        int nState = SlotUnknown;
+        HINSTANCE hInst = nullptr;
+        KelRmServedDll* pServed = nullptr;  // where hInst's strings are served from
+        unsigned long long nSerial = 0;     // registration order: the first wins
+    };
+
+    // The bucket of a key: its characters folded as every locale folds them
+    // (A-Z to a-z), every character some locale might fold otherwise (all
+    // beyond ASCII, and I, K, which some fold to or from letters beyond it)
+    // alike, up to the first NUL as the comparison stops there. Keys that
+    // CompareNoCase calls equal under any locale share a bucket.
+    static size_t HashKey(const wchar_t* psz);
+
+    // The slot of the first object registered under the key of nLength
+    // characters at pszKey, or null. bCStringText: the text is a CString's,
+    // which may share the registered key's text (a new text never does, and
+    // is not looked up by address).
+    const Slot* Find(const wchar_t* pszKey, int nLength, bool bCaseSensitive, bool bCStringText = true) const;
+    // The ready slot under the address of pszKey, or null; inline, as every
+    // string load by a kept key asks it first.
+    const Slot* FindByPointer(const wchar_t* pszKey, int nLength) const
+    {
+        const size_t nMask = m_byPointer.nMask;
+        if (nMask == 0) {
+            return nullptr;
+        }
+        const Slot* pSlots = m_byPointer.slots.data();
+        for (size_t i = HashPointer(pszKey) & nMask; pSlots[i].pObject != nullptr; i = (i + 1) & nMask) {
+            if (pSlots[i].pszKey == pszKey && pSlots[i].nLength == nLength) {
+                return &pSlots[i];
+            }
+        }
+        return nullptr;
+    }
+
+    // Indexes an object with a non-empty key under nHash (its HashKey), after
+    // every object indexed before it.
+    void Add(KelRmResourceObject* pObject, size_t nHash);
+    // Copies the object's finished load into its slot: ready with its handle,
+    // or discarded when the load failed.
+    void Publish(KelRmResourceObject* pObject, size_t nHash, bool bDiscarded);
+    // Takes the object out of both tables.
+    void Remove(KelRmResourceObject* pObject, size_t nHash);
+
+private:
+    struct SlotTable
+    {
+        std::vector<Slot> slots;
+        size_t nUsed = 0;
+        // slots.size() - 1, kept: a lookup need not divide by the slot size
+        // to find it. 0 while there are no slots (a table has 64 or more).
+        size_t nMask = 0;
+
+        void Insert(const Slot& slot);
+        // The slot of pObject under nHash, or null.
+        Slot* Find(const KelRmResourceObject* pObject, size_t nHash);
+        // Takes pObject's slot out, moving later slots of its run back into
+        // the gap, so that every run stays unbroken.
+        void Erase(const KelRmResourceObject* pObject, size_t nHash);
+    };
+
+    static size_t HashPointer(const wchar_t* psz)
+    {
+        const unsigned long long nHash =
+            static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(psz)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(nHash >> 20);
+    }
+    // Indexes a ready slot by address too, when its key is alone in its
+    // bucket.
+    void AddByPointer(const Slot& slot);
+
+    SlotTable m_byText;
+    SlotTable m_byPointer;
+    unsigned long long m_nSerial = 0;
+};

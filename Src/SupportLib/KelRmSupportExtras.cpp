@@ -1,0 +1,54 @@
+#include "KelRmSupportExtrasInternal.h"
+
+#include "KelRmCheckInternal.h"
+#include "KelRmGlobalsInternal.h"
+
+namespace {
+
+template <class Fn>
+Fn FindExtra(const char* pszName)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(KelRmFindSupportExtra(pszName)));
+}
+
+}  // namespace
+
+FARPROC KelRmFindSupportExtra(const char* pszName)
+{
+    // Looked up on every use rather than kept: the library keeps no state
+    // about the support DLL, and the users are rare (a box, a switch).
+    const HMODULE hSupport = GetModuleHandleW(L"KelSystemTools.dll");
+    return hSupport != nullptr ? GetProcAddress(hSupport, pszName) : nullptr;
+}
+
+void KelRmShowErrorBox(const wchar_t* pszText)
+{
+    if (KelRmBoxDeliveryScope::Active()) {
+        return;
+    }
+    const UINT uStyle = MB_OK | MB_ICONEXCLAMATION;
+    const auto pfnDeliver = FindExtra<decltype(&KelDeliverMessageBox)>("KelDeliverMessageBox");
+    if (pfnDeliver != nullptr) {
+        BOOL bDelivered = FALSE;
+        {
+            KelRmBoxDeliveryScope delivering;
+            bDelivered = pfnDeliver(pszText, g_ErrorCaption, uStyle);
+        }
+        if (bDelivered) {
+            return;
+        }
+    }
+    MessageBoxW(nullptr, pszText, g_ErrorCaption, uStyle);
+}
+
+BOOL KelRmAddUiCultureReloader(KelUiCultureListener pfn, void* pContext)
+{
+    const auto pfnAdd = FindExtra<decltype(&KelAddUiCultureReloader)>("KelAddUiCultureReloader");
+    return pfnAdd != nullptr ? pfnAdd(pfn, pContext) : FALSE;
+}
+
+BOOL KelRmRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext)
+{
+    const auto pfnRemove = FindExtra<decltype(&KelRemoveUiCultureReloader)>("KelRemoveUiCultureReloader");
+    return pfnRemove != nullptr ? pfnRemove(pfn, pContext) : FALSE;
+}

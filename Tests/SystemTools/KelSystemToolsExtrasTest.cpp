@@ -1,0 +1,87 @@
+// The support library's box handler and its switch of the UI culture, on
+// their own (what KelResMgr makes of them is tested with the manager).
+#include <KelSystemToolsExtras.h>
+#include <KelTestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+BOOL Decline(void*, const wchar_t*, const wchar_t*, UINT)
+{
+    return FALSE;
+}
+
+BOOL Take(void* pContext, const wchar_t* pszText, const wchar_t* pszCaption, UINT uStyle)
+{
+    *static_cast<std::wstring*>(pContext) = std::wstring(pszCaption) + L"|" + pszText + L"|" + std::to_wstring(uStyle);
+    return TRUE;
+}
+
+TEST(KelMessageBoxHandler, InstallsReturnsThePreviousAndDelivers)
+{
+    std::wstring taken;
+    EXPECT_EQ(nullptr, KelSetMessageBoxHandler(&Take, &taken));
+    EXPECT_TRUE(KelDeliverMessageBox(L"text", L"caption", MB_OK));
+    EXPECT_EQ(L"caption|text|0", taken);
+    EXPECT_EQ(IDOK, KelMessageBox(nullptr, nullptr, nullptr, MB_ICONEXCLAMATION));
+    EXPECT_EQ(L"||48", taken);
+
+    // A handler that declines leaves the box to the caller on a station
+    // someone sees.
+    EXPECT_EQ(&Take, KelSetMessageBoxHandler(&Decline, nullptr));
+    USEROBJECTFLAGS flags = {};
+    DWORD cb = 0;
+    if (GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof(flags), &cb) &&
+        (flags.dwFlags & WSF_VISIBLE) != 0) {
+        EXPECT_FALSE(KelDeliverMessageBox(L"text", L"caption", MB_OK));
+    }
+    EXPECT_EQ(&Decline, KelSetMessageBoxHandler(nullptr, nullptr));
+    EXPECT_EQ(nullptr, KelSetMessageBoxHandler(nullptr, nullptr));
+}
+
+struct Calls
+{
+    std::vector<std::wstring> names;
+};
+
+void Reloader(void* pContext, const wchar_t* pszCulture)
+{
+    static_cast<Calls*>(pContext)->names.push_back(std::wstring(L"reload ") + pszCulture);
+}
+
+void Listener(void* pContext, const wchar_t* pszCulture)
+{
+    // The override is in force when a listener hears of it.
+    static_cast<Calls*>(pContext)->names.push_back(std::wstring(L"listen ") + pszCulture + L" " +
+                                                   KelGetUiCultureOverride());
+}
+
+TEST(KelSwitchUiCulture, ReloadersFirstThenListenersInTheirOrder)
+{
+    Calls calls;
+    ASSERT_TRUE(KelAddUiCultureListener(&Listener, &calls));
+    ASSERT_TRUE(KelAddUiCultureReloader(&Reloader, &calls));
+    EXPECT_FALSE(KelAddUiCultureListener(nullptr, &calls));
+
+    EXPECT_TRUE(KelSwitchUiCulture(L"fr-fr"));
+    EXPECT_EQ((std::vector<std::wstring>{L"reload fr-fr", L"listen fr-fr fr-fr"}), calls.names);
+
+    // No culture: no change, nobody called.
+    EXPECT_FALSE(KelSwitchUiCulture(L"a\\b"));
+    EXPECT_FALSE(KelSwitchUiCulture(nullptr));
+    EXPECT_EQ(std::wstring(L"fr-fr"), KelGetUiCultureOverride());
+    EXPECT_EQ(2u, calls.names.size());
+
+    EXPECT_TRUE(KelRemoveUiCultureListener(&Listener, &calls));
+    EXPECT_FALSE(KelRemoveUiCultureListener(&Listener, &calls));
+    EXPECT_TRUE(KelRemoveUiCultureReloader(&Reloader, &calls));
+    EXPECT_TRUE(KelSwitchUiCulture(L"de-DE"));
+    EXPECT_EQ(2u, calls.names.size());
+    KelClearUiCulture();
+}
+
+}  // namespace
