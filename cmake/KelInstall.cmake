@@ -1,19 +1,60 @@
 # cmake --install: the three DLLs with the culture folders of KelResMgrRes.dll
 # and kelrm.exe in bin/, the public headers in include/, the import libraries
-# in lib/, and the package (find_package(KelResMgr CONFIG)) with its helpers
-# in lib/cmake/KelResMgr/.
+# in lib/, the package (find_package(KelResMgr CONFIG)) with its helpers in
+# lib/cmake/KelResMgr/, KelResMgr.pc in lib/pkgconfig/, and in
+# share/KelResMgr/ the toolchain files, the Wine runner and kelrm's launcher.
+# A Debug build installs beside a release one: its binaries and import
+# libraries end in d, and each configuration's targets file names its own.
 include(CMakePackageConfigHelpers)
 
 set(KEL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KelResMgr)
+set(KEL_INSTALL_SHAREDIR ${CMAKE_INSTALL_DATADIR}/KelResMgr)
 
 set(kel_install_targets KelFramework KelSystemTools KelResMgr)
 if(TARGET kelrm)
   list(APPEND kel_install_targets kelrm)
 endif()
+
+# Every binary of the package: a d for Debug, a version resource (a module
+# of its own folder may call kel_package_binary itself).
+set(KEL_VERSIONED_BINARIES
+  "KelFramework|KelResMgr application framework"
+  "KelSystemTools|KelResMgr support library"
+  "KelResMgr|KelResMgr resource manager"
+  "kelrm|KelResMgr resource DLL tool"
+  "KelResMgrC|KelResMgr C interface")
+foreach(entry IN LISTS KEL_VERSIONED_BINARIES)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 target)
+  list(GET entry 1 description)
+  if(TARGET ${target})
+    kel_package_binary(${target} DESCRIPTION "${description}")
+  endif()
+endforeach()
+target_include_directories(KelResMgr PUBLIC $<BUILD_INTERFACE:${KEL_GENERATED_INCLUDE_DIR}>)
+
 install(TARGETS ${kel_install_targets} EXPORT KelResMgrTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+# The installed binaries keep only what they run with: their DWARF moves to
+# <file>.debug beside them, which a debugger finds through the gnu-debuglink.
+# Here, after every folder's install rules: the C interface installs its DLL
+# from its own folder.
+find_program(KEL_OBJCOPY NAMES ${KEL_MINGW_PREFIX}-objcopy x86_64-w64-mingw32-objcopy)
+if(NOT KEL_OBJCOPY)
+  set(KEL_OBJCOPY ${CMAKE_OBJCOPY})
+endif()
+foreach(target IN LISTS kel_install_targets ITEMS KelResMgrC)
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  install(CODE "set(KEL_OBJCOPY \"${KEL_OBJCOPY}\")
+set(KEL_OBJDUMP \"${CMAKE_OBJDUMP}\")
+set(KEL_FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/KelSplitDebug.cmake\")")
+endforeach()
 
 # Resource-only DLLs: the file alone, in its culture folder.
 foreach(culture IN LISTS KEL_OWN_RESOURCE_CULTURES)
@@ -35,7 +76,8 @@ set(KEL_PUBLIC_HEADERS_KelResMgr
   Src/include/KelRegistryAccess.h
   Src/include/KelRegistryWriteAccess.h
   Src/include/KelRegistryDeleteAccess.h
-  Src/include/KelPlatform.h)
+  Src/include/KelPlatform.h
+  generated/include/KelResMgrVersion.h)
 set(KEL_PUBLIC_HEADERS_KelSystemTools
   SystemTools/include/KelSupportLib.h
   SystemTools/include/KelSystemToolsExtras.h)
@@ -53,7 +95,14 @@ set(KEL_PUBLIC_HEADERS_KelFramework
   Framework/include/KelFrameworkTextSearch.h)
 # Headers, one flat folder per module (the targets' install include folders).
 foreach(module KelResMgr KelSystemTools KelFramework)
-  list(TRANSFORM KEL_PUBLIC_HEADERS_${module} PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  set(files)
+  foreach(file IN LISTS KEL_PUBLIC_HEADERS_${module})
+    if(file MATCHES "^generated/")
+      list(APPEND files ${CMAKE_BINARY_DIR}/${file})
+    else()
+      list(APPEND files ${CMAKE_SOURCE_DIR}/${file})
+    endif()
+  endforeach()
   install(FILES ${files} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${module})
 endforeach()
 
@@ -61,10 +110,38 @@ install(EXPORT KelResMgrTargets NAMESPACE KelResMgr:: FILE KelResMgrTargets.cmak
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KelResMgrConfig.cmake.in
   ${CMAKE_BINARY_DIR}/KelResMgrConfig.cmake
   INSTALL_DESTINATION ${KEL_INSTALL_CMAKEDIR}
-  PATH_VARS CMAKE_INSTALL_BINDIR)
+  PATH_VARS CMAKE_INSTALL_BINDIR KEL_INSTALL_SHAREDIR)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelResMgrConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/KelResMgrConfig.cmake ${CMAKE_BINARY_DIR}/KelResMgrConfigVersion.cmake
   ${CMAKE_SOURCE_DIR}/cmake/KelResMgrResourceDll.cmake ${CMAKE_SOURCE_DIR}/cmake/KelResMgrHelpers.cmake
-  ${CMAKE_SOURCE_DIR}/cmake/KelResMgrRunTool.cmake
+  ${CMAKE_SOURCE_DIR}/cmake/KelResMgrRunTool.cmake ${CMAKE_SOURCE_DIR}/cmake/KelResMgrDeployRuntime.cmake
   DESTINATION ${KEL_INSTALL_CMAKEDIR})
+
+# What a client needs beside the package on a Linux machine: the toolchain
+# files (the same relative layout as in the repository, so that the runner is
+# found beside them) and, for build steps, a launcher per kelrm build that
+# runs it through the runner.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake ${CMAKE_SOURCE_DIR}/cmake/clang-mingw-w64-x86_64.cmake
+  ${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64-common.cmake DESTINATION ${KEL_INSTALL_SHAREDIR}/cmake)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/wine DESTINATION ${KEL_INSTALL_SHAREDIR}/scripts)
+# Each configuration installs its own: kelrmd and KelResMgrd.pc for Debug.
+set(KEL_DEBUG_OR_RELEASE "$<IF:$<CONFIG:Debug>,d,>")
+if(TARGET kelrm)
+  file(RELATIVE_PATH KEL_LAUNCHER_TO_BIN ${CMAKE_INSTALL_PREFIX}/${KEL_INSTALL_SHAREDIR}/bin
+       ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
+  foreach(name kelrm kelrmd)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/KelRmLauncher.sh.in ${CMAKE_BINARY_DIR}/generated/bin/${name} @ONLY)
+  endforeach()
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/generated/bin/kelrm${KEL_DEBUG_OR_RELEASE}
+    DESTINATION ${KEL_INSTALL_SHAREDIR}/bin)
+endif()
+
+# pkg-config, for builds without CMake. The flags are those the imported
+# targets carry.
+foreach(KEL_PC_POSTFIX "" d)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/KelResMgr.pc.in ${CMAKE_BINARY_DIR}/generated/KelResMgr${KEL_PC_POSTFIX}.pc
+    @ONLY)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/generated/KelResMgr${KEL_DEBUG_OR_RELEASE}.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,7 +1,8 @@
-# cmake -DKEL_EMULATOR=<a|b> -DKEL_TOOL=<exe> -DKEL_ARGS=<a|b|...> -P KelResMgrRunTool.cmake
+# cmake [-DKEL_EMULATOR=<a|b>] -DKEL_TOOL=<exe> -DKEL_ARGS=<a|b|...> -P KelResMgrRunTool.cmake
 #
-# Runs a tool of the package (through the emulator when one is given) as a
-# build step and fails the step when the tool exits non-zero, with its output.
+# Runs a tool of the package (through the emulator when one is given; the
+# package's kelrm launcher brings Wine itself) as a build step and fails the
+# step when the tool exits non-zero, with its output.
 # The output goes through files, not pipes: a Wine that starts its server
 # here would hand the server our pipes, and the build would wait on them.
 string(REPLACE "|" ";" emulator "${KEL_EMULATOR}")

@@ -3,6 +3,11 @@
 #include "KelRmCheckInternal.h"
 #include "KelRmGlobalsInternal.h"
 
+// The support DLL's file name in this build (a Debug build's ends in d).
+#ifndef KEL_SYSTEMTOOLS_DLL_NAME
+#define KEL_SYSTEMTOOLS_DLL_NAME L"KelSystemTools.dll"
+#endif
+
 namespace {
 
 template <class Fn>
@@ -17,7 +22,7 @@ FARPROC KelRmFindSupportExtra(const char* pszName)
 {
     // Looked up on every use rather than kept: the library keeps no state
     // about the support DLL, and the users are rare (a box, a switch).
-    const HMODULE hSupport = GetModuleHandleW(L"KelSystemTools.dll");
+    const HMODULE hSupport = GetModuleHandleW(KEL_SYSTEMTOOLS_DLL_NAME);
     return hSupport != nullptr ? GetProcAddress(hSupport, pszName) : nullptr;
 }
 

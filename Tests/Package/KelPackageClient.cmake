@@ -1,17 +1,27 @@
-# cmake -DKEL_PREFIX=<package> -DKEL_TOOLCHAIN=<file> -DKEL_GENERATOR=<g> -DKEL_MAKE_PROGRAM=<p>
-#       -DKEL_BUILD_TYPE=<t> -DKEL_EMULATOR=<wine> -DKEL_CLIENT_BUILD=<dir>
+# cmake -DKEL_PREFIX=<package> -DKEL_TOOLCHAIN_NAME=<file name> -DKEL_GENERATOR=<g> -DKEL_MAKE_PROGRAM=<p>
+#       -DKEL_BUILD_TYPE=<t> -DKEL_CLIENT_BUILD=<dir>
 #       (-DKEL_CLIENT_SOURCE=<dir> | -DKEL_README=<README.md>) [-DKEL_CLIENT_ARGS=<a;b>]
-#       [-DKEL_RUN=<exe> [-DKEL_EXPECT=<text>]] [-DKEL_EXPECT_BUILD_FAILURE=<regex>]
-#       [-DKEL_INSTALL_RUN=<exe below the client's install prefix>]
+#       [-DKEL_RUN=<exe> [-DKEL_EXPECT=<text> | -DKEL_EXPECT_FILE=<file>]]
+#       [-DKEL_EXPECT_BUILD_FAILURE=<regex> [-DKEL_UNEXPECTED_OUTPUT=<regex>]]
+#       [-DKEL_BUILD_TARGETS=<t;...>] [-DKEL_INSTALL_RUN=<exe below the client's install prefix>]
+#       [-DKEL_EXPECT_FILES=<path;... below the client's install prefix>]
 #       -P KelPackageClient.cmake
 #
 # Configures and builds a client of the installed package in a fresh folder,
-# then runs KEL_RUN from its build folder and compares what it prints with
-# KEL_EXPECT (for the README's client: the output block of the README).
-# With KEL_EXPECT_BUILD_FAILURE the build must fail with output matching it.
-# With KEL_INSTALL_RUN the client is installed (cmake --install) and that exe
-# is run from the installation instead.
+# with the toolchain file the package installed (share/KelResMgr/cmake), then
+# runs KEL_RUN from its build folder through the package's Wine runner and
+# compares what it prints with KEL_EXPECT (for the README's client: the output
+# block of the README). With KEL_EXPECT_BUILD_FAILURE the build must fail with
+# output matching it (and not matching KEL_UNEXPECTED_OUTPUT). KEL_BUILD_TARGETS
+# are built after the default build. With KEL_INSTALL_RUN the client is
+# installed (cmake --install), KEL_EXPECT_FILES must be there, and that exe is
+# run from the installation instead.
 # Output goes through files: Wine's server must not inherit a pipe of ours.
+set(KEL_TOOLCHAIN "${KEL_PREFIX}/share/KelResMgr/cmake/${KEL_TOOLCHAIN_NAME}")
+set(KEL_EMULATOR "${KEL_PREFIX}/share/KelResMgr/scripts/wine")
+if(KEL_EXPECT_FILE)
+  file(READ "${KEL_EXPECT_FILE}" KEL_EXPECT)
+endif()
 file(REMOVE_RECURSE "${KEL_CLIENT_BUILD}")
 file(MAKE_DIRECTORY "${KEL_CLIENT_BUILD}")
 
@@ -61,11 +71,20 @@ if(KEL_EXPECT_BUILD_FAILURE)
   if(NOT output MATCHES "${KEL_EXPECT_BUILD_FAILURE}")
     message(FATAL_ERROR "the build failed without '${KEL_EXPECT_BUILD_FAILURE}':\n${output}")
   endif()
+  if(KEL_UNEXPECTED_OUTPUT AND output MATCHES "${KEL_UNEXPECTED_OUTPUT}")
+    message(FATAL_ERROR "the build's output has '${KEL_UNEXPECTED_OUTPUT}':\n${output}")
+  endif()
   return()
 endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "build failed:\n${output}")
 endif()
+foreach(target IN LISTS KEL_BUILD_TARGETS)
+  run(build-${target} ${CMAKE_COMMAND} --build "${KEL_CLIENT_BUILD}/build" --target ${target})
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "building ${target} failed:\n${output}")
+  endif()
+endforeach()
 
 if(KEL_INSTALL_RUN)
   run(install ${CMAKE_COMMAND} --install "${KEL_CLIENT_BUILD}/build" --prefix "${KEL_CLIENT_BUILD}/installed client")
@@ -73,6 +92,11 @@ if(KEL_INSTALL_RUN)
     message(FATAL_ERROR "install failed:\n${output}")
   endif()
   set(exe "${KEL_CLIENT_BUILD}/installed client/${KEL_INSTALL_RUN}")
+  foreach(file IN LISTS KEL_EXPECT_FILES)
+    if(NOT EXISTS "${KEL_CLIENT_BUILD}/installed client/${file}")
+      message(FATAL_ERROR "the installation lacks ${file}:\n${output}")
+    endif()
+  endforeach()
 elseif(KEL_RUN)
   # Where the client's CMakeLists.txt puts it: the build folder or its bin/.
   set(exe "${KEL_CLIENT_BUILD}/build/${KEL_RUN}")

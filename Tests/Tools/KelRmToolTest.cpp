@@ -135,6 +135,72 @@ TEST(KelRmTool, CoverageOfACompleteSetExitsZero)
     EXPECT_EQ(doc[L"cultures"].items.at(0)[L"culture"].text, L"en-US");
 }
 
+// The gate's ways through: cultures allowed to be incomplete, and texts left
+// as the reference's (de-DE's 1017 is; fr-FR and it-IT of gaps have faults).
+TEST(KelRmTool, CoverageGateOptionsDecideWhatFails)
+{
+    struct Case
+    {
+        const wchar_t* fixture;
+        std::vector<std::wstring> options;
+        DWORD exitCode;
+        std::vector<std::wstring> lines;  // each must be in the output
+        const wchar_t* absent;            // must not be, or nullptr
+    };
+    const Case cases[] = {
+        {L"complete", {}, 0, {L"\ncoverage: 1 culture checked, all complete\n"}, L"untranslated"},
+        {L"complete", {L"--untranslated", L"warn"}, 0, {L"\nde-DE    untranslated 1017 (warning)\n"}, L"1000"},
+        {L"complete",
+         {L"--untranslated", L"error"},
+         1,
+         {L"\nde-DE    untranslated 1017\n", L"\ncoverage: 1 culture checked, 1 with problems\n"},
+         L"(warning)"},
+        {L"complete",
+         {L"--untranslated", L"error", L"--untranslated-ok", L"5,1017"},
+         0,
+         {L"\ncoverage: 1 culture checked, all complete\n"},
+         L"untranslated"},
+        {L"gaps",
+         {L"--allow-incomplete", L"fr-FR,IT-it"},
+         0,
+         {L"\nfr-FR    missing  1003\n",
+          L"\ncoverage: 3 cultures checked, none failing; incomplete as allowed: fr-FR, it-IT\n"},
+         nullptr},
+        {L"gaps",
+         {L"--allow-incomplete", L"fr-FR"},
+         1,
+         {L"\ncoverage: 3 cultures checked, 1 with problems; incomplete as allowed: fr-FR\n"},
+         nullptr},
+        {L"complete", {L"--untranslated", L"maybe"}, 2, {}, nullptr},
+        {L"complete", {L"--untranslated", L"warn", L"--untranslated-ok", L"x1"}, 2, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> args = {L"coverage", L"--folder", Fixture(c.fixture), L"--base", L"ToolDemo"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        std::wstring trace = c.fixture;
+        for (const std::wstring& option : c.options)
+            trace += L" " + option;
+        SCOPED_TRACE(Narrow(trace));
+        ToolRun run = RunKelrm(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Narrow(run.out) << Narrow(run.err);
+        for (const std::wstring& line : c.lines)
+            EXPECT_TRUE(Contains(run.out, line)) << Narrow(line) << "\nin:\n" << Narrow(run.out);
+        if (c.absent != nullptr) {
+            EXPECT_FALSE(Contains(run.out, c.absent)) << Narrow(run.out);
+        }
+    }
+
+    // JSON: the untranslated ids, and which culture was allowed.
+    ToolRun json = RunKelrm({L"coverage", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo", L"--untranslated",
+                             L"error", L"--allow-incomplete", L"de-DE", L"--json"});
+    EXPECT_EQ(json.exitCode, 0u) << Narrow(json.out);
+    KelRmJson doc = KelRmJson::Parse(json.out);
+    EXPECT_TRUE(doc[L"ok"].boolean);
+    const KelRmJson& de = doc[L"cultures"].items.at(0);
+    EXPECT_EQ(de[L"untranslated"].Ids(), std::vector<unsigned>({1017}));
+    EXPECT_TRUE(de[L"allowed"].boolean);
+}
+
 // Progress is for a console; on a pipe only --progress asks for it.
 TEST(KelRmTool, CoverageReportsProgressOnStderrOnlyWhenAsked)
 {

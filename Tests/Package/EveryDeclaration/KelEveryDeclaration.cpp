@@ -5,6 +5,7 @@
 // a new public declaration belongs here too.
 #include <KelFramework.h>
 #include <KelResMgr.h>
+#include <KelResMgrVersion.h>
 
 #include <cstdio>
 #include <new>
@@ -463,6 +464,8 @@ void ReferenceEveryDeclaration()
     Keep(static_cast<FARPROC (*)(HMODULE, const wchar_t*)>(&KelGetProcAddress));
     Keep(static_cast<HRESULT (*)(const CString&, VARIANT*)>(&KelStringToVariant));
     Keep(static_cast<HRESULT (*)(const wchar_t*, VARIANT*)>(&KelStringToVariant));
+    // KelResMgr/KelResMgrVersion.h
+    Keep(static_cast<BOOL (*)(unsigned*, unsigned*, unsigned*)>(&KelResMgrGetVersion));
     // KelFramework/KelFrameworkMap.h
     Construct<CMapPtrToPtr>(Any<INT_PTR>());
     Destroy<CMapPtrToPtr>();

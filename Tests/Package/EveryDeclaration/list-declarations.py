@@ -27,7 +27,7 @@ def dump(prefix):
     gcc = sorted(glob.glob("/usr/lib/gcc/x86_64-w64-mingw32/*-posix"))[-1]
     inc = os.path.join(prefix, "include")
     with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False) as f:
-        f.write("#include <KelResMgr.h>\n")
+        f.write("#include <KelResMgr.h>\n#include <KelResMgrVersion.h>\n")
         for h in sorted(glob.glob(os.path.join(inc, "KelFramework", "*.h"))):
             f.write("#include <%s>\n" % os.path.basename(h))
     cmd = ["clang++", "--target=x86_64-w64-windows-gnu", "-std=c++17", "-fsyntax-only",

@@ -37,13 +37,55 @@ struct CultureReport
     std::vector<UINT> empty;
     std::vector<LANGID> languages;                // table languages that are not the culture's
     std::vector<KelRmResourceFinding> resources;  // dialogs and menus: structure and hotkeys
+    std::vector<UINT> untranslated;               // texts as the reference's, with --untranslated
+    bool allowed = false;                         // named by --allow-incomplete: reported, never failing
 
     bool Ok() const
     {
         return error.empty() && missing.empty() && extra.empty() && inserts.empty() && empty.empty() &&
                languages.empty() && resources.empty();
     }
+    bool Fails(bool untranslatedFails) const
+    {
+        return !allowed && (!Ok() || (untranslatedFails && !untranslated.empty()));
+    }
 };
+
+// What the gate was asked: cultures that may be incomplete, and whether texts
+// left as the reference's are listed or fail, with the ids that may stay so.
+struct GateOptions
+{
+    std::vector<std::wstring> allowIncomplete;
+    bool checkUntranslated = false;
+    bool untranslatedFails = false;
+    std::vector<UINT> untranslatedOk;
+};
+
+// A text with no letter at all ("%1", "...", "42") reads the same in every
+// language: it cannot be left untranslated.
+bool HasLetter(const std::wstring& text)
+{
+    for (wchar_t ch : text) {
+        if (IsCharAlphaW(ch))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::wstring> SplitList(const std::wstring& list)
+{
+    std::vector<std::wstring> items;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(L',', start);
+        if (end == std::wstring::npos)
+            end = list.size();
+        if (end > start)
+            items.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
 
 bool IsBlank(const std::wstring& text)
 {
@@ -62,7 +104,7 @@ struct ReferenceResources
 };
 
 CultureReport Compare(const std::wstring& culture, const std::wstring& file, const KelRmStringMap& reference,
-                      const ReferenceResources& resources)
+                      const ReferenceResources& resources, const GateOptions& gate)
 {
     CultureReport report;
     report.culture = culture;
@@ -101,6 +143,10 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
         } else if (!KelRmSamePlaceholders(ref.second, it->second)) {
             report.inserts.push_back(InsertMismatch{ref.first, KelRmDescribePlaceholders(ref.second),
                                                     KelRmDescribePlaceholders(it->second)});
+        } else if (gate.checkUntranslated && it->second == ref.second && HasLetter(ref.second) &&
+                   std::find(gate.untranslatedOk.begin(), gate.untranslatedOk.end(), ref.first) ==
+                       gate.untranslatedOk.end()) {
+            report.untranslated.push_back(ref.first);
         }
     }
     for (const auto& entry : strings) {
@@ -128,7 +174,8 @@ std::wstring JsonIds(const std::vector<UINT>& ids)
 
 void WriteJson(const std::wstring& folder, const std::wstring& base, const std::wstring& referenceCulture,
                const std::wstring& referenceFile, size_t referenceCount, const std::vector<CultureReport>& reports,
-               const std::vector<std::wstring>& skipped, const KelRmLayoutSummary* layout, bool ok)
+               const std::vector<std::wstring>& skipped, bool ok, const GateOptions& gate,
+               const KelRmLayoutSummary* layout)
 {
     KelRmStream& out = KelRmOut();
     out << L"{\n  \"folder\": " << KelRmJsonString(folder) << L",\n  \"base\": " << KelRmJsonString(base)
@@ -157,7 +204,11 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
                     << L", \"where\": " << KelRmJsonString(r.resources[i].where) << L", \"what\": "
                     << KelRmJsonString(r.resources[i].what) << L"}";
             out << L"]";
+            if (gate.checkUntranslated)
+                out << L", \"untranslated\": " << JsonIds(r.untranslated);
         }
+        if (r.allowed)
+            out << L", \"allowed\": true";
         out << L", \"ok\": " << (r.Ok() ? L"true" : L"false") << L"}";
         separator = L",\n";
     }
@@ -171,8 +222,6 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
     out << L",\n  \"ok\": " << (ok ? L"true" : L"false") << L"\n}\n";
 }
 
-// The findings of one culture, one line each, as the table lists them after
-// the culture's name.
 // The reference's strings (which coverage requires unless told otherwise)
 // and its resources with texts.
 void ReadReference(const std::wstring& referenceFile, KelRmStringMap& reference, ReferenceResources& resources,
@@ -189,7 +238,9 @@ void ReadReference(const std::wstring& referenceFile, KelRmStringMap& reference,
     }
 }
 
-std::vector<std::wstring> DetailLines(const CultureReport& r)
+// The findings of one culture, one line each, as the table lists them after
+// the culture's name.
+std::vector<std::wstring> DetailLines(const CultureReport& r, const GateOptions& gate)
 {
     std::vector<std::wstring> lines;
     if (!r.error.empty())
@@ -207,12 +258,14 @@ std::vector<std::wstring> DetailLines(const CultureReport& r)
         lines.push_back(L"language " + KelRmLanguageName(language) + L" (string tables not in " + r.culture + L")");
     for (const KelRmResourceFinding& f : r.resources)
         lines.push_back(Pad(f.check, 10, false) + f.where + L": " + f.what);
+    for (UINT id : r.untranslated)
+        lines.push_back(L"untranslated " + KelRmNumber(id) + (gate.untranslatedFails ? L"" : L" (warning)"));
     return lines;
 }
 
 void WriteTable(const std::wstring& referenceCulture, const std::wstring& referenceFile, size_t referenceCount,
                 const std::vector<CultureReport>& reports, const std::vector<std::wstring>& skipped,
-                const KelRmLayoutSummary* layout)
+                const GateOptions& gate, const KelRmLayoutSummary* layout)
 {
     KelRmStream& out = KelRmOut();
     out << L"reference " << referenceCulture << L": " << referenceCount << L" strings in " << referenceFile << L"\n\n";
@@ -236,13 +289,13 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
 
     bool details = false;
     for (const CultureReport& r : reports) {
-        if (r.Ok())
+        if (r.Ok() && r.untranslated.empty())
             continue;
         if (!details)
             out << L"\n";
         details = true;
         std::wstring head = Pad(r.culture, width, false);
-        for (const std::wstring& line : DetailLines(r))
+        for (const std::wstring& line : DetailLines(r, gate))
             out << head << line << L"\n";
     }
     for (const std::wstring& name : skipped)
@@ -254,13 +307,22 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
     }
 
     size_t bad = 0;
-    for (const CultureReport& r : reports)
-        bad += r.Ok() ? 0 : 1;
+    std::wstring allowed;
+    for (const CultureReport& r : reports) {
+        bad += r.Fails(gate.untranslatedFails) ? 1 : 0;
+        if (r.allowed && !r.Ok())
+            allowed += (allowed.empty() ? L"" : L", ") + r.culture;
+    }
     out << L"\ncoverage: " << reports.size() << L" culture" << (reports.size() == 1 ? L"" : L"s") << L" checked, ";
-    if (bad == 0)
-        out << L"all complete\n";
+    if (bad == 0 && allowed.empty())
+        out << L"all complete";
+    else if (bad == 0)
+        out << L"none failing";
     else
-        out << bad << L" with problems\n";
+        out << bad << L" with problems";
+    if (!allowed.empty())
+        out << L"; incomplete as allowed: " << allowed;
+    out << L"\n";
     if (layout) {
         out << L"layout: ";
         if (layout->overflows == 0 && layout->errors == 0)
@@ -286,9 +348,11 @@ const KelRmCommandSpec kKelRmCoverageSpec = {
         {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
         {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
         {L"reference", L"C", L"the reference culture (default en-US)", KelRmOption::Use::Optional, 1},
+        {L"allow-incomplete", L"C[,C...]", L"cultures reported, not failing", KelRmOption::Use::Optional, 1},
+        {L"untranslated", L"warn|error", L"texts left as the reference's: list or fail", KelRmOption::Use::Optional, 1},
+        {L"untranslated-ok", L"ID[,ID...]", L"ids that may keep the reference's text", KelRmOption::Use::Optional, 1},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
-        {L"layout", nullptr, L"also the dialog texts that do not fit (as 'kelrm layout')", KelRmOption::Use::Optional,
-         1},
+        {L"layout", nullptr, L"also the dialog texts that do not fit", KelRmOption::Use::Optional, 1},
     },
     L"Compares the string tables of F\\<culture>\\<B>Res.dll for every culture folder\n"
     L"under F that holds one with those of the reference culture (default en-US):\n"
@@ -303,10 +367,14 @@ const KelRmCommandSpec kKelRmCoverageSpec = {
     L"            and hotkeys: a '&' lost or doubled, two texts of one dialog or menu\n"
     L"            level with one hotkey, a changed accelerator part (\\tCtrl+O)\n"
     L"  error     a culture DLL that cannot be read (or a folder in its place)\n"
+    L"  untranslated  with --untranslated: texts identical to the reference's (a\n"
+    L"            text without letters, such as \"%1\", cannot be translated and is\n"
+    L"            not listed), except the ids of --untranslated-ok\n"
     L"A folder whose name is not a culture is listed as skipped. With --layout, the\n"
     L"findings of 'kelrm layout' follow (the reference's dialogs too).\n",
-    L"Exit code 1 when any culture has a problem, 0 when every one is complete,\n"
-    L"2 when the folder or the reference DLL cannot be read.\n"};
+    L"Exit code 1 when any culture has a problem (other than those of\n"
+    L"--allow-incomplete; untranslated texts only with --untranslated error),\n"
+    L"0 when none has, 2 when the folder or the reference DLL cannot be read.\n"};
 
 int KelRmCoverageCommand(const KelRmArgs& args)
 {
@@ -320,6 +388,22 @@ int KelRmCoverageCommand(const KelRmArgs& args)
     std::wstring base = cmd.Required(L"base");
     std::wstring referenceCulture = cmd.Value(L"reference", L"en-US");
     std::wstring fileName = base + L"Res.dll";
+    GateOptions gate;
+    gate.allowIncomplete = SplitList(cmd.Value(L"allow-incomplete"));
+    const std::wstring untranslated = cmd.Value(L"untranslated");
+    if (!untranslated.empty()) {
+        if (untranslated != L"warn" && untranslated != L"error")
+            throw KelRmToolError{L"", L"option --untranslated takes warn or error, not " + untranslated};
+        gate.checkUntranslated = true;
+        gate.untranslatedFails = untranslated == L"error";
+    }
+    for (const std::wstring& item : SplitList(cmd.Value(L"untranslated-ok"))) {
+        wchar_t* end = nullptr;
+        const unsigned long id = std::wcstoul(item.c_str(), &end, 0);
+        if (end == item.c_str() || *end != 0 || id > 0xFFFF)
+            throw KelRmToolError{L"", L"option --untranslated-ok takes string ids (0 to 65535), not " + item};
+        gate.untranslatedOk.push_back(static_cast<UINT>(id));
+    }
 
     std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, fileName);
     KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, fileName, referenceCulture);
@@ -350,22 +434,27 @@ int KelRmCoverageCommand(const KelRmArgs& args)
             r.error = L"is a folder, not a DLL";
             reports.push_back(r);
         } else {
-            reports.push_back(Compare(f.name, f.file, reference, resources));
+            reports.push_back(Compare(f.name, f.file, reference, resources, gate));
         }
-        ok = ok && reports.back().Ok();
+        for (const std::wstring& name : gate.allowIncomplete) {
+            if (KelRmEqualNoCase(name, f.name))
+                reports.back().allowed = true;
+        }
+        ok = ok && !reports.back().Fails(gate.untranslatedFails);
     }
 
     KelRmLayoutSummary layout;
-    bool withLayout = cmd.Flag(L"layout");
+    const bool withLayout = cmd.Flag(L"layout");
     if (withLayout) {
         layout = KelRmLayoutOfFolder(folder, base, referenceCulture);
         ok = ok && layout.overflows == 0 && layout.errors == 0;
     }
     if (cmd.Flag(L"json"))
-        WriteJson(folder, base, referenceCulture, referenceFile, reference.size(), reports, skipped,
-                  withLayout ? &layout : nullptr, ok);
+        WriteJson(folder, base, referenceCulture, referenceFile, reference.size(), reports, skipped, ok, gate,
+                  withLayout ? &layout : nullptr);
     else
-        WriteTable(referenceCulture, referenceFile, reference.size(), reports, skipped, withLayout ? &layout : nullptr);
+        WriteTable(referenceCulture, referenceFile, reference.size(), reports, skipped, gate,
+                   withLayout ? &layout : nullptr);
     return ok ? 0 : 1;
 }
 
@@ -376,5 +465,5 @@ std::vector<std::wstring> KelRmCoverageLinesOf(const std::wstring& referenceFile
     KelRmStringMap reference;
     ReferenceResources resources;
     ReadReference(referenceFile, reference, resources, false);
-    return DetailLines(Compare(culture, file, reference, resources));
+    return DetailLines(Compare(culture, file, reference, resources, GateOptions()), GateOptions());
 }

@@ -1,0 +1,51 @@
+// Prints string 1 in each culture the build made (from an .rc, a PO file, an
+// XLIFF file and the pseudo-locale), the plugin's title in German, the vendor
+// DLL's answer, and whether the loaded KelResMgr.dll is the version of the
+// headers.
+#include <KelResMgr.h>
+#include <KelResMgrVersion.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+extern "C" __declspec(dllimport) int FooAnswer();
+extern "C" __declspec(dllimport) int TeamPluginTitle(wchar_t* pszTitle, int cchTitle);
+
+int main()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const wchar_t* cultures[] = {L"de-DE", L"es-ES", L"fr-FR", L"it-IT", L"qps-ploc", L"qps-plocm"};
+    for (const wchar_t* culture : cultures) {
+        if (!KelSetUiCulture(culture) || !KelRmRegisterResourceDllFromPathW(L"TeamApp", path)) {
+            return 1;
+        }
+        KelRmCString text;
+        const int found = text.LoadStringW(CString(L"TeamApp"), 1, FALSE);
+        const wchar_t* value = found ? text.GetString() : L"(not found)";
+        if (std::wcsncmp(culture, L"qps-", 4) == 0 && found) {
+            // Accented letters: shown by their frame, not printed. The
+            // mirrored one reads right to left: a right-to-left mark and
+            // embedding around the bracketed text.
+            const std::wstring all = text.GetString();
+            const bool mirrored = all.size() > 3 && all.compare(0, 2, L"\u200F\u202B") == 0 && all.back() == L'\u202C';
+            const std::wstring inner = mirrored ? all.substr(2, all.size() - 3) : all;
+            const bool framed = inner.size() > 13 && inner.front() == L'[' && inner.back() == L']';
+            value = !framed ? L"(not pseudo)" : (mirrored ? L"[pseudo, right to left]" : L"[pseudo]");
+        }
+        std::printf("%ls: %ls\n", culture, value);
+        KelRmUnregisterResourceDllW(L"TeamApp");
+    }
+    wchar_t title[64] = {};
+    if (!KelSetUiCulture(L"de-DE") || !TeamPluginTitle(title, 64)) {
+        return 1;
+    }
+    std::printf("plugin: %ls\n", title);
+    std::printf("foo: %d\n", FooAnswer());
+    unsigned major = 0, minor = 0, patch = 0;
+    const bool same = KelResMgrGetVersion(&major, &minor, &patch) && major == KELRESMGR_VERSION_MAJOR &&
+                      minor == KELRESMGR_VERSION_MINOR && patch == KELRESMGR_VERSION_PATCH;
+    std::printf("version: %s\n", same ? "the DLL's is the headers'" : "differs");
+    return 0;
+}
