@@ -246,10 +246,11 @@ TEST(KelRmDecisions, DiffPairsCulturesByNameWithoutRegardToCase)
 
 // --- resolve ----------------------------------------------------------------
 
-TEST(KelRmDecisions, ResolveProbesEveryStepThenTheSystemSearch)
+TEST(KelRmDecisions, ResolveProbesEveryStepThenThePlainNamesInTheSafeFoldersByFullPath)
 {
-    std::vector<KelRmCandidate> candidates = KelRmResolveCandidates(
-        {{L"requested", L"de-AT"}, {L"parent", L"de"}, {L"default", L"de-DE"}}, L"C:\\app\\lang", L"CoreRes.dll");
+    KelRmCandidateList list =
+        KelRmResolveCandidates({{L"requested", L"de-AT"}, {L"parent", L"de"}, {L"default", L"de-DE"}}, L"C:\\app\\lang",
+                               L"CoreRes.dll", L"C:\\app", L"C:\\");
     struct Expected
     {
         const char* step;
@@ -260,18 +261,41 @@ TEST(KelRmDecisions, ResolveProbesEveryStepThenTheSystemSearch)
         {"requested", "de-AT", "C:\\app\\lang\\de-AT\\CoreRes.dll"},
         {"parent", "de", "C:\\app\\lang\\de\\CoreRes.dll"},
         {"default", "de-DE", "C:\\app\\lang\\de-DE\\CoreRes.dll"},
-        {"plain", "", "CoreRes.dll"},
+        // The application's folder, then the system folder; never a bare name
+        // the system's search would look for in the current directory or PATH.
+        {"plain", "", "C:\\app\\CoreRes.dll"},
+        {"plain", "", "C:\\CoreRes.dll"},
         // A trim by the set of characters, as the search does it.
-        {"trimmed", "", "Cor"},
+        {"trimmed", "", "C:\\app\\Cor"},
+        {"trimmed", "", "C:\\Cor"},
     };
-    ASSERT_EQ(candidates.size(), sizeof expected / sizeof expected[0]);
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        SCOPED_TRACE(expected[i].step);
-        EXPECT_EQ(Narrow(candidates[i].step), expected[i].step);
-        EXPECT_EQ(Narrow(candidates[i].culture), expected[i].culture);
-        EXPECT_EQ(Narrow(candidates[i].path), expected[i].path);
-        EXPECT_FALSE(candidates[i].found);
+    EXPECT_TRUE(list.stop.empty());
+    ASSERT_EQ(list.candidates.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < list.candidates.size(); ++i) {
+        SCOPED_TRACE(expected[i].path);
+        EXPECT_EQ(Narrow(list.candidates[i].step), expected[i].step);
+        EXPECT_EQ(Narrow(list.candidates[i].culture), expected[i].culture);
+        EXPECT_EQ(Narrow(list.candidates[i].path), expected[i].path);
+        EXPECT_FALSE(list.candidates[i].found);
     }
+
+    // A folder the manager could not find is skipped.
+    list = KelRmResolveCandidates({}, L"C:\\app\\lang", L"CoreRes.dll", L"", L"C:\\windows\\system32");
+    ASSERT_EQ(2u, list.candidates.size());
+    EXPECT_EQ("C:\\windows\\system32\\CoreRes.dll", Narrow(list.candidates[0].path));
+    EXPECT_EQ("C:\\windows\\system32\\Cor", Narrow(list.candidates[1].path));
+}
+
+TEST(KelRmDecisions, ResolveFolderTooLongForThePathBuffersEndsAfterTheCultureSteps)
+{
+    const std::wstring folder = L"C:\\" + std::wstring(297, L'x');
+    const KelRmCandidateList list =
+        KelRmResolveCandidates({{L"ui", L"de-DE"}, {L"parent", L"de"}}, folder, L"CoreRes.dll", L"C:\\app", L"C:\\");
+    ASSERT_EQ(2u, list.candidates.size());
+    // Joined at full length, never cut down to the bare file name.
+    EXPECT_EQ(folder + L"\\de-DE\\CoreRes.dll", list.candidates[0].path);
+    EXPECT_EQ(folder + L"\\de\\CoreRes.dll", list.candidates[1].path);
+    EXPECT_EQ(L"Module folder does not fit the path buffers.", list.stop);
 }
 
 }  // namespace

@@ -112,6 +112,20 @@ std::vector<Step> Steps(const KelRmJson& doc)
     return steps;
 }
 
+// Where the manager in this process looks for the plain and trimmed names.
+std::wstring ApplicationFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    const std::wstring file(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+    return file.substr(0, file.rfind(L'\\'));
+}
+
+std::wstring SystemFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    return std::wstring(path, GetSystemDirectoryW(path, MAX_PATH));
+}
+
 std::wstring StepsText(const std::vector<Step>& steps)
 {
     std::wstring text;
@@ -151,8 +165,18 @@ TEST(KelRmResolve, UiListGivesTheUiCultureAndThePreferredLanguagesWithTheirParen
                                   L"parent     en        missing  " +
                                   f +
                                   L"\\en\\ToolDemoRes.dll\n"
-                                  L"plain      -         missing  ToolDemoRes.dll\n"
-                                  L"trimmed    -         missing  ToolDemo\n"
+                                  L"plain      -         missing  " +
+                                  ApplicationFolder() +
+                                  L"\\ToolDemoRes.dll\n"
+                                  L"plain      -         missing  " +
+                                  SystemFolder() +
+                                  L"\\ToolDemoRes.dll\n"
+                                  L"trimmed    -         missing  " +
+                                  ApplicationFolder() +
+                                  L"\\ToolDemo\n"
+                                  L"trimmed    -         missing  " +
+                                  SystemFolder() +
+                                  L"\\ToolDemo\n"
                                   L"\n"
                                   L"loaded: " +
                                   f + L"\\de-DE\\ToolDemoRes.dll\n";
@@ -181,21 +205,22 @@ TEST(KelRmResolve, ListedStepsAreTheLoadsTheLibraryMakes)
         {{L"de"},
          {L"--ui", L"it-IT,de-AT,en-US"},
          L"ui:it-IT:missing parent:it:missing preferred:de-AT:missing parent:de:found default:de-DE:missing "
-         L"preferred:en-US:missing parent:en:missing plain::missing trimmed::missing"},
+         L"preferred:en-US:missing parent:en:missing plain::missing plain::missing trimmed::missing trimmed::missing"},
         {{L"zh-Hant"},
          {L"--ui", L"zh-Hant-TW", L"--fallback", L"ja-JP"},
          L"ui:zh-Hant-TW:missing default:zh-TW:missing parent:zh-Hant:found default:zh-HK:missing parent:zh:missing "
-         L"fallback:ja-JP:missing parent:ja:missing plain::missing trimmed::missing"},
+         L"fallback:ja-JP:missing parent:ja:missing plain::missing plain::missing trimmed::missing trimmed::missing"},
         // The requested culture's chain meets the UI culture's.
         {{L"en-US"},
          {L"--culture", L"de-CH", L"--ui", L"de-AT"},
          L"requested:de-CH:missing parent:de:missing default:de-DE:missing ui:de-AT:missing "
-         L"fallback:en-US:found parent:en:missing plain::missing trimmed::missing"},
+         L"fallback:en-US:found parent:en:missing plain::missing plain::missing trimmed::missing trimmed::missing"},
         // Nothing anywhere: every step, then the one box.
         {{},
          {L"--culture", L"pt-PT", L"--ui", L"fr-CA", L"--fallback", L"de-DE"},
          L"requested:pt-PT:missing parent:pt:missing default:pt-BR:missing ui:fr-CA:missing parent:fr:missing "
-         L"default:fr-FR:missing fallback:de-DE:missing parent:de:missing plain::missing trimmed::missing"},
+         L"default:fr-FR:missing fallback:de-DE:missing parent:de:missing plain::missing plain::missing "
+         L"trimmed::missing trimmed::missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(KelNarrow(c.steps));
@@ -208,16 +233,12 @@ TEST(KelRmResolve, ListedStepsAreTheLoadsTheLibraryMakes)
         const std::vector<Step> steps = Steps(doc);
         EXPECT_EQ(c.steps, StepsText(steps));
 
-        // What the library tried is the listed culture paths up to the first
-        // found one, and that one is what it loaded; with nothing found, all
-        // of them. The plain and trimmed names it looks for in the
-        // application's and the system folder only, by full path.
+        // What the library tried is the listed paths up to the first found
+        // one, and that one is what it loaded; with nothing found, all of
+        // them, the plain and trimmed names included.
         std::vector<std::wstring> listed;
         std::wstring firstFound;
         for (const Step& s : steps) {
-            if (s.rule == L"plain" || s.rule == L"trimmed") {
-                break;
-            }
             listed.push_back(s.path);
             if (s.found) {
                 firstFound = s.path;
@@ -225,10 +246,6 @@ TEST(KelRmResolve, ListedStepsAreTheLoadsTheLibraryMakes)
             }
         }
         std::vector<std::wstring> tried = loads.Paths();
-        while (firstFound.empty() && !tried.empty() && tried.back().find(layout.Path()) != 0) {
-            EXPECT_NE(std::wstring::npos, tried.back().find(L'\\')) << KelNarrow(tried.back());
-            tried.pop_back();
-        }
         tried.erase(tried.begin(), tried.end() - static_cast<std::ptrdiff_t>(std::min(tried.size(), listed.size())));
         EXPECT_EQ(listed, tried);
         EXPECT_EQ(firstFound.empty() ? 1 : 0, run.exitCode);
@@ -240,6 +257,53 @@ TEST(KelRmResolve, ListedStepsAreTheLoadsTheLibraryMakes)
             EXPECT_EQ(firstFound, doc[L"loaded"].text);
         }
     }
+}
+
+TEST(KelRmResolve, FolderTooLongForThePathBuffersIsListedAtFullLengthAndEndsWithoutThePlainNames)
+{
+    KelTempModuleFolder root;
+    const std::wstring sub = std::wstring(120, L'a') + L"\\" + std::wstring(120, L'b');
+    ASSERT_FALSE(
+        root.CopyFixture(L"kelrm-fixtures\\complete\\de-DE\\ToolDemoRes.dll", sub + L"\\other", L"ToolDemoRes.dll")
+            .empty());
+    const std::wstring folder = root.Path() + L"\\" + sub;
+    ASSERT_GT(folder.size() + 20, static_cast<size_t>(MAX_PATH));
+    KelLoaderRecorder loads;
+    ResolveRun run =
+        Resolve({L"--folder", folder, L"--base", L"ToolDemo", L"--ui", L"fr-FR", L"--fallback", L"de-DE", L"--json"});
+    EXPECT_EQ(1, run.exitCode) << KelNarrow(run.out);
+    const KelRmJson doc = KelRmJson::Parse(run.out);
+    const std::vector<Step> steps = Steps(doc);
+
+    // Each culture as the long path the library joins, then its extended
+    // form (a missing file has no short form), exactly the loads it makes.
+    std::vector<std::wstring> listed;
+    for (const Step& s : steps)
+        listed.push_back(s.path);
+    const std::wstring file = L"\\ToolDemoRes.dll";
+    EXPECT_EQ((std::vector<std::wstring>{folder + L"\\fr-FR" + file, L"\\\\?\\" + folder + L"\\fr-FR" + file,
+                                         folder + L"\\fr" + file, L"\\\\?\\" + folder + L"\\fr" + file,
+                                         folder + L"\\de-DE" + file, L"\\\\?\\" + folder + L"\\de-DE" + file,
+                                         folder + L"\\de" + file, L"\\\\?\\" + folder + L"\\de" + file}),
+              listed);
+    // (The library's own resource DLL may be loaded first.)
+    std::vector<std::wstring> tried = loads.Paths();
+    tried.erase(tried.begin(), tried.end() - static_cast<std::ptrdiff_t>(std::min(tried.size(), listed.size())));
+    EXPECT_EQ(listed, tried);
+    EXPECT_EQ(L"Module folder does not fit the path buffers.", doc[L"stop"].text);
+    EXPECT_EQ(KelRmJson::Type::Null, doc[L"loaded"].type);
+    bool reported = false;
+    for (const KelRmJson& check : doc[L"checks"].items)
+        reported = reported || check[L"text"].text == L"!\"Module folder does not fit the path buffers.\"";
+    EXPECT_TRUE(reported) << KelNarrow(run.out);
+    ASSERT_EQ(1u, doc[L"messages"].items.size());
+    EXPECT_EQ(L"ToolDemoRes.dll not found.", doc[L"messages"].items[0].text);
+
+    run = Resolve({L"--folder", folder, L"--base", L"ToolDemo", L"--ui", L"fr-FR", L"--fallback", L"de-DE"});
+    EXPECT_NE(std::wstring::npos, run.out.find(L"\\de\\ToolDemoRes.dll\n"
+                                               L"stop       -         -        "
+                                               L"Module folder does not fit the path buffers.\n\nloaded: nothing\n"))
+        << KelNarrow(run.out);
 }
 
 TEST(KelRmResolve, UiListWithAnEmptyOrBadEntryIsAUsageError)

@@ -696,6 +696,42 @@ TEST(KelRmResourceChecks, HotkeysAndAccelerators)
         }
         EXPECT_EQ(Lines(KelRmCheckHotkeys(reference, translation)), c.findings);
     }
+
+    // Two items the reference already gives one hotkey: a translation (or a
+    // pseudo-locale, which accents the letter) that keeps them together under
+    // another letter has not made the clash; one that pairs others has.
+    std::vector<KelRmResourceText> clashing = reference;
+    const std::map<std::wstring, std::wstring> sharedO = {{L"menu 200 item 40001", L"&Open...\tCtrl+O"},
+                                                          {L"menu 200 item 40003", L"&Out\tAlt+F4"}};
+    for (KelRmResourceText& t : clashing) {
+        auto it = sharedO.find(t.context);
+        if (it != sharedO.end())
+            t.text = it->second;
+    }
+    struct Kept
+    {
+        const char* name;
+        std::map<std::wstring, std::wstring> texts;
+        std::vector<std::string> findings;
+    } kept[] = {
+        {"the same clash under another letter",
+         {{L"menu 200 item 40001", L"[&\u00D6\u00FE\u00E9\u00F1...]\tCtrl+O"},
+          {L"menu 200 item 40003", L"[&\u00D6\u00FC\u0163]\tAlt+F4"}},
+         {}},
+        {"another pair",
+         {{L"menu 200 item 40001", L"&Neu...\tCtrl+O"}, {L"menu 200 item 40002", L"&Nichts\tCtrl+S"}},
+         {"hotkey menu 200: hotkey N taken by menu 200 item 40001, menu 200 item 40002"}},
+    };
+    for (const Kept& c : kept) {
+        SCOPED_TRACE(c.name);
+        std::vector<KelRmResourceText> translation = clashing;
+        for (KelRmResourceText& t : translation) {
+            auto it = c.texts.find(t.context);
+            if (it != c.texts.end())
+                t.text = it->second;
+        }
+        EXPECT_EQ(Lines(KelRmCheckHotkeys(clashing, translation)), c.findings);
+    }
 }
 
 }  // namespace

@@ -297,4 +297,77 @@ TEST(KelRmResourceLoop, TextsAndDiffTreatEveryKindAlike)
     EXPECT_TRUE(Contains(diff.out, L"structural changes\n")) << Narrow(diff.out);
 }
 
+// The strings of a DLL in several languages are read in the language the
+// loader picks; its dialogs and menus must come in the same one, not in the
+// first of the directory, or a translator gets German sources in a file that
+// names English, and an English translation does not match them.
+TEST(KelRmResourceLoop, DialogsOfAMultiLanguageDllComeInTheLanguageOfItsStrings)
+{
+    const std::wstring multi = Fixture(L"DialogsMulti.dll");
+    ToolRun strings = RunKelrm({L"strings", multi});
+    ASSERT_TRUE(Contains(strings.out, L" Open\n")) << "the loader picks another language here:\n"
+                                                   << Narrow(strings.out);
+    const struct
+    {
+        const wchar_t* name;
+        std::vector<std::wstring> args;
+    } cases[] = {
+        {L"texts", {L"texts", multi}},
+        {L"export", {L"export", multi, L"--language", L"fr-FR", L"--po", L"--out", L"-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        ToolRun run = RunKelrm(c.args);
+        EXPECT_LE(run.exitCode, 1u) << Narrow(run.err);
+        for (const wchar_t* text : {L"&File", L"&Open", L"Options", L"&Folder:"})
+            EXPECT_TRUE(Contains(run.out, text)) << Narrow(text) << "\nin:\n" << Narrow(run.out);
+        for (const wchar_t* text : {L"&Datei", L"Optionen", L"&Ordner:"})
+            EXPECT_FALSE(Contains(run.out, text)) << Narrow(text) << "\nin:\n" << Narrow(run.out);
+    }
+
+    TempFolder temp;
+    ASSERT_TRUE(WriteBytes(temp / L"fr-FR.po",
+                           "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                           "\"Language: fr_FR\\n\"\n\nmsgctxt \"menu 200 item 40001\"\n"
+                           "msgid \"&Open\"\nmsgstr \"&Ouvrir\"\n"));
+    ToolRun import = RunKelrm({L"import", temp / L"fr-FR.po", L"--template", multi, L"--out", temp / L"fr.dll"});
+    ASSERT_EQ(import.exitCode, 0u) << Narrow(import.err);
+    ToolRun texts = RunKelrm({L"texts", temp / L"fr.dll"});
+    EXPECT_TRUE(Contains(texts.out, L"menuitem   &Ouvrir\n")) << Narrow(texts.out);
+    EXPECT_TRUE(Contains(texts.out, L"caption    Options\n")) << Narrow(texts.out);
+}
+
+// Texts with an id of their own keep their names in a translation that lacks
+// a control or an item before them; only the missing ones are reported.
+TEST(KelRmResourceLoop, ALostControlOrItemDoesNotRenameTheOnesAfterIt)
+{
+    const struct
+    {
+        const wchar_t* name;
+        std::vector<std::wstring> args;
+        std::vector<const wchar_t*> lines;
+    } cases[] = {
+        {L"diff",
+         {L"diff", Fixture(L"shifted\\en-US\\ShiftedRes.dll"), Fixture(L"shifted\\de-DE\\ShiftedRes.dll")},
+         {L"structure menu 200 item 40001: missing\n", L"structure dialog 100 control 1001: missing\n",
+          L"removed menu 200 item 40001  \"&Open\"\n", L"changed menu 200 item 40002  \"&Save\" -> \"&Speichern\"\n",
+          L"removed dialog 100 control 1001  \"&Name:\"\n",
+          L"changed dialog 100 control 1002  \"&Backup\" -> \"&Sicherung\"\n",
+          L"diff: 0 added, 2 removed, 6 changed; 2 structural changes\n"}},
+        {L"coverage",
+         {L"coverage", L"--folder", Fixture(L"shifted"), L"--base", L"Shifted"},
+         {L"de-DE    structure menu 200 item 40001: missing\n",
+          L"de-DE    structure dialog 100 control 1001: missing\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        ToolRun run = RunKelrm(c.args);
+        EXPECT_EQ(run.exitCode, 1u) << Narrow(run.err);
+        for (const wchar_t* line : c.lines)
+            EXPECT_TRUE(Contains(run.out, line)) << Narrow(line) << "\nin:\n" << Narrow(run.out);
+        EXPECT_FALSE(Contains(run.out, L"hotkey")) << Narrow(run.out);
+        EXPECT_FALSE(Contains(run.out, L"-> \"OK\"")) << Narrow(run.out);
+    }
+}
+
 }  // namespace

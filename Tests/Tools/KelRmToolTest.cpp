@@ -352,21 +352,24 @@ TEST(KelRmTool, ResolveListsTheSearchAndMatchesWhatRegistrationLoads)
         const wchar_t* loaded;  // culture folder of the loaded file, "" for none
     } cases[] = {
         {nullptr, L"de-DE", nullptr,
-         L"ui:de-DE:found parent:de:missing fallback:en-US:found parent:en:missing plain::missing trimmed::missing",
+         L"ui:de-DE:found parent:de:missing fallback:en-US:found parent:en:missing plain::missing plain::missing "
+         L"trimmed::missing trimmed::missing",
          L"de-DE"},
         {L"fr-FR", L"de-DE", nullptr,
          L"requested:fr-FR:missing parent:fr:missing ui:de-DE:found parent:de:missing fallback:en-US:found "
-         L"parent:en:missing plain::missing trimmed::missing",
+         L"parent:en:missing plain::missing plain::missing trimmed::missing trimmed::missing",
          L"de-DE"},
         {nullptr, L"ja-JP", L"de-DE",
-         L"ui:ja-JP:missing parent:ja:missing fallback:de-DE:found parent:de:missing plain::missing trimmed::missing",
+         L"ui:ja-JP:missing parent:ja:missing fallback:de-DE:found parent:de:missing plain::missing plain::missing "
+         L"trimmed::missing trimmed::missing",
          L"de-DE"},
         {L"en-US", L"ja-JP", nullptr,
-         L"requested:en-US:found parent:en:missing ui:ja-JP:missing parent:ja:missing plain::missing trimmed::missing",
+         L"requested:en-US:found parent:en:missing ui:ja-JP:missing parent:ja:missing plain::missing plain::missing "
+         L"trimmed::missing trimmed::missing",
          L"en-US"},
         {L"fr-FR", L"ja-JP", L"it-IT",
          L"requested:fr-FR:missing parent:fr:missing ui:ja-JP:missing parent:ja:missing fallback:it-IT:missing "
-         L"parent:it:missing plain::missing trimmed::missing",
+         L"parent:it:missing plain::missing plain::missing trimmed::missing trimmed::missing",
          L""},
     };
     for (const Case& c : cases) {

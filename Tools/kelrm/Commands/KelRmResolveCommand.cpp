@@ -2,7 +2,8 @@
 //
 // The candidate list is the search order the library itself takes from the
 // support library (KelGetCultureSearchOrder), with each file probed the way
-// the library loads it; the answer comes from a real registration
+// the library loads it (a path too long for MAX_PATH also by its short and
+// its extended form, as the library tries them); the answer comes from a real registration
 // (KelRmRegisterResourceDllW / KelRmRegisterCultureResourceDllW) and the
 // manager's GetDllPath, so it is the library's, not a re-implementation.
 #include "Commands/KelRmCommands.h"
@@ -103,6 +104,56 @@ bool Loads(const std::wstring& path)
     return true;
 }
 
+// The forms the library loads a path by, in its order: as it is; when too
+// long for MAX_PATH, then its short form (without the extended prefix when it
+// then fits) and its extended form.
+std::vector<std::wstring> LoadForms(const std::wstring& path)
+{
+    std::vector<std::wstring> forms{path};
+    if (path.size() < MAX_PATH)
+        return forms;
+    std::wstring extended;
+    if (path.size() > 2 && path[1] == L':')
+        extended = L"\\\\?\\" + path;
+    else if (path.compare(0, 2, L"\\\\") == 0 && path.compare(0, 4, L"\\\\?\\") != 0)
+        extended = L"\\\\?\\UNC\\" + path.substr(2);
+    else
+        extended = path;
+    const DWORD nShort = GetShortPathNameW(extended.c_str(), nullptr, 0);
+    if (nShort > 0) {
+        std::wstring shortPath(nShort, L'\0');
+        const DWORD nWritten = GetShortPathNameW(extended.c_str(), &shortPath[0], nShort);
+        shortPath.resize(nWritten < nShort ? nWritten : 0);
+        if (shortPath.compare(0, 4, L"\\\\?\\") == 0 && shortPath.compare(0, 8, L"\\\\?\\UNC\\") != 0 &&
+            shortPath.size() - 4 < MAX_PATH)
+            shortPath.erase(0, 4);
+        if (!shortPath.empty() && shortPath != extended)
+            forms.push_back(shortPath);
+    }
+    forms.push_back(extended);
+    return forms;
+}
+
+// The application's folder and the system folder as the library finds them:
+// empty when the platform's answer does not fit MAX_PATH.
+std::wstring ApplicationFolder()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD nPath = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (nPath == 0 || nPath >= MAX_PATH)
+        return L"";
+    const std::wstring file(path, nPath);
+    const size_t nSep = file.rfind(L'\\');
+    return nSep == std::wstring::npos ? std::wstring() : file.substr(0, nSep);
+}
+
+std::wstring SystemFolder()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    const UINT nPath = GetSystemDirectoryW(path, MAX_PATH);
+    return nPath > 0 && nPath < MAX_PATH ? std::wstring(path, nPath) : std::wstring();
+}
+
 // "de-CH,fr-FR" as its names; an empty entry is not a culture name.
 std::vector<std::wstring> SplitList(const std::wstring& text)
 {
@@ -134,6 +185,7 @@ struct Answer
     std::wstring base;
     std::wstring fileName;
     std::vector<KelRmCandidate> candidates;
+    std::wstring stop;  // why the search ends after the culture steps
     bool registered = false;
     bool loaded = false;
     std::wstring dllPath;
@@ -156,7 +208,10 @@ void WriteJson(const Answer& a, const KelRmLibraryWatch& watch)
             << L", \"found\": " << (c.found ? L"true" : L"false") << L"}";
         separator = L",\n";
     }
-    out << L"\n  ],\n  \"registered\": " << (a.registered ? L"true" : L"false") << L",\n  \"loaded\": "
+    out << L"\n  ]";
+    if (!a.stop.empty())
+        out << L",\n  \"stop\": " << KelRmJsonString(a.stop);
+    out << L",\n  \"registered\": " << (a.registered ? L"true" : L"false") << L",\n  \"loaded\": "
         << (a.loaded ? KelRmJsonString(a.dllPath) : std::wstring(L"null"));
     if (a.withId) {
         out << L",\n  \"string\": {\"id\": " << a.id << L", \"text\": "
@@ -189,6 +244,8 @@ void WriteTable(const Answer& a, const KelRmLibraryWatch& watch)
     for (const KelRmCandidate& c : a.candidates)
         out << Pad(c.step, 11) << Pad(OrDash(c.culture), 10) << Pad(c.found ? L"found" : L"missing", 9) << c.path
             << L"\n";
+    if (!a.stop.empty())
+        out << Pad(L"stop", 11) << Pad(L"-", 10) << Pad(L"-", 9) << a.stop << L"\n";
     out << L"\nloaded: " << (a.loaded ? std::wstring(a.dllPath) : std::wstring(L"nothing")) << L"\n";
     if (a.withId) {
         out << L"string " << a.id << L": "
@@ -229,9 +286,12 @@ const KelRmCommandSpec kKelRmResolveSpec = {
     L"  fallback    the fallback culture\n"
     L"  parent      the parent of the culture before it (de-AT -> de)\n"
     L"  default     the regional culture the one before it stands for (de -> de-DE)\n"
-    L"  plain       <B>Res.dll through the system's DLL search\n"
-    L"  trimmed     <B>Res.dll with the characters of \"Res.dll\" trimmed from its end\n"
-    L"No culture is tried twice. Then the file the manager actually loaded (its\n"
+    L"  plain       <B>Res.dll in the application's folder, then the system folder\n"
+    L"  trimmed     the same with the characters of \"Res.dll\" trimmed from its end\n"
+    L"  stop        a culture path too long for the manager's path buffers: the\n"
+    L"              search ends there, without the plain or trimmed names\n"
+    L"No culture is tried twice; a path longer than MAX_PATH is also tried by its\n"
+    L"short form and its \\\\?\\ form. Then the file the manager actually loaded (its\n"
     L"GetDllPath). The first of the --ui languages is the user-interface culture.\n",
     L"The manager's message boxes and check reports are printed, not shown.\n"
     L"Exit code 0 when a DLL was loaded, 1 when none was found, 2 on errors.\n"};
@@ -291,9 +351,13 @@ int KelRmResolveCommand(const KelRmArgs& args)
         for (int i = 0; i < nSteps && i < KEL_MAX_CULTURE_STEPS; ++i)
             order.push_back(KelRmSearchStep{KelGetCultureRuleName(steps[i].rule), CultureName(steps[i].culture)});
     }
-    std::vector<KelRmCandidate> candidates = KelRmResolveCandidates(order, folder, fileName);
-    for (KelRmCandidate& c : candidates)
-        c.found = Loads(c.path);
+    const KelRmCandidateList list =
+        KelRmResolveCandidates(order, folder, fileName, ApplicationFolder(), SystemFolder());
+    std::vector<KelRmCandidate> candidates;
+    for (const KelRmCandidate& c : list.candidates) {
+        for (const std::wstring& form : LoadForms(c.path))
+            candidates.push_back(KelRmCandidate{c.step, c.culture, form, Loads(form)});
+    }
 
     // The library's own answer.
     KelRmLibraryWatch watch;
@@ -320,7 +384,7 @@ int KelRmResolveCommand(const KelRmArgs& args)
     }
     KelRmUnregisterResourceDllW(kModuleKey);
 
-    Answer answer{folder, base, fileName,    candidates,       registered, loaded, dllPath.GetString(),
+    Answer answer{folder, base, fileName,    candidates,       list.stop, registered, loaded, dllPath.GetString(),
                   withId, id,   stringFound, text.GetString(), damage};
     if (cmd.Flag(L"json"))
         WriteJson(answer, watch);

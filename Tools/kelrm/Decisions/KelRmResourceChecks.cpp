@@ -5,6 +5,7 @@
 #include "Text/KelRmHotkeys.h"
 #include "Text/KelRmToolText.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -205,13 +206,21 @@ std::vector<KelRmResourceFinding> KelRmCheckHotkeys(const std::vector<KelRmResou
         for (const auto& key : scope.second) {
             if (key.second.size() < 2)
                 continue;
-            // Shared in the reference already: not the translation's doing.
+            // Shared in the reference already, by whatever letter there (a
+            // translation or a pseudo-locale changes the letter, not the
+            // clash): not the translation's doing.
+            bool inReference = false;
             auto rs = refUses.find(scope.first);
             if (rs != refUses.end()) {
-                auto rk = rs->second.find(key.first);
-                if (rk != rs->second.end() && rk->second == key.second)
-                    continue;
+                for (const auto& rk : rs->second) {
+                    inReference = inReference ||
+                                  std::all_of(key.second.begin(), key.second.end(), [&](const std::wstring& context) {
+                                      return std::find(rk.second.begin(), rk.second.end(), context) != rk.second.end();
+                                  });
+                }
             }
+            if (inReference)
+                continue;
             std::wstring list;
             for (const std::wstring& context : key.second)
                 list += (list.empty() ? L"" : L", ") + context;

@@ -1,6 +1,7 @@
 #include "Image/KelRmDllWriter.h"
 
 #include "Files/KelRmFiles.h"
+#include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmResourceWriter.h"
 #include "Text/KelRmToolText.h"
 
@@ -92,11 +93,11 @@ void ReadBack(const std::wstring& temp, const std::wstring& target, std::vector<
 std::vector<KelRmResourceEntry> KelRmReadTemplateResources(const std::wstring& templatePath)
 {
     // The checks every reader of kelrm makes, then the stricter ones of the writer.
-    {
-        KelRmResourceImage image(templatePath);
-    }
+    KelRmResourceImage image(templatePath);
     try {
-        return KelRmReadResources(KelRmReadFileBytes(templatePath));
+        std::vector<KelRmResourceEntry> entries = KelRmReadResources(KelRmReadFileBytes(templatePath));
+        KelRmPutLoaderPickFirst(image.Handle(), entries);
+        return entries;
     } catch (const KelRmImageError& e) {
         throw KelRmToolError{templatePath, e.reason};
     }

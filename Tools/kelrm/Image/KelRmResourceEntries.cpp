@@ -7,6 +7,7 @@
 #include "Image/KelRmVersionResource.h"
 #include "Text/KelRmToolText.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <functional>
 #include <set>
@@ -83,8 +84,8 @@ void WalkDialog(KelRmDialog& d, const KelRmResourceText& base, const Visit& visi
         if (!KelRmControlTitleIsText(c) || c.title.name.empty())
             continue;
         long id = KelRmControlId(d, c);
-        t.context = base.group + L" control " +
-                    (id != -1 && uses[id] == 1 ? std::to_wstring(id) : L"#" + std::to_wstring(i + 1));
+        t.byPlace = id == -1 || uses[id] != 1;
+        t.context = base.group + L" control " + (t.byPlace ? L"#" + std::to_wstring(i + 1) : std::to_wstring(id));
         t.position = L"#" + std::to_wstring(i + 1);
         t.restype = RestypeOfControl(c);
         t.hotkeyScope = TakesHotkey(c) ? base.group : std::wstring();
@@ -130,6 +131,7 @@ void WalkMenuLevel(std::vector<KelRmMenuItem>& level, bool extended, const std::
             for (int n = 2; !taken.insert(unique).second; ++n)
                 unique = context + L" #" + std::to_wstring(n);
             t.context = unique;
+            t.byPlace = !byId;
             t.position = itemPlace;
             t.hotkeyScope = t.group + L" level " + place;
             t.restype = item.popup ? L"popupmenu" : L"menuitem";
@@ -243,13 +245,20 @@ std::map<std::wstring, std::wstring> ReferenceNames(const KelRmResourceEntry* re
     std::map<std::wstring, std::wstring> names;
     if (reference == nullptr)
         return names;
-    for (const KelRmResourceText& t : KelRmTextsOf(*reference))
-        names[t.position] = t.context;
+    for (const KelRmResourceText& t : KelRmTextsOf(*reference)) {
+        if (t.byPlace)
+            names[t.position] = t.context;
+    }
     return names;
 }
 
+// A text with an id of its own keeps its name: where a translation lacks a
+// control or an item, the texts after it are at other places than the
+// reference's, and would otherwise take their neighbours' names.
 void Rename(KelRmResourceText& t, const std::map<std::wstring, std::wstring>& names)
 {
+    if (!t.byPlace)
+        return;
     auto it = names.find(t.position);
     if (it != names.end())
         t.context = it->second;
@@ -394,7 +403,34 @@ std::vector<KelRmResourceEntry> KelRmReadResourceEntries(const KelRmResourceImag
     std::vector<KelRmResourceEntry> entries;
     EntryWalk w{image.Handle(), &types, &entries, KelRmResourceEntry()};
     EnumResourceTypesW(image.Handle(), EntryType, reinterpret_cast<LONG_PTR>(&w));
+    KelRmPutLoaderPickFirst(image.Handle(), entries);
     return entries;
+}
+
+void KelRmPutLoaderPickFirst(HMODULE module, std::vector<KelRmResourceEntry>& entries)
+{
+    for (size_t first = 0; first < entries.size();) {
+        size_t end = first + 1;
+        while (end < entries.size() && entries[end].type == entries[first].type &&
+               entries[end].name == entries[first].name)
+            ++end;
+        if (end - first > 1) {
+            const KelRmResourceKey& type = entries[first].type;
+            const KelRmResourceKey& name = entries[first].name;
+            LPCWSTR typeKey = type.IsName() ? type.name.c_str() : MAKEINTRESOURCEW(type.id);
+            LPCWSTR nameKey = name.IsName() ? name.name.c_str() : MAKEINTRESOURCEW(name.id);
+            HRSRC picked = FindResourceW(module, nameKey, typeKey);
+            for (size_t i = first; picked != nullptr && i < end; ++i) {
+                if (FindResourceExW(module, typeKey, nameKey, entries[i].language) == picked) {
+                    std::rotate(entries.begin() + static_cast<std::ptrdiff_t>(first),
+                                entries.begin() + static_cast<std::ptrdiff_t>(i),
+                                entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                    break;
+                }
+            }
+        }
+        first = end;
+    }
 }
 
 const std::vector<WORD>& KelRmTextTypes()

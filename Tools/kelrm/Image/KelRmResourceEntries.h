@@ -36,6 +36,9 @@ struct KelRmResourceText
     // empty for texts that take none (edits, statics with SS_NOPREFIX,
     // versions, messages).
     std::wstring hotkeyScope;
+    // Named by its place (a path, "control #3") rather than by an id of its
+    // own: only such a name is taken from the reference's text at that place.
+    bool byPlace = false;
     // Dialog texts: the place in dialog units and the dialog's font.
     bool hasCoord = false;
     short x = 0, y = 0, cx = 0, cy = 0;
@@ -75,6 +78,12 @@ class KelRmResourceImage;
 // and languages; only the types in types when it is not empty.
 std::vector<KelRmResourceEntry> KelRmReadResourceEntries(const KelRmResourceImage& image,
                                                          const std::vector<WORD>& types = {});
+
+// Moves, among the languages of each type and name, the one the loader picks
+// for FindResourceW to the front: that is the language a program shows and
+// the strings are read in, so the one whose texts go to translators. Entries
+// of one type and name must be next to each other.
+void KelRmPutLoaderPickFirst(HMODULE module, std::vector<KelRmResourceEntry>& entries);
 
 // What a DLL holds for translators: its string tables (strings, in the
 // language the loader picks) and its resources with texts. Throws
