@@ -145,7 +145,7 @@ endfunction()
 
 # kel_resmgr_check_coverage(<target> FOLDER <dir> BASE <base name> [REFERENCE <culture>]
 #                           [ALLOW_INCOMPLETE <culture>...] [UNTRANSLATED warn|error]
-#                           [UNTRANSLATED_OK <id>...])
+#                           [UNTRANSLATED_OK <id>...] [LAYOUT])
 #
 # A build step of <target>: after it is built, `kelrm coverage` compares every
 # culture folder under <dir> holding <base name>Res.dll with the reference
@@ -155,10 +155,11 @@ endfunction()
 # reported but does not fail the build (one still being translated).
 # UNTRANSLATED reports texts identical to the reference's (warn: listed;
 # error: the build fails), except the ids of UNTRANSLATED_OK (names, brands,
-# codes that stay as they are). Resource DLLs of <target> made by the helpers
-# here are built before the check.
+# codes that stay as they are). With LAYOUT, a dialog text that does not fit
+# its control (`coverage --layout`) fails the build too. Resource DLLs of
+# <target> made by the helpers here are built before the check.
 function(kel_resmgr_check_coverage target)
-  cmake_parse_arguments(ARG "" "FOLDER;BASE;REFERENCE;UNTRANSLATED" "ALLOW_INCOMPLETE;UNTRANSLATED_OK" ${ARGN})
+  cmake_parse_arguments(ARG "LAYOUT" "FOLDER;BASE;REFERENCE;UNTRANSLATED" "ALLOW_INCOMPLETE;UNTRANSLATED_OK" ${ARGN})
   if(NOT TARGET ${target} OR NOT ARG_FOLDER OR NOT ARG_BASE)
     message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): an existing target, FOLDER and BASE are required")
   endif()
@@ -179,6 +180,9 @@ function(kel_resmgr_check_coverage target)
   if(ARG_UNTRANSLATED_OK)
     list(JOIN ARG_UNTRANSLATED_OK "," ids)
     list(APPEND args --untranslated-ok ${ids})
+  endif()
+  if(ARG_LAYOUT)
+    list(APPEND args --layout)
   endif()
   _kel_resmgr_kelrm_command(command ${args})
   set(check ${target}_KelResMgrCoverage)

@@ -55,8 +55,30 @@ kel_wine_start() {
     "$KEL_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f </dev/null >/dev/null 2>&1 || true
     "$KEL_WINESERVER" -w </dev/null >/dev/null 2>&1 || true
   fi
+  if [ ! -f "$WINEPREFIX/.kel-fonts" ]; then
+    kel_wine_fonts
+    "$KEL_WINESERVER" -w </dev/null >/dev/null 2>&1 || true
+    touch "$WINEPREFIX/.kel-fonts"
+  fi
   "$KEL_WINESERVER" -p </dev/null >/dev/null 2>&1 || true
   "$KEL_WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+# Dialog layouts are measured with the pinned fonts (scripts/setup installs
+# them): the dialog fonts are DejaVu Sans, whatever else is installed, and
+# fall back to the CJK font for the characters DejaVu lacks, so CJK texts
+# draw instead of boxes (bold faces need links of their own). A prefix made
+# before these settings (or the null driver) existed gets them once.
+kel_wine_fonts() {
+  local face key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  "$KEL_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f </dev/null >/dev/null 2>&1 || true
+  for face in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "Microsoft Sans Serif" "Segoe UI"; do
+    "$KEL_WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "DejaVu Sans" /f \
+      </dev/null >/dev/null 2>&1 || true
+  done
+  for face in "DejaVu Sans" "DejaVu Sans Bold"; do
+    "$KEL_WINE64" reg add "$key" /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f \
+      </dev/null >/dev/null 2>&1 || true
+  done
 }
 # Waits until the server is gone: a run started right after this one must be
 # able to start its own persistent server for the same prefix.

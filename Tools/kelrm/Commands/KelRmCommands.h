@@ -20,6 +20,9 @@ extern const KelRmCommandSpec kKelRmExportSpec;
 extern const KelRmCommandSpec kKelRmImportSpec;
 extern const KelRmCommandSpec kKelRmDiffSpec;
 extern const KelRmCommandSpec kKelRmTextsSpec;
+extern const KelRmCommandSpec kKelRmLayoutSpec;
+extern const KelRmCommandSpec kKelRmPreviewSpec;
+extern const KelRmCommandSpec kKelRmReportSpec;
 
 int KelRmStringsCommand(const KelRmArgs& args);
 int KelRmResolveCommand(const KelRmArgs& args);
@@ -29,6 +32,15 @@ int KelRmExportCommand(const KelRmArgs& args);
 int KelRmImportCommand(const KelRmArgs& args);
 int KelRmDiffCommand(const KelRmArgs& args);
 int KelRmTextsCommand(const KelRmArgs& args);
+int KelRmLayoutCommand(const KelRmArgs& args);
+int KelRmPreviewCommand(const KelRmArgs& args);
+int KelRmReportCommand(const KelRmArgs& args);
+
+// What coverage finds for one culture's DLL against the reference DLL, one
+// line each as its table lists them (without the culture); the report shows
+// them.
+std::vector<std::wstring> KelRmCoverageLinesOf(const std::wstring& referenceFile, const std::wstring& culture,
+                                               const std::wstring& file);
 
 // The whole tool: argv[1] names the command. Catches every error and turns it
 // into a message on stderr and exit code 2; so is an answer that could not be

@@ -7,6 +7,7 @@
 #include "Files/KelRmCultureFolders.h"
 #include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmStringTable.h"
+#include "Layout/KelRmLayoutCommands.h"
 #include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
 
@@ -173,7 +174,8 @@ std::wstring JsonIds(const std::vector<UINT>& ids)
 
 void WriteJson(const std::wstring& folder, const std::wstring& base, const std::wstring& referenceCulture,
                const std::wstring& referenceFile, size_t referenceCount, const std::vector<CultureReport>& reports,
-               const std::vector<std::wstring>& skipped, bool ok, const GateOptions& gate)
+               const std::vector<std::wstring>& skipped, bool ok, const GateOptions& gate,
+               const KelRmLayoutSummary* layout)
 {
     KelRmStream& out = KelRmOut();
     out << L"{\n  \"folder\": " << KelRmJsonString(folder) << L",\n  \"base\": " << KelRmJsonString(base)
@@ -213,12 +215,57 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
     out << L"\n  ],\n  \"skipped\": [";
     for (size_t i = 0; i < skipped.size(); ++i)
         out << (i != 0 ? L", " : L"") << KelRmJsonString(skipped[i]);
-    out << L"],\n  \"ok\": " << (ok ? L"true" : L"false") << L"\n}\n";
+    out << L"]";
+    if (layout)
+        out << L",\n  \"layout\": {\"overflows\": " << layout->overflows << L", \"errors\": " << layout->errors
+            << L", \"findings\": " << layout->json << L"}";
+    out << L",\n  \"ok\": " << (ok ? L"true" : L"false") << L"\n}\n";
+}
+
+// The reference's strings (which coverage requires unless told otherwise)
+// and its resources with texts.
+void ReadReference(const std::wstring& referenceFile, KelRmStringMap& reference, ReferenceResources& resources,
+                   bool stringsRequired = true)
+{
+    KelRmResourceImage image(referenceFile);
+    if (stringsRequired || image.HasStringTable())
+        reference = image.ReadStrings();
+    resources.entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+    try {
+        resources.texts = KelRmTextsOfAll(resources.entries);
+    } catch (const KelRmToolError& error) {
+        throw KelRmToolError{referenceFile, error.reason};
+    }
+}
+
+// The findings of one culture, one line each, as the table lists them after
+// the culture's name.
+std::vector<std::wstring> DetailLines(const CultureReport& r, const GateOptions& gate)
+{
+    std::vector<std::wstring> lines;
+    if (!r.error.empty())
+        lines.push_back(L"error    " + r.file + L": " + r.error);
+    for (UINT id : r.missing)
+        lines.push_back(L"missing  " + KelRmNumber(id));
+    for (UINT id : r.extra)
+        lines.push_back(L"extra    " + KelRmNumber(id));
+    for (const InsertMismatch& m : r.inserts)
+        lines.push_back(L"inserts  " + KelRmNumber(m.id) + L"  reference \"" + KelRmEscapeForTable(m.reference) +
+                        L"\"  translation \"" + KelRmEscapeForTable(m.translation) + L"\"");
+    for (UINT id : r.empty)
+        lines.push_back(L"empty    " + KelRmNumber(id));
+    for (LANGID language : r.languages)
+        lines.push_back(L"language " + KelRmLanguageName(language) + L" (string tables not in " + r.culture + L")");
+    for (const KelRmResourceFinding& f : r.resources)
+        lines.push_back(Pad(f.check, 10, false) + f.where + L": " + f.what);
+    for (UINT id : r.untranslated)
+        lines.push_back(L"untranslated " + KelRmNumber(id) + (gate.untranslatedFails ? L"" : L" (warning)"));
+    return lines;
 }
 
 void WriteTable(const std::wstring& referenceCulture, const std::wstring& referenceFile, size_t referenceCount,
                 const std::vector<CultureReport>& reports, const std::vector<std::wstring>& skipped,
-                const GateOptions& gate)
+                const GateOptions& gate, const KelRmLayoutSummary* layout)
 {
     KelRmStream& out = KelRmOut();
     out << L"reference " << referenceCulture << L": " << referenceCount << L" strings in " << referenceFile << L"\n\n";
@@ -248,27 +295,16 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
             out << L"\n";
         details = true;
         std::wstring head = Pad(r.culture, width, false);
-        if (!r.error.empty())
-            out << head << L"error    " << r.file << L": " << r.error << L"\n";
-        for (UINT id : r.missing)
-            out << head << L"missing  " << id << L"\n";
-        for (UINT id : r.extra)
-            out << head << L"extra    " << id << L"\n";
-        for (const InsertMismatch& m : r.inserts)
-            out << head << L"inserts  " << m.id << L"  reference \"" << KelRmEscapeForTable(m.reference)
-                << L"\"  translation \"" << KelRmEscapeForTable(m.translation) << L"\"\n";
-        for (UINT id : r.empty)
-            out << head << L"empty    " << id << L"\n";
-        for (LANGID language : r.languages)
-            out << head << L"language " << KelRmLanguageName(language) << L" (string tables not in " << r.culture
-                << L")\n";
-        for (const KelRmResourceFinding& f : r.resources)
-            out << head << Pad(f.check, 10, false) << f.where << L": " << f.what << L"\n";
-        for (UINT id : r.untranslated)
-            out << head << L"untranslated " << id << (gate.untranslatedFails ? L"" : L" (warning)") << L"\n";
+        for (const std::wstring& line : DetailLines(r, gate))
+            out << head << line << L"\n";
     }
     for (const std::wstring& name : skipped)
         out << L"skipped  " << name << L" (not a culture name)\n";
+    if (layout && !layout->lines.empty()) {
+        out << L"\n";
+        for (const std::wstring& line : layout->lines)
+            out << line << L"\n";
+    }
 
     size_t bad = 0;
     std::wstring allowed;
@@ -287,6 +323,19 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
     if (!allowed.empty())
         out << L"; incomplete as allowed: " << allowed;
     out << L"\n";
+    if (layout) {
+        out << L"layout: ";
+        if (layout->overflows == 0 && layout->errors == 0)
+            out << L"every text fits\n";
+        if (layout->overflows != 0)
+            out << layout->overflows << (layout->overflows == 1 ? L" text does" : L" texts do") << L" not fit";
+        if (layout->overflows != 0 && layout->errors != 0)
+            out << L", ";
+        if (layout->errors != 0)
+            out << layout->errors << (layout->errors == 1 ? L" dialog" : L" dialogs") << L" not laid out";
+        if (layout->overflows != 0 || layout->errors != 0)
+            out << L"\n";
+    }
 }
 
 }  // namespace
@@ -303,6 +352,7 @@ const KelRmCommandSpec kKelRmCoverageSpec = {
         {L"untranslated", L"warn|error", L"texts left as the reference's: list or fail", KelRmOption::Use::Optional, 1},
         {L"untranslated-ok", L"ID[,ID...]", L"ids that may keep the reference's text", KelRmOption::Use::Optional, 1},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
+        {L"layout", nullptr, L"also the dialog texts that do not fit", KelRmOption::Use::Optional, 1},
     },
     L"Compares the string tables of F\\<culture>\\<B>Res.dll for every culture folder\n"
     L"under F that holds one with those of the reference culture (default en-US):\n"
@@ -320,7 +370,8 @@ const KelRmCommandSpec kKelRmCoverageSpec = {
     L"  untranslated  with --untranslated: texts identical to the reference's (a\n"
     L"            text without letters, such as \"%1\", cannot be translated and is\n"
     L"            not listed), except the ids of --untranslated-ok\n"
-    L"A folder whose name is not a culture is listed as skipped.\n",
+    L"A folder whose name is not a culture is listed as skipped. With --layout, the\n"
+    L"findings of 'kelrm layout' follow (the reference's dialogs too).\n",
     L"Exit code 1 when any culture has a problem (other than those of\n"
     L"--allow-incomplete; untranslated texts only with --untranslated error),\n"
     L"0 when none has, 2 when the folder or the reference DLL cannot be read.\n"};
@@ -361,16 +412,7 @@ int KelRmCoverageCommand(const KelRmArgs& args)
 
     KelRmStringMap reference;
     ReferenceResources resources;
-    {
-        KelRmResourceImage image(referenceFile);
-        reference = image.ReadStrings();
-        resources.entries = KelRmReadResourceEntries(image, KelRmTextTypes());
-        try {
-            resources.texts = KelRmTextsOfAll(resources.entries);
-        } catch (const KelRmToolError& error) {
-            throw KelRmToolError{referenceFile, error.reason};
-        }
-    }
+    ReadReference(referenceFile, reference, resources);
 
     std::vector<CultureReport> reports;
     std::vector<std::wstring> skipped;
@@ -401,9 +443,27 @@ int KelRmCoverageCommand(const KelRmArgs& args)
         ok = ok && !reports.back().Fails(gate.untranslatedFails);
     }
 
+    KelRmLayoutSummary layout;
+    const bool withLayout = cmd.Flag(L"layout");
+    if (withLayout) {
+        layout = KelRmLayoutOfFolder(folder, base, referenceCulture);
+        ok = ok && layout.overflows == 0 && layout.errors == 0;
+    }
     if (cmd.Flag(L"json"))
-        WriteJson(folder, base, referenceCulture, referenceFile, reference.size(), reports, skipped, ok, gate);
+        WriteJson(folder, base, referenceCulture, referenceFile, reference.size(), reports, skipped, ok, gate,
+                  withLayout ? &layout : nullptr);
     else
-        WriteTable(referenceCulture, referenceFile, reference.size(), reports, skipped, gate);
+        WriteTable(referenceCulture, referenceFile, reference.size(), reports, skipped, gate,
+                   withLayout ? &layout : nullptr);
     return ok ? 0 : 1;
+}
+
+std::vector<std::wstring> KelRmCoverageLinesOf(const std::wstring& referenceFile, const std::wstring& culture,
+                                               const std::wstring& file)
+{
+    // A module of dialogs only has no strings to miss.
+    KelRmStringMap reference;
+    ReferenceResources resources;
+    ReadReference(referenceFile, reference, resources, false);
+    return DetailLines(Compare(culture, file, reference, resources, GateOptions()), GateOptions());
 }

@@ -19,6 +19,8 @@ const Command kCommands[] = {
     {&kKelRmResolveSpec, KelRmResolveCommand}, {&kKelRmCoverageSpec, KelRmCoverageCommand},
     {&kKelRmPseudoSpec, KelRmPseudoCommand},   {&kKelRmExportSpec, KelRmExportCommand},
     {&kKelRmImportSpec, KelRmImportCommand},   {&kKelRmDiffSpec, KelRmDiffCommand},
+    {&kKelRmLayoutSpec, KelRmLayoutCommand},   {&kKelRmPreviewSpec, KelRmPreviewCommand},
+    {&kKelRmReportSpec, KelRmReportCommand},
 };
 
 std::wstring Overview()

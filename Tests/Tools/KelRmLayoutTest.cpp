@@ -1,0 +1,422 @@
+// Dialogs laid out by the system under the pinned fonts: the texts that do
+// not fit are exactly those a person sees cut, and the pictures show the
+// dialog as drawn, with those texts outlined.
+#include "KelRmTestJson.h"
+#include "KelRmToolRun.h"
+
+#include <Image/KelRmStringTable.h>
+#include <Layout/KelRmDialogLayout.h>
+#include <Layout/KelRmMenuPicture.h>
+#include <Layout/KelRmReportPage.h>
+#include <Layout/KelRmResourceTexts.h>
+#include <Text/KelRmToolText.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring LayoutDll(const std::wstring& culture)
+{
+    return Fixture(L"layout\\" + culture + L"\\LayoutDemoRes.dll");
+}
+
+KelRmNamedResource OnlyDialog(const KelRmResourceImage& image)
+{
+    std::vector<KelRmNamedResource> dialogs = KelRmListDialogs(image.Handle());
+    EXPECT_EQ(1u, dialogs.size());
+    return dialogs.empty() ? KelRmNamedResource() : dialogs[0];
+}
+
+std::string Describe(const KelRmDialogFit& fit)
+{
+    std::string text = "font " + Narrow(fit.fontFace) + " " + std::to_string(fit.fontHeight) + "px\n";
+    for (const KelRmControlFit& c : fit.controls)
+        text += std::to_string(c.id) + " " + Narrow(KelRmFitKindName(c.kind)) + " needs " +
+                std::to_string(c.needed.cx) + "x" + std::to_string(c.needed.cy) + " has " +
+                std::to_string(c.available.cx) + "x" + std::to_string(c.available.cy) + " '" + Narrow(c.text) + "'\n";
+    return text;
+}
+
+std::set<DWORD> OverflowIds(const KelRmDialogFit& fit)
+{
+    std::set<DWORD> ids;
+    for (const KelRmControlFit& c : fit.controls)
+        if (c.Overflows())
+            ids.insert(c.id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(KelRmLayout, ReportsExactlyTheTextsThatDoNotFit)
+{
+    struct Case
+    {
+        const wchar_t* culture;
+        std::set<DWORD> overflows;
+    };
+    const Case cases[] = {
+        {L"en-US", {}},
+        // The title wraps to a second line its one-line box hides; the
+        // check box's text runs past the box.
+        {L"de-DE", {1001, 1004}},
+        {L"ja-JP", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.culture));
+        KelRmResourceImage image(LayoutDll(c.culture));
+        KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), OnlyDialog(image), nullptr);
+        SCOPED_TRACE(Describe(fit));
+        // Every control with a text is judged: 2 statics, the group, the
+        // check box, 2 radio buttons, 2 push buttons (not the edit box).
+        EXPECT_EQ(8u, fit.controls.size());
+        EXPECT_EQ(c.overflows, OverflowIds(fit));
+    }
+}
+
+TEST(KelRmLayout, PictureHasTheDialogsSizeAndShowsEachText)
+{
+    for (const wchar_t* culture : {L"en-US", L"de-DE", L"ja-JP"}) {
+        SCOPED_TRACE(Narrow(culture));
+        KelRmResourceImage image(LayoutDll(culture));
+        KelRmPicture drawn;
+        KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), OnlyDialog(image), &drawn);
+        // Through PNG and back: what a reader of the file gets.
+        KelRmPicture picture;
+        ASSERT_TRUE(KelRmDecodePicture(KelRmEncodePng(drawn), picture));
+        EXPECT_EQ(fit.width, picture.width);
+        EXPECT_EQ(fit.height, picture.height);
+        if (const wchar_t* keep = _wgetenv(L"KELRM_LAYOUT_PICTURES"))
+            WriteBytes(std::wstring(keep) + L"\\dialog-" + culture + L".png", KelRmEncodePng(drawn));
+
+        // Text is drawn smoothed: its pixels are the dark ones, not exactly
+        // the text colour.
+        auto dark = [](COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; };
+        for (const KelRmControlFit& control : fit.controls) {
+            SCOPED_TRACE(control.id);
+            int inked = 0, marked = 0, edges = 0;
+            for (int y = control.box.top; y < control.box.bottom; ++y)
+                for (int x = control.box.left; x < control.box.right; ++x) {
+                    COLORREF pixel = picture.Pixel(x, y);
+                    bool edge = x < control.box.left + 2 || x >= control.box.right - 2 || y < control.box.top + 2 ||
+                                y >= control.box.bottom - 2;
+                    inked += !edge && dark(pixel);
+                    edges += edge;
+                    marked += edge && pixel == kKelRmMarkColour;
+                }
+            EXPECT_GT(inked, 10) << "no text drawn";
+            // Only what does not fit is outlined, all the way round.
+            EXPECT_EQ(control.Overflows() ? edges : 0, marked);
+        }
+    }
+}
+
+TEST(KelRmLayout, CjkTextsDrawInsteadOfBoxes)
+{
+    // Missing glyphs all draw as the same box: two different characters
+    // that come out as the same pixels are boxes.
+    KelRmResourceImage image(LayoutDll(L"ja-JP"));
+    KelRmLiveDialog dialog(image.Handle(), OnlyDialog(image));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog.Window(), WM_GETFONT, 0, 0));
+    std::vector<KelRmPicture> glyphs;
+    for (const wchar_t* text : {L"\x65e5", L"\x672c"}) {
+        KelRmCanvas canvas(32, 32);
+        RECT all = {0, 0, 32, 32};
+        FillRect(canvas.Dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SelectObject(canvas.Dc(), font);
+        TextOutW(canvas.Dc(), 2, 2, text, 1);
+        glyphs.push_back(canvas.Take());
+    }
+    EXPECT_NE(glyphs[0].bgra, glyphs[1].bgra) << "CJK characters draw as boxes: is the CJK font linked?";
+}
+
+TEST(KelRmLayout, DamagedTemplatesAreRefusedNotRead)
+{
+    KelRmResourceImage image(LayoutDll(L"de-DE"));
+    KelRmNamedResource dialog = OnlyDialog(image);
+    KelRmDialogTemplate whole;
+    std::wstring error;
+    ASSERT_TRUE(KelRmReadDialogTemplate(dialog.bytes.data(), dialog.bytes.size(), whole, error));
+    EXPECT_TRUE(whole.parsed.extended);
+    EXPECT_EQ(L"MS Shell Dlg", whole.parsed.typeface);
+    ASSERT_EQ(10u, whole.controls.size());
+    EXPECT_EQ(L"Button", whole.controls[3].className);
+    EXPECT_EQ(1004u, whole.controls[3].id);
+    EXPECT_EQ(static_cast<DWORD>(IDCANCEL), whole.controls[8].id);
+    // Cut anywhere before the last control's end: refused. (The padding
+    // after the last control may be missing.)
+    for (size_t size = 0; size + 4 < dialog.bytes.size(); ++size) {
+        SCOPED_TRACE(size);
+        std::vector<BYTE> cut(dialog.bytes.begin(), dialog.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        KelRmDialogTemplate partial;
+        EXPECT_FALSE(KelRmReadDialogTemplate(cut.data(), cut.size(), partial, error));
+    }
+    // More controls claimed than stored: refused, and the system is never
+    // asked to create it.
+    KelRmNamedResource lying = dialog;
+    lying.bytes[8] = 200;  // cDlgItems of a DIALOGEX
+    EXPECT_THROW(KelRmLiveDialog(image.Handle(), lying), KelRmToolError);
+}
+
+TEST(KelRmLayout, MenuIsDrawnAsTheListOfItsItems)
+{
+    KelRmResourceImage image(LayoutDll(L"de-DE"));
+    std::vector<KelRmNamedResource> menus = KelRmListMenus(image.Handle());
+    ASSERT_EQ(1u, menus.size());
+    EXPECT_EQ(L"200", menus[0].name);
+    std::vector<KelRmMenuLine> lines = KelRmReadMenuLines(menus[0]);
+    struct Row
+    {
+        int depth;
+        bool separator;
+        const wchar_t* text;
+    };
+    const Row rows[] = {{0, false, L"&Datei"}, {1, false, L"&Exportieren...\tStrg+E"},
+                        {1, true, L""},        {1, false, L"&Beenden"},
+                        {0, false, L"&Hilfe"}, {1, false, L"\x00dc&ber"}};
+    ASSERT_EQ(sizeof rows / sizeof rows[0], lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].depth, lines[i].depth);
+        EXPECT_EQ(rows[i].separator, lines[i].separator);
+        EXPECT_EQ(rows[i].text, lines[i].text);
+    }
+    KelRmPicture picture = KelRmDrawMenu(lines);
+    int dark = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            dark += GetRValue(picture.Pixel(x, y)) < 100;
+    EXPECT_GT(picture.height, 6 * 10);
+    EXPECT_GT(dark, 100);
+    if (const wchar_t* keep = _wgetenv(L"KELRM_LAYOUT_PICTURES"))
+        WriteBytes(std::wstring(keep) + L"\\menu-de-DE.png", KelRmEncodePng(picture));
+}
+
+TEST(KelRmLayout, CompletenessCountsEachKindOfText)
+{
+    KelRmResourceImage en(LayoutDll(L"en-US"));
+    KelRmResourceImage de(LayoutDll(L"de-DE"));
+    std::vector<KelRmResourceEntry> entries = KelRmReadTextEntries(en);
+    KelRmResourceTexts reference = KelRmReadResourceTexts(en, &entries);
+    KelRmResourceTexts german = KelRmReadResourceTexts(de, &entries);
+    struct Row
+    {
+        KelRmTextKind kind;
+        size_t reference;
+        size_t present;
+        int percent;
+    };
+    const Row rows[] = {
+        {KelRmTextKind::Strings, 2, 2, 100},      {KelRmTextKind::Dialogs, 9, 9, 100},  // caption and 8 control texts
+        {KelRmTextKind::Menus, 5, 5, 100},        {KelRmTextKind::VersionTexts, 3, 2, 66},  // no Comments
+        {KelRmTextKind::MessageTables, 2, 1, 50},                                           // message 2 is empty
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Narrow(KelRmTextKindName(row.kind)));
+        KelRmCompleteness c = KelRmCompare(reference.Of(row.kind), german.Of(row.kind));
+        EXPECT_EQ(row.reference, c.reference);
+        EXPECT_EQ(row.present, c.present);
+        EXPECT_EQ(row.percent, c.Percent());
+    }
+    // Under the contexts of the translation loop, named after the reference.
+    EXPECT_EQ(L"Layout-Beispiel", german.Of(KelRmTextKind::VersionTexts).at(L"version FileDescription"));
+    EXPECT_EQ(0u, german.Of(KelRmTextKind::MessageTables).at(L"message 0x1").find(L"Der Export hat begonnen."));
+    EXPECT_EQ(L"&Datei", german.Of(KelRmTextKind::Menus).at(L"menu 200 &File"));
+}
+
+namespace {
+
+std::vector<std::wstring> LinesWith(const std::wstring& text, const std::wstring& part)
+{
+    std::vector<std::wstring> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(L'\n', at);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        if (line.find(part) != std::wstring::npos)
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(KelRmLayoutCommand, ListsEachTextThatDoesNotFit)
+{
+    const std::wstring folder = Fixture(L"layout");
+    const std::wstring title = L"dialog 100  control 1001  static    needs ";
+    const std::wstring check = L"dialog 100  control 1004  checkbox  needs ";
+    struct Case
+    {
+        std::vector<std::wstring> args;
+        DWORD exitCode;
+        std::vector<std::wstring> findings;  // the start of each finding line, in order
+    };
+    const Case cases[] = {
+        {{L"layout", L"--folder", folder, L"--base", L"LayoutDemo"}, 1, {L"de-DE  " + title, L"de-DE  " + check}},
+        {{L"layout", LayoutDll(L"de-DE")}, 1, {title, check}},
+        {{L"layout", LayoutDll(L"en-US")}, 0, {}},
+        // coverage --layout adds the same findings to its own.
+        {{L"coverage", L"--folder", folder, L"--base", L"LayoutDemo", L"--layout"},
+         1,
+         {L"de-DE  " + title, L"de-DE  " + check}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.args[0] + L" " + c.args[1]));
+        ToolRun run = RunKelrm(c.args);
+        EXPECT_EQ(c.exitCode, run.exitCode) << Narrow(run.err);
+        std::vector<std::wstring> found = LinesWith(run.out, L"  control ");
+        ASSERT_EQ(c.findings.size(), found.size()) << Narrow(run.out);
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_EQ(0u, found[i].find(c.findings[i])) << Narrow(found[i]);
+    }
+    // The German title's second line is what its one-line box hides.
+    ToolRun run = RunKelrm({L"layout", L"--folder", folder, L"--base", L"LayoutDemo", L"--json"});
+    EXPECT_EQ(1u, run.exitCode);
+    KelRmJson doc = KelRmJson::Parse(run.out);
+    EXPECT_FALSE(doc[L"ok"].boolean);
+    EXPECT_EQ(2, doc[L"overflows"].number);
+    ASSERT_EQ(3u, doc[L"cultures"].items.size());
+    EXPECT_EQ(L"en-US", doc[L"cultures"].items[0][L"culture"].text);
+    for (const KelRmJson& culture : doc[L"cultures"].items) {
+        SCOPED_TRACE(Narrow(culture[L"culture"].text));
+        const KelRmJson& dialog = culture[L"dialogs"].items.at(0);
+        EXPECT_EQ(L"DejaVu Sans", dialog[L"font"].text);
+        std::set<unsigned> cut;
+        for (const KelRmJson& control : dialog[L"controls"].items) {
+            if (control[L"fits"].boolean)
+                continue;
+            cut.insert(static_cast<unsigned>(control[L"id"].number));
+            if (control[L"id"].number == 1001) {
+                EXPECT_LE(control[L"needed"][L"width"].number, control[L"available"][L"width"].number);
+                EXPECT_GE(control[L"needed"][L"height"].number, 2 * control[L"available"][L"height"].number);
+            }
+        }
+        const std::set<unsigned> expected =
+            culture[L"culture"].text == L"de-DE" ? std::set<unsigned>{1001, 1004} : std::set<unsigned>();
+        EXPECT_EQ(expected, cut);
+    }
+    doc = KelRmJson::Parse(
+        RunKelrm({L"coverage", L"--folder", folder, L"--base", L"LayoutDemo", L"--layout", L"--json"}).out);
+    EXPECT_EQ(2, doc[L"layout"][L"overflows"].number);
+    ASSERT_EQ(2u, doc[L"layout"][L"findings"].items.size());
+    EXPECT_EQ(L"checkbox", doc[L"layout"][L"findings"].items[1][L"kind"].text);
+}
+
+TEST(KelRmPreviewCommand, DrawsEachDialogAndMenuAtItsSize)
+{
+    TempFolder out;
+    ToolRun run = RunKelrm({L"preview", LayoutDll(L"de-DE"), L"--out-dir", out / L"all"});
+    EXPECT_EQ(1u, run.exitCode) << Narrow(run.err);  // two texts do not fit
+    KelRmJson doc = KelRmJson::Parse(RunKelrm({L"layout", LayoutDll(L"de-DE"), L"--json"}).out);
+    const KelRmJson& dialog = doc[L"dialogs"].items.at(0);
+    KelRmPicture picture;
+    ASSERT_TRUE(KelRmDecodePicture(ReadBytes(out / L"all\\dialog-100.png"), picture));
+    EXPECT_EQ(dialog[L"width"].number, picture.width);
+    EXPECT_EQ(dialog[L"height"].number, picture.height);
+    ASSERT_TRUE(KelRmDecodePicture(ReadBytes(out / L"all\\menu-200.png"), picture));
+
+    // One dialog only; a dialog the DLL lacks is an error.
+    EXPECT_EQ(0u,
+              RunKelrm({L"preview", LayoutDll(L"en-US"), L"--out-dir", out / L"one", L"--dialog", L"100"}).exitCode);
+    EXPECT_TRUE(Exists(out / L"one\\dialog-100.png"));
+    EXPECT_FALSE(Exists(out / L"one\\menu-200.png"));
+    run = RunKelrm({L"preview", LayoutDll(L"en-US"), L"--out-dir", out / L"none", L"--dialog", L"7"});
+    EXPECT_EQ(2u, run.exitCode);
+    EXPECT_TRUE(Contains(run.err, L"has no dialog 7")) << Narrow(run.err);
+    // Not a resource DLL: nothing written.
+    run = RunKelrm({L"preview", Fixture(L"NotAnImage.dll"), L"--out-dir", out / L"bad"});
+    EXPECT_EQ(2u, run.exitCode);
+    EXPECT_FALSE(Exists(out / L"bad"));
+}
+
+TEST(KelRmReportPage, TextsFromTheDllsCannotBecomeMarkup)
+{
+    KelRmReport report;
+    report.base = L"Demo<b>";
+    report.referenceCulture = L"en-US";
+    KelRmReportCulture culture;
+    culture.culture = L"de-DE";
+    culture.file = L"C:\\a\"b\\DemoRes.dll";
+    KelRmReportDialog dialog;
+    dialog.name = L"x\"><script>";
+    dialog.picture = L"pictures/de-DE/dialog-x__script_.png";
+    KelRmControlFit fit;
+    fit.id = 1001;
+    fit.text = L"<img src=x onerror=alert(1)> & 'quoted'";
+    fit.needed = {20, 10};
+    fit.available = {10, 10};
+    dialog.overflows.push_back(fit);
+    culture.dialogs.push_back(dialog);
+    culture.coverage.push_back(L"inserts  7  reference \"%s\"  translation \"</li><li>\"");
+    report.cultures.push_back(culture);
+    std::string page = KelRmRenderReport(report);
+    for (const char* raw : {"<img src=x", "<script>", "<b>", "</li><li>\"", "a\"b"})
+        EXPECT_EQ(std::string::npos, page.find(raw)) << raw;
+    EXPECT_NE(std::string::npos, page.find("&lt;img src=x onerror=alert(1)&gt; &amp; &#39;quoted&#39;"));
+    // The finding links to the picture's anchor, made of safe characters only.
+    EXPECT_NE(std::string::npos, page.find("<a href=\"#de-DE-dialog-x___script_\">"));
+    EXPECT_NE(std::string::npos, page.find("id=\"de-DE-dialog-x___script_\""));
+}
+
+TEST(KelRmLayout, PagesClassicTemplatesAndUnknownClassesAreLaidOut)
+{
+    KelRmResourceImage image(Fixture(L"LayoutOdd.dll"));
+    std::vector<KelRmNamedResource> dialogs = KelRmListDialogs(image.Handle());
+    ASSERT_EQ(2u, dialogs.size());
+    struct Case
+    {
+        const wchar_t* name;
+        size_t judged;
+        std::set<DWORD> overflows;
+    };
+    const Case cases[] = {
+        // The page is drawn as a window of its own; the graph control has a
+        // stand-in; the centred static is one line, and too long.
+        {L"300", 2, {3}},
+        {L"301", 2, {11}},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(Narrow(cases[i].name));
+        EXPECT_EQ(cases[i].name, dialogs[i].name);
+        KelRmPicture picture;
+        KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), dialogs[i], &picture);
+        SCOPED_TRACE(Describe(fit));
+        EXPECT_EQ(cases[i].judged, fit.controls.size());
+        EXPECT_EQ(cases[i].overflows, OverflowIds(fit));
+        EXPECT_EQ(fit.width, picture.width);
+        EXPECT_GT(fit.width, 100);
+    }
+}
+
+TEST(KelRmReportCommand, WritesThePageForAModuleOfDialogsOnly)
+{
+    // No string table anywhere: nothing for coverage to miss, the page is
+    // still written.
+    TempFolder folder;
+    for (const wchar_t* culture : {L"en-US", L"de-DE"}) {
+        folder.MakeFolder(culture);
+        ASSERT_TRUE(CopyFileW(Fixture(L"LayoutOdd.dll").c_str(),
+                              (folder / (std::wstring(culture) + L"\\OddRes.dll")).c_str(), FALSE));
+    }
+    ToolRun run =
+        RunKelrm({L"report", L"--folder", folder.Path(), L"--base", L"Odd", L"--out-dir", folder / L"report"});
+    EXPECT_EQ(0u, run.exitCode) << Narrow(run.err);
+    std::string page = ReadBytes(folder / L"report\\index.html");
+    EXPECT_NE(std::string::npos, page.find("<table id=\"matrix\">"));
+    // Both dialogs of both cultures are drawn; each finding links to its picture.
+    for (const wchar_t* picture : {L"en-US\\dialog-300.png", L"de-DE\\dialog-301.png"})
+        EXPECT_TRUE(Exists(folder / (std::wstring(L"report\\pictures\\") + picture))) << Narrow(picture);
+    EXPECT_NE(std::string::npos, page.find("<a href=\"#de-DE-dialog-301\">dialog 301, control 11 (button)</a>"));
+}

@@ -1,0 +1,36 @@
+// kelrm preview: pictures of a DLL's dialogs and menus.
+#include "Commands/KelRmCommands.h"
+
+#include "CommandLine/KelRmCommandLine.h"
+#include "Layout/KelRmLayoutCommands.h"
+#include "Text/KelRmToolText.h"
+
+const KelRmCommandSpec kKelRmPreviewSpec = {
+    L"preview",
+    {L"DLL"},
+    L"each dialog and menu drawn to a PNG file",
+    {
+        {L"out-dir", L"D", L"the folder to write the pictures to", KelRmOption::Use::Required, 1},
+        {L"dialog", L"N", L"only this dialog (its id or name)", KelRmOption::Use::Optional, 1},
+    },
+    L"Draws each dialog of DLL to D\\dialog-<N>.png as the user would see it, with\n"
+    L"the texts that do not fit (as layout finds them) outlined in red, and each\n"
+    L"menu to D\\menu-<N>.png as the list of its items. With --dialog, only that\n"
+    L"dialog. Pictures are those of the fonts at hand.\n",
+    L"Exit code 1 when a text does not fit or a dialog cannot be drawn, 0 otherwise,\n"
+    L"2 when the DLL cannot be read or a picture cannot be written.\n"};
+
+int KelRmPreviewCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, kKelRmPreviewSpec);
+    if (cmd.Help()) {
+        KelRmOut() << KelRmCommandHelp(kKelRmPreviewSpec);
+        return 0;
+    }
+    cmd.ExpectPositionals(1, L"the DLL to draw");
+    KelRmPreviewRequest request;
+    request.dll = cmd.Positionals()[0];
+    request.outDir = cmd.Required(L"out-dir");
+    request.dialog = cmd.Value(L"dialog");
+    return KelRmRunPreview(request);
+}

@@ -1,0 +1,44 @@
+// kelrm report: one static page on every culture of a module.
+#include "Commands/KelRmCommands.h"
+
+#include "CommandLine/KelRmCommandLine.h"
+#include "Layout/KelRmLayoutCommands.h"
+#include "Text/KelRmToolText.h"
+
+const KelRmCommandSpec kKelRmReportSpec = {
+    L"report",
+    {L""},
+    L"a page on every culture: completeness, findings\nand the dialogs side by side",
+    {
+        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
+        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
+        {L"out-dir", L"D", L"the folder to write the page and its pictures to", KelRmOption::Use::Required, 1},
+        {L"reference", L"C", L"the reference culture (default en-US)", KelRmOption::Use::Optional, 1},
+    },
+    L"Writes D\\index.html, a page to open in a browser from the file system (it\n"
+    L"needs no network and no script), with its pictures in D\\pictures:\n"
+    L"  - a matrix of cultures by kind of text (strings, dialogs, menus, version\n"
+    L"    texts, message tables), each culture's completeness against the\n"
+    L"    reference in per cent: how many of the reference's texts it has;\n"
+    L"  - each culture's findings of coverage and of layout;\n"
+    L"  - every dialog of the reference and of the translation side by side, the\n"
+    L"    texts that do not fit outlined; each layout finding links to its picture.\n"
+    L"A progress line per culture goes to stderr on a console (or with --progress).\n",
+    L"Exit code 0 when the page is written (whatever it finds), 2 when it cannot be.\n"};
+
+int KelRmReportCommand(const KelRmArgs& args)
+{
+    KelRmCommandLine cmd(args, kKelRmReportSpec);
+    if (cmd.Help()) {
+        KelRmOut() << KelRmCommandHelp(kKelRmReportSpec);
+        return 0;
+    }
+    cmd.ExpectPositionals(0, L"");
+    KelRmReportRequest request;
+    request.folder = cmd.Required(L"folder");
+    request.base = cmd.Required(L"base");
+    request.outDir = cmd.Required(L"out-dir");
+    request.reference = cmd.Value(L"reference", L"en-US");
+    request.coverage = KelRmCoverageLinesOf;
+    return KelRmRunReport(request);
+}

@@ -1,0 +1,59 @@
+// What layout, preview and report do, once their arguments are read: plain
+// requests in, output on kelrm's streams, the exit code out (0 done, 1 texts
+// that do not fit or dialogs that cannot be laid out, errors thrown as
+// KelRmToolError).
+#pragma once
+
+#include "Image/KelRmStringTable.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct KelRmLayoutRequest
+{
+    std::wstring dll;  // one DLL; or the culture folders below
+    std::wstring folder;
+    std::wstring base;
+    std::wstring reference = L"en-US";
+    bool json = false;
+};
+int KelRmRunLayout(const KelRmLayoutRequest& request);
+
+struct KelRmPreviewRequest
+{
+    std::wstring dll;
+    std::wstring outDir;
+    std::wstring dialog;  // only this dialog (no menus); empty: every dialog and menu
+};
+int KelRmRunPreview(const KelRmPreviewRequest& request);
+
+// The coverage findings of one culture's DLL against the reference DLL, one
+// line each (what `kelrm coverage` lists for it).
+typedef std::function<std::vector<std::wstring>(const std::wstring& referenceFile, const std::wstring& culture,
+                                                const std::wstring& file)>
+    KelRmCoverageLines;
+
+struct KelRmReportRequest
+{
+    std::wstring folder;
+    std::wstring base;
+    std::wstring outDir;
+    std::wstring reference = L"en-US";
+    KelRmCoverageLines coverage;
+};
+// Writes outDir\index.html and the pictures under outDir\pictures\<culture>.
+int KelRmRunReport(const KelRmReportRequest& request);
+
+// The layout findings of a folder of cultures as coverage --layout adds
+// them: what does not fit and what could not be laid out, as lines and as
+// JSON.
+struct KelRmLayoutSummary
+{
+    size_t overflows = 0;
+    size_t errors = 0;
+    std::vector<std::wstring> lines;  // "<culture>  dialog N  control ..." as layout prints them
+    std::wstring json;                // the same findings as a JSON array of objects
+};
+KelRmLayoutSummary KelRmLayoutOfFolder(const std::wstring& folder, const std::wstring& base,
+                                       const std::wstring& reference);

@@ -1,0 +1,62 @@
+// The translation report as one static HTML page: readable from a file://
+// URL with no network and no script. It holds a matrix of cultures by kind
+// of text with each culture's completeness in per cent, each culture's
+// findings (coverage and layout) and, for every dialog and menu, the
+// reference's and the translation's pictures side by side; each layout
+// finding links to the picture that shows it. Every text from the DLLs is
+// escaped.
+#pragma once
+
+#include "Layout/KelRmDialogLayout.h"
+#include "Layout/KelRmResourceTexts.h"
+
+#include <string>
+#include <vector>
+
+struct KelRmReportDialog
+{
+    std::wstring name;
+    std::wstring referencePicture;  // URLs relative to the page; empty when there is none
+    std::wstring picture;
+    std::wstring error;                      // why the dialog could not be laid out
+    std::vector<KelRmControlFit> overflows;  // the translation's texts that do not fit
+};
+
+struct KelRmReportMenu
+{
+    std::wstring name;
+    std::wstring referencePicture;  // URLs relative to the page
+    std::wstring picture;
+};
+
+struct KelRmReportCulture
+{
+    std::wstring culture;
+    std::wstring file;
+    std::wstring error;  // the DLL could not be read at all
+    bool reference = false;
+    KelRmCompleteness kinds[static_cast<int>(KelRmTextKind::Count)];
+    std::vector<std::wstring> coverage;  // coverage findings, one line each
+    std::vector<KelRmReportDialog> dialogs;
+    std::vector<KelRmReportMenu> menus;
+    std::wstring fontFace;  // the dialogs' font as the system chose it
+
+    size_t Overflows() const;
+};
+
+struct KelRmReport
+{
+    std::wstring base;
+    std::wstring referenceCulture;
+    std::vector<KelRmReportCulture> cultures;  // the reference first
+    std::vector<std::wstring> skipped;         // folders that are no culture
+};
+
+// The anchor of a culture's dialog on the page (also its picture's name part).
+std::wstring KelRmReportAnchor(const std::wstring& culture, const std::wstring& dialog);
+
+// The page, as UTF-8 bytes.
+std::string KelRmRenderReport(const KelRmReport& report);
+
+// Text made safe inside HTML elements and quoted attributes.
+std::wstring KelRmHtmlEscape(const std::wstring& text);

@@ -1,0 +1,94 @@
+#include "Layout/KelRmResourceTexts.h"
+
+#include "Decisions/KelRmResourceUnits.h"
+#include "Text/KelRmToolText.h"
+
+namespace {
+
+bool Blank(const std::wstring& text)
+{
+    return text.find_first_not_of(L" \t\r\n") == std::wstring::npos;
+}
+
+bool KindOfGroup(const std::wstring& groupType, KelRmTextKind& kind)
+{
+    static const struct
+    {
+        const wchar_t* groupType;
+        KelRmTextKind kind;
+    } kinds[] = {{L"x-dialog", KelRmTextKind::Dialogs},
+                 {L"x-menu", KelRmTextKind::Menus},
+                 {L"x-version", KelRmTextKind::VersionTexts},
+                 {L"x-messagetable", KelRmTextKind::MessageTables}};
+    for (const auto& k : kinds) {
+        if (groupType == k.groupType) {
+            kind = k.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+const wchar_t* KelRmTextKindName(KelRmTextKind kind)
+{
+    switch (kind) {
+    case KelRmTextKind::Strings:
+        return L"strings";
+    case KelRmTextKind::Dialogs:
+        return L"dialogs";
+    case KelRmTextKind::Menus:
+        return L"menus";
+    case KelRmTextKind::VersionTexts:
+        return L"version texts";
+    case KelRmTextKind::MessageTables:
+        return L"message tables";
+    case KelRmTextKind::Count:
+        break;
+    }
+    return L"";
+}
+
+std::vector<KelRmResourceEntry> KelRmReadTextEntries(const KelRmResourceImage& image)
+{
+    return KelRmOnePerResource(KelRmReadResourceEntries(image, KelRmTextTypes()));
+}
+
+KelRmResourceTexts KelRmReadResourceTexts(const KelRmResourceImage& image,
+                                          const std::vector<KelRmResourceEntry>* reference)
+{
+    KelRmResourceTexts texts;
+    if (image.HasStringTable()) {
+        for (const auto& entry : image.ReadStrings())
+            texts.Of(KelRmTextKind::Strings)[std::to_wstring(entry.first)] = entry.second;
+    }
+    for (const KelRmResourceEntry& entry : KelRmReadTextEntries(image)) {
+        // One damaged resource costs only its own texts.
+        std::vector<KelRmResourceText> found;
+        try {
+            found = KelRmTextsOfAll({entry}, reference);
+        } catch (const KelRmToolError&) {
+            continue;
+        }
+        for (const KelRmResourceText& text : found) {
+            KelRmTextKind kind;
+            if (KindOfGroup(text.groupType, kind))
+                texts.Of(kind)[text.context] = text.text;
+        }
+    }
+    return texts;
+}
+
+KelRmCompleteness KelRmCompare(const KelRmKeyedTexts& reference, const KelRmKeyedTexts& translation)
+{
+    KelRmCompleteness result;
+    for (const auto& entry : reference) {
+        if (Blank(entry.second))
+            continue;
+        ++result.reference;
+        auto it = translation.find(entry.first);
+        result.present += it != translation.end() && !Blank(it->second);
+    }
+    return result;
+}
