@@ -553,16 +553,16 @@ public:
         if (nLength - iStart <= 32) {
             // A short text: one pass that stops at a NUL, without the setup
             // of the search for long texts.
-            for (int i = iStart; i <= nLength - nSub; ++i) {
-                if (p[i] == 0)
+            const int nLast = nLength - nSub;
+            for (int i = iStart; i <= nLast; ++i) {
+                i = KelFwText::ScanForEither(p, i, nLast + 1, pszSub[0], 0);
+                if (i > nLast || p[i] == 0)
                     return -1;
-                if (p[i] == pszSub[0]) {
-                    int k = 1;
-                    while (k < nSub && p[i + k] == pszSub[k])
-                        ++k;
-                    if (k == nSub)
-                        return i;
-                }
+                int k = 1;
+                while (k < nSub && p[i + k] == pszSub[k])
+                    ++k;
+                if (k == nSub)
+                    return i;
             }
             return -1;
         }

@@ -70,6 +70,31 @@ inline int ScanFor(const wchar_t* p, int nFrom, int nEnd, wchar_t ch)
     return nEnd;
 }
 
+// First position in [nFrom, nEnd) holding ch1 or ch2, or nEnd.
+inline int ScanForEither(const wchar_t* p, int nFrom, int nEnd, wchar_t ch1, wchar_t ch2)
+{
+    int i = nFrom;
+#if KELFW_TEXT_SSE2
+    const __m128i needle1 = _mm_set1_epi16(static_cast<short>(ch1));
+    const __m128i needle2 = _mm_set1_epi16(static_cast<short>(ch2));
+    for (; i + 8 <= nEnd; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(block, needle1), _mm_cmpeq_epi16(block, needle2));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) {
+            const int nLow = mask & 0xFF;
+            return i + (nLow != 0 ? kFirstBit[nLow] : 8 + kFirstBit[mask >> 8]) / 2;
+        }
+    }
+#endif
+    for (; i < nEnd; ++i) {
+        if (p[i] == ch1 || p[i] == ch2) {
+            return i;
+        }
+    }
+    return nEnd;
+}
+
 // The prefix function of a pattern: Border(i) is the length of the longest
 // proper prefix of pat[0, i] that is also its suffix. Short patterns keep the
 // table in the object; a long one's table is on the heap, and Ok() is false

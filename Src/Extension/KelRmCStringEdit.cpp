@@ -337,8 +337,19 @@ void KelRmCString::CharTruncate(int nCount)
 
 int KelRmCString::CharFind(const wchar_t* pszText, int nStart) const
 {
-    int nFrom = nStart < 0 ? 0 : CharPosToBufferPos(nStart);
-    return BufferPosToCharPos(CString::Find(pszText, nFrom));
+    // The position normalised as CharPosToBufferPos does, without the calls:
+    // on a short text they cost as much as the search itself.
+    int nFrom = 0;
+    if (nStart > 0) {
+        const int nLength = GetLength();
+        nFrom = nLength;
+        if (nStart < nLength && KelFwText::ScanFor(GetString(), 0, nStart + 1, L'\0') == nStart + 1) {
+            nFrom = nStart;
+        }
+    }
+    // Every position the search gives is -1 or at most the length, which
+    // BufferPosToCharPos leaves as it is.
+    return CString::Find(pszText, nFrom);
 }
 
 int KelRmCString::CharReverseFind(wchar_t ch) const

@@ -197,6 +197,8 @@ TEST(KelRmCStringEditTest, EmbeddedNulInBothFamilies)
         {"Find('c',0)", kNul, OP(s.Find(L'c', 0)), kNul, 3},
         {"CharFind('c',0)", kNul, OP(s.CharFind(L"c", 0)), kNul, -1},
         {"CharFind('',3)", kNul, OP(s.CharFind(L"", 3)), kNul, 5},
+        {"CharFind('c',3)", kNul, OP(s.CharFind(L"c", 3)), kNul, -1},
+        {"CharFind('a',1)", kNul, OP(s.CharFind(L"a", 1)), kNul, -1},
         {"CharReverseFind('c')", kNul, OP(s.CharReverseFind(L'c')), kNul, -1},
         {"CharReverseFind('b')", kNul, OP(s.CharReverseFind(L'b')), kNul, 1},
         {"Truncate(3)", kNul, VOP(s.Truncate(3)), W(L"ab\0", 3), 0},

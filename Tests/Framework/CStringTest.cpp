@@ -419,6 +419,40 @@ TEST(CString, Search)
     EXPECT_EQ(1, CString(L"ab\0b", 4).ReverseFind(L'b'));
 }
 
+// Texts of up to 32 characters are searched eight characters at a time for
+// the pattern's first character or a NUL: hits and NULs on either side of a
+// block boundary, and a pattern that would run past the end.
+TEST(CString, SearchShortTextsAcrossBlocks)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        int nLength;
+        const wchar_t* pattern;
+        int nStart;
+        int nExpected;
+    };
+    const Case cases[] = {
+        {L"abcdefghijklmnop", 16, L"hij", 0, 7},
+        {L"abcdefghijklmnop", 16, L"nop", 0, 13},
+        {L"abcdefghijklmnop", 16, L"nopq", 0, -1},
+        {L"abcdefghijklmnop", 16, L"a", 1, -1},
+        {L"abcdefghabcdefgh", 16, L"abc", 1, 8},
+        {L"abxdefghabcdefgh", 16, L"abc", 0, 8},
+        {L"abcdefghij\0lmabc", 16, L"abc", 1, -1},
+        {L"abcdefghij\0lmabc", 16, L"abc", 11, 13},
+        {L"abcdefg\0abcdefgh", 16, L"abc", 1, -1},
+        {L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", 32, L"ab", 0, 30},
+        {L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", 32, L"b", 31, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "pattern " << static_cast<int>(wcslen(c.pattern)) << " chars from "
+                                          << c.nStart << " in " << c.nLength);
+        const CString s(c.text, c.nLength);
+        EXPECT_EQ(c.nExpected, s.Find(c.pattern, c.nStart));
+    }
+}
+
 TEST(CString, EditingOperations)
 {
     CString s(L"a,b,,c");
