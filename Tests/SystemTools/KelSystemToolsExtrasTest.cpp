@@ -128,8 +128,9 @@ TEST(KelSwitchUiCulture, ListenersChangedOrSwitchingFromAListener)
     // The first switches again: everyone hears the newer culture, once,
     // and nobody hears the older one after it.
     first.act = [&](const wchar_t* pszCulture) {
-        if (std::wstring(pszCulture) == L"de-DE")
+        if (std::wstring(pszCulture) == L"de-DE") {
             EXPECT_TRUE(KelSwitchUiCulture(L"it-IT"));
+        }
     };
     EXPECT_TRUE(KelSwitchUiCulture(L"de-DE"));
     EXPECT_EQ((std::vector<std::wstring>{L"first de-DE", L"first it-IT", L"third it-IT", L"added it-IT"}), log);
