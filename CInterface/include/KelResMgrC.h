@@ -95,7 +95,9 @@ KELRMC_API void KelRmC_Unregister(const wchar_t* key);
 /* --- Queries ----------------------------------------------------------- */
 
 /* The instance handle of the module's resource DLL, owned by the library
- * (never free it; valid until the module's last unregistration). Null for a
+ * (never free it; valid until the module's last unregistration, or until
+ * KelRmC_SwitchUiCulture moves the module to another culture's DLL: ask
+ * again from a culture listener). Null for a
  * null key (KELRMC_ERROR_INVALID_PARAMETER), a key that is not registered
  * (KELRMC_ERROR_NOT_FOUND) or a module without a DLL
  * (KELRMC_ERROR_FILE_NOT_FOUND). */
@@ -195,7 +197,9 @@ KELRMC_API int KelRmC_SwitchUiCulture(const wchar_t* culture);
  * reload its texts from here. */
 typedef void (*KelRmC_UiCultureListener)(void* context, const wchar_t* culture);
 /* Adds or removes a listener (the pair listener, context). 0 for a null
- * listener; removing a pair that was not added gives 0. */
+ * listener; removing a pair that was not added gives 0. A listener may add,
+ * remove or switch again: one removed is not called any more, and a newer
+ * switch ends the calls of the one before. */
 KELRMC_API int KelRmC_AddUiCultureListener(KelRmC_UiCultureListener listener, void* context);
 KELRMC_API int KelRmC_RemoveUiCultureListener(KelRmC_UiCultureListener listener, void* context);
 

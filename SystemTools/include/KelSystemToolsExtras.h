@@ -127,7 +127,10 @@ typedef void (*KelUiCultureListener)(void* pContext, const wchar_t* pszCulture);
 // Sets the UI-culture override as KelSetUiCulture does, then calls every
 // reloader (the libraries that keep resources by culture move to the new
 // culture's), then every listener, in the order they were added, on this
-// thread and with no lock of this library held. FALSE, and no change, for a
+// thread and with no lock of this library held. A callback may add, remove
+// or switch again: one removed is not called any more, one added is called
+// from the next switch on, and a newer switch ends the calls of this one
+// (everyone hears the newer culture instead). FALSE, and no change, for a
 // name that is no culture.
 KELST_API BOOL KelSwitchUiCulture(const wchar_t* pszCulture);
 // Adds a listener (one entry per call); FALSE for a null function or out of

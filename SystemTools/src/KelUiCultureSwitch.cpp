@@ -22,6 +22,9 @@ struct Listeners
     std::mutex lock;
     std::vector<Listener> reloaders;
     std::vector<Listener> listeners;
+    // Counts the switches, so that a switch made while an earlier one is
+    // still calling out stops the earlier one's calls.
+    unsigned long long switches = 0;
 };
 
 // Never destroyed, as the check handlers.
@@ -68,9 +71,11 @@ BOOL KelSwitchUiCulture(const wchar_t* pszCulture)
     const wchar_t* pszName = KelGetCultureName(KelGetCulture(pszCulture));
     std::vector<Listener> reloaders;
     std::vector<Listener> listeners;
+    Listeners& state = State();
+    unsigned long long nSwitch = 0;
     {
-        Listeners& state = State();
         std::lock_guard<std::mutex> guard(state.lock);
+        nSwitch = ++state.switches;
         try {
             reloaders = state.reloaders;
             listeners = state.listeners;
@@ -79,12 +84,24 @@ BOOL KelSwitchUiCulture(const wchar_t* pszCulture)
             return TRUE;
         }
     }
+    // Whether a callback of the copy is still to be called: one removed
+    // meanwhile (its context may be gone with it) is not, and after a newer
+    // switch, which tells everyone its own culture, nobody is told this one.
+    auto stillDue = [&](std::vector<Listener> Listeners::*list, const Listener& entry) {
+        std::lock_guard<std::mutex> guard(state.lock);
+        const std::vector<Listener>& current = state.*list;
+        return state.switches == nSwitch && std::find(current.begin(), current.end(), entry) != current.end();
+    };
     // Called without our lock: a callback may add or remove listeners, or
     // switch again.
-    for (const Listener& reloader : reloaders)
-        reloader.pfn(reloader.pContext, pszName);
-    for (const Listener& listener : listeners)
-        listener.pfn(listener.pContext, pszName);
+    for (const Listener& reloader : reloaders) {
+        if (stillDue(&Listeners::reloaders, reloader))
+            reloader.pfn(reloader.pContext, pszName);
+    }
+    for (const Listener& listener : listeners) {
+        if (stillDue(&Listeners::listeners, listener))
+            listener.pfn(listener.pContext, pszName);
+    }
     return TRUE;
 }
 

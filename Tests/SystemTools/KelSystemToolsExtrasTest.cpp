@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,63 @@ TEST(KelSwitchUiCulture, ReloadersFirstThenListenersInTheirOrder)
     EXPECT_TRUE(KelRemoveUiCultureReloader(&Reloader, &calls));
     EXPECT_TRUE(KelSwitchUiCulture(L"de-DE"));
     EXPECT_EQ(2u, calls.names.size());
+    KelClearUiCulture();
+}
+
+// Listeners that change the listeners, or switch again, while a switch calls
+// them out.
+struct Acting
+{
+    std::vector<std::wstring>* pLog;
+    const wchar_t* pszName;
+    std::function<void(const wchar_t*)> act;
+};
+
+void ActingListener(void* pContext, const wchar_t* pszCulture)
+{
+    Acting* pActing = static_cast<Acting*>(pContext);
+    pActing->pLog->push_back(std::wstring(pActing->pszName) + L" " + pszCulture);
+    if (pActing->act)
+        pActing->act(pszCulture);
+}
+
+TEST(KelSwitchUiCulture, ListenersChangedOrSwitchingFromAListener)
+{
+    std::vector<std::wstring> log;
+    Acting first{&log, L"first", nullptr};
+    Acting second{&log, L"second", nullptr};
+    Acting third{&log, L"third", nullptr};
+    Acting added{&log, L"added", nullptr};
+    ASSERT_TRUE(KelAddUiCultureListener(&ActingListener, &first));
+    ASSERT_TRUE(KelAddUiCultureListener(&ActingListener, &second));
+    ASSERT_TRUE(KelAddUiCultureListener(&ActingListener, &third));
+
+    // The first takes the second off (whose context may go with it) and
+    // adds another: the second is not called any more, the new one from the
+    // next switch on.
+    first.act = [&](const wchar_t*) {
+        EXPECT_TRUE(KelRemoveUiCultureListener(&ActingListener, &second));
+        EXPECT_TRUE(KelAddUiCultureListener(&ActingListener, &added));
+        first.act = nullptr;
+    };
+    EXPECT_TRUE(KelSwitchUiCulture(L"fr-FR"));
+    EXPECT_EQ((std::vector<std::wstring>{L"first fr-FR", L"third fr-FR"}), log);
+    log.clear();
+
+    // The first switches again: everyone hears the newer culture, once,
+    // and nobody hears the older one after it.
+    first.act = [&](const wchar_t* pszCulture) {
+        if (std::wstring(pszCulture) == L"de-DE") {
+            EXPECT_TRUE(KelSwitchUiCulture(L"it-IT"));
+        }
+    };
+    EXPECT_TRUE(KelSwitchUiCulture(L"de-DE"));
+    EXPECT_EQ((std::vector<std::wstring>{L"first de-DE", L"first it-IT", L"third it-IT", L"added it-IT"}), log);
+    EXPECT_EQ(std::wstring(L"it-IT"), KelGetUiCultureOverride());
+
+    EXPECT_TRUE(KelRemoveUiCultureListener(&ActingListener, &first));
+    EXPECT_TRUE(KelRemoveUiCultureListener(&ActingListener, &third));
+    EXPECT_TRUE(KelRemoveUiCultureListener(&ActingListener, &added));
     KelClearUiCulture();
 }
 
