@@ -74,42 +74,48 @@ size_t ChangingIndex(int i, size_t nModules)
 }
 
 // Loads per second of nThreads threads each running load(thread, count) in
-// chunks for the same stretch of time, started together: each thread's count
-// is what it did in that time, however late the system let it start.
+// chunks over one common stretch of time, started together: the loads that
+// all of them did between the start and the stop, over the time between.
+// A thread's own window would let one the system started late, or stopped
+// for a while, run on when the others are done, on a machine emptier than
+// the one measured.
 template <typename F>
 double Throughput(int nThreads, F load)
 {
     constexpr int kChunk = 1000;
-    constexpr double kSeconds = 0.04;
+    constexpr DWORD kMilliseconds = 40;
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
-    std::vector<double> rates(static_cast<size_t>(nThreads));
+    std::vector<long> counts(static_cast<size_t>(nThreads));
     for (int t = 0; t < nThreads; ++t) {
         threads.emplace_back([&, t] {
             ++ready;
             while (!go.load()) {
             }
-            const double tStart = KelBench::Now();
-            double tNow = tStart;
             long nLoads = 0;
-            do {
+            while (!stop.load(std::memory_order_relaxed)) {
                 load(t, kChunk);
                 nLoads += kChunk;
-                tNow = KelBench::Now();
-            } while (tNow - tStart < kSeconds);
-            rates[static_cast<size_t>(t)] = static_cast<double>(nLoads) / (tNow - tStart);
+            }
+            counts[static_cast<size_t>(t)] = nLoads;
         });
     }
     while (ready.load() != nThreads) {
     }
+    const double tStart = KelBench::Now();
     go = true;
+    // Asleep meanwhile: the main thread takes no core from the loads.
+    Sleep(kMilliseconds);
+    stop = true;
+    const double tStop = KelBench::Now();
     for (std::thread& thread : threads)
         thread.join();
     double total = 0;
-    for (double rate : rates)
-        total += rate;
-    return total;
+    for (long count : counts)
+        total += static_cast<double>(count);
+    return total / (tStop - tStart);
 }
 
 // Thread t's n loads from its own share of the modules (keys or handles), in
