@@ -64,7 +64,7 @@ extern "C" {
 #define KELRMC_ERROR_FILE_NOT_FOUND 2             /* a module registered without a resource DLL */
 #define KELRMC_ERROR_NOT_FOUND 1168               /* no module registered under that key */
 #define KELRMC_ERROR_RESOURCE_NAME_NOT_FOUND 1814 /* no string of that id */
-#define KELRMC_ERROR_INVALID_DATATYPE 1804        /* an insert does not fit its specifier */
+#define KELRMC_ERROR_INVALID_DATATYPE 1804        /* an insert does not fit its format */
 
 /* --- Registration ------------------------------------------------------ */
 
@@ -145,16 +145,16 @@ typedef struct KelRmC_Insert
 } KelRmC_Insert;
 
 /* Text result: the system's message formatting (inserts %1 to %99 with an
- * optional !printf specifier!, escapes %0 %n %r %t %b %. %! %%) of string
+ * optional !printf format!, escapes %0 %n %r %t %b %. %! %%) of string
  * formatId of the module registered under key, the inserts taken from the
  * array. Before anything is formatted, every insert the text uses is checked
- * against its specifier: an insert that is missing (its number past
+ * against its format: an insert that is missing (its number past
  * insertCount) or null text is KELRMC_ERROR_INVALID_PARAMETER; an insert of
- * another kind than the specifier reads, an integer that the specifier's type
+ * another kind than the format reads, an integer that the format's type
  * cannot hold (%d: 32-bit signed, %u %x: 32-bit unsigned, %hd: 16-bit, %I64d
- * %lld: 64-bit, ...; %c: 0 to 0xFFFF), a narrow text or character specifier
- * (%S %hs %C %hc), %n!n! and any other specifier is
- * KELRMC_ERROR_INVALID_DATATYPE. A specifier's '*' width and precision are
+ * %lld: 64-bit, ...; %c: 0 to 0xFFFF), a narrow text or character format
+ * (%S %hs %C %hc), %n!n! and any other format is
+ * KELRMC_ERROR_INVALID_DATATYPE. A format's '*' width and precision are
  * the integer inserts that follow (%1!*.*d! reads %1, %2 and %3). A double
  * is formatted as printf formats it. 0 with KELRMC_ERROR_RESOURCE_NAME_NOT_FOUND
  * when the string is not found (after the library's box); a text the system

@@ -1,8 +1,8 @@
 // Message formatting with tagged inserts. The system's formatter reads each
-// insert as whatever its specifier says (a text insert read by %d prints its
+// insert as whatever its format says (a text insert read by %d prints its
 // address, an integer read by %s is followed as a pointer), so every insert a
-// text uses is checked against its specifier before the system sees it. The
-// system formats no floating-point specifier (the text comes out as the
+// text uses is checked against its format before the system sees it. The
+// system formats no floating-point format (the text comes out as the
 // letter alone), so those are formatted here and put into the text in place
 // of their insert; everything else is left to the system, so its escapes and
 // rules stay exactly those of the library's own formatting.
@@ -17,11 +17,11 @@
 
 namespace {
 
-// The system reads at most two digits of an insert number, and a specifier
+// The system reads at most two digits of an insert number, and a format
 // has at most two '*' before its value.
 const int kMaxInsertIndex = 99 + 2;
 
-// How many bits the specifier's integer is, from its size prefix; 0 for a
+// How many bits the format's integer is, from its size prefix; 0 for a
 // prefix the interface does not accept.
 int IntegerBits(const std::wstring& size)
 {
@@ -59,8 +59,8 @@ bool IsDigit(wchar_t ch)
     return ch >= L'0' && ch <= L'9';
 }
 
-// One "!...!" specifier, taken apart.
-struct Specifier
+// One "!...!" format, taken apart.
+struct InsertFormat
 {
     std::wstring flags;
     std::wstring width;       // digits, "*" or empty
@@ -72,10 +72,10 @@ struct Specifier
 
 // Parses the text between the two '!'; false for anything that is not
 // flags, width, precision, size prefix and one conversion letter.
-bool ParseSpecifier(const wchar_t* p, const wchar_t* pEnd, Specifier& spec)
+bool ParseInsertFormat(const wchar_t* p, const wchar_t* pEnd, InsertFormat& insertFormat)
 {
     while (p < pEnd && std::wcschr(L"-+ #0", *p) != nullptr && *p != L'\0')
-        spec.flags += *p++;
+        insertFormat.flags += *p++;
     // A width or a precision: '*' or digits.
     auto count = [&](std::wstring& part) {
         if (p < pEnd && *p == L'*') {
@@ -86,33 +86,33 @@ bool ParseSpecifier(const wchar_t* p, const wchar_t* pEnd, Specifier& spec)
         while (p < pEnd && IsDigit(*p))
             part += *p++;
     };
-    count(spec.width);
+    count(insertFormat.width);
     if (p < pEnd && *p == L'.') {
-        spec.bPrecision = true;
+        insertFormat.bPrecision = true;
         ++p;
-        count(spec.precision);
+        count(insertFormat.precision);
     }
     static const wchar_t* const s_sizes[] = {L"I64", L"I32", L"ll", L"h", L"l", L"w", L"I"};
     for (const wchar_t* pszSize : s_sizes) {
         const size_t n = std::wcslen(pszSize);
         if (static_cast<size_t>(pEnd - p) > n && std::wcsncmp(p, pszSize, n) == 0) {
-            spec.size = pszSize;
+            insertFormat.size = pszSize;
             p += n;
             break;
         }
     }
     if (pEnd - p != 1)
         return false;
-    spec.conversion = *p;
+    insertFormat.conversion = *p;
     return true;
 }
 
-// Checks the insert that the value of a specifier reads; ERROR_SUCCESS or
+// Checks the insert that the value of a format reads; ERROR_SUCCESS or
 // the error.
-DWORD CheckValue(const Specifier& spec, const KelRmC_Insert& insert)
+DWORD CheckValue(const InsertFormat& insertFormat, const KelRmC_Insert& insert)
 {
-    const wchar_t c = spec.conversion;
-    const bool bWideSize = spec.size.empty() || spec.size == L"l" || spec.size == L"w";
+    const wchar_t c = insertFormat.conversion;
+    const bool bWideSize = insertFormat.size.empty() || insertFormat.size == L"l" || insertFormat.size == L"w";
     switch (c) {
     case L's':
         if (!bWideSize)
@@ -130,13 +130,13 @@ DWORD CheckValue(const Specifier& spec, const KelRmC_Insert& insert)
     case L'x':
     case L'X':
     case L'o': {
-        const int nBits = IntegerBits(spec.size);
+        const int nBits = IntegerBits(insertFormat.size);
         if (nBits == 0)
             return ERROR_INVALID_DATATYPE;
         return IntegerFits(insert, c == L'd' || c == L'i', nBits) ? ERROR_SUCCESS : ERROR_INVALID_DATATYPE;
     }
     case L'p':
-        if (!spec.size.empty())
+        if (!insertFormat.size.empty())
             return ERROR_INVALID_DATATYPE;
         return IntegerFits(insert, false, 64) ? ERROR_SUCCESS : ERROR_INVALID_DATATYPE;
     case L'e':
@@ -144,7 +144,7 @@ DWORD CheckValue(const Specifier& spec, const KelRmC_Insert& insert)
     case L'f':
     case L'g':
     case L'G':
-        if (!(spec.size.empty() || spec.size == L"l"))
+        if (!(insertFormat.size.empty() || insertFormat.size == L"l"))
             return ERROR_INVALID_DATATYPE;
         return insert.type == KELRMC_INSERT_DOUBLE ? ERROR_SUCCESS : ERROR_INVALID_DATATYPE;
     default:
@@ -159,21 +159,21 @@ bool IsFloating(wchar_t c)
     return c == L'e' || c == L'E' || c == L'f' || c == L'g' || c == L'G';
 }
 
-// A double formatted as printf formats it, by the specifier with its '*'
+// A double formatted as printf formats it, by the format with its '*'
 // taken from nWidth and nPrecision.
-std::wstring FormatDouble(const Specifier& spec, int nWidth, int nPrecision, double value)
+std::wstring FormatDouble(const InsertFormat& insertFormat, int nWidth, int nPrecision, double value)
 {
-    std::wstring format = L"%" + spec.flags;
-    if (spec.width == L"*")
+    std::wstring format = L"%" + insertFormat.flags;
+    if (insertFormat.width == L"*")
         format += std::to_wstring(nWidth);
     else
-        format += spec.width;
+        format += insertFormat.width;
     // A negative '*' precision counts as none, as in printf.
-    if (spec.bPrecision && !(spec.precision == L"*" && nPrecision < 0)) {
+    if (insertFormat.bPrecision && !(insertFormat.precision == L"*" && nPrecision < 0)) {
         format += L'.';
-        format += spec.precision == L"*" ? std::to_wstring(nPrecision) : spec.precision;
+        format += insertFormat.precision == L"*" ? std::to_wstring(nPrecision) : insertFormat.precision;
     }
-    format += spec.conversion;
+    format += insertFormat.conversion;
     const int nLength = _scwprintf(format.c_str(), value);
     if (nLength < 0)
         return std::wstring();
@@ -237,23 +237,23 @@ DWORD KelRmCFormatText(const wchar_t* pszFormat, const KelRmC_Insert* pInserts, 
         if (IsDigit(*p))
             nNumber = nNumber * 10 + (*p++ - L'0');
 
-        Specifier spec;
+        InsertFormat insertFormat;
         if (*p == L'!') {
             const wchar_t* pEnd = std::wcschr(p + 1, L'!');
             if (pEnd == nullptr)
                 return ERROR_INVALID_PARAMETER;
-            if (!ParseSpecifier(p + 1, pEnd, spec))
+            if (!ParseInsertFormat(p + 1, pEnd, insertFormat))
                 return ERROR_INVALID_DATATYPE;
             p = pEnd + 1;
         } else {
-            spec.conversion = L's';
+            insertFormat.conversion = L's';
         }
 
         // A '*' reads the next insert as an int, before the value.
         int nValue = nNumber;
         int nStars[2] = {0, 0};
         int nStarCount = 0;
-        for (const std::wstring* pPart : {&spec.width, &spec.precision}) {
+        for (const std::wstring* pPart : {&insertFormat.width, &insertFormat.precision}) {
             if (*pPart != L"*")
                 continue;
             const KelRmC_Insert* pStar = insertAt(nValue);
@@ -268,22 +268,22 @@ DWORD KelRmCFormatText(const wchar_t* pszFormat, const KelRmC_Insert* pInserts, 
         const KelRmC_Insert* pValue = insertAt(nValue);
         if (pValue == nullptr)
             return ERROR_INVALID_PARAMETER;
-        const DWORD dwCheck = CheckValue(spec, *pValue);
+        const DWORD dwCheck = CheckValue(insertFormat, *pValue);
         if (dwCheck != ERROR_SUCCESS)
             return dwCheck;
 
-        if (IsFloating(spec.conversion)) {
-            const int nWidth = spec.width == L"*" ? nStars[0] : 0;
-            const int nPrecision = spec.precision == L"*" ? nStars[spec.width == L"*" ? 1 : 0] : 0;
+        if (IsFloating(insertFormat.conversion)) {
+            const int nWidth = insertFormat.width == L"*" ? nStars[0] : 0;
+            const int nPrecision = insertFormat.precision == L"*" ? nStars[insertFormat.width == L"*" ? 1 : 0] : 0;
             rewritten.append(pCopied, pInsert);
-            rewritten += FormatDouble(spec, nWidth, nPrecision, pValue->value.f64);
+            rewritten += FormatDouble(insertFormat, nWidth, nPrecision, pValue->value.f64);
             pCopied = p;
         }
     }
     rewritten += pCopied;
 
     // One slot per insert number the text can name; the system reads each
-    // as its specifier says, and every one it reads was checked above.
+    // as its format says, and every one it reads was checked above.
     std::vector<DWORD_PTR> slots(static_cast<size_t>(nInserts < kMaxInsertIndex ? nInserts : kMaxInsertIndex) + 1, 0);
     for (size_t i = 0; i + 1 < slots.size(); ++i) {
         const KelRmC_Insert& insert = pInserts[i];

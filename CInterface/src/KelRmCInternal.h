@@ -68,7 +68,7 @@ int KelRmCTextShield(wchar_t* buffer, int bufferChars, Body body) noexcept
 }
 
 // Formats pszFormat with the system's message formatting and the tagged
-// inserts, each checked against the specifier that reads it. ERROR_SUCCESS
+// inserts, each checked against the format that reads it. ERROR_SUCCESS
 // with the text in strResult, or the error (the interface's last-error
 // values). May throw std::bad_alloc.
 DWORD KelRmCFormatText(const wchar_t* pszFormat, const KelRmC_Insert* pInserts, int nInserts, std::wstring& strResult);

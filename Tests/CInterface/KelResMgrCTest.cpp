@@ -239,7 +239,7 @@ TEST_F(CInterface, NoTextIsZeroWithAnEmptyBufferAndTheReason)
 
 // --- Formatting -----------------------------------------------------------
 
-TEST_F(CInterface, InsertsAreCheckedAgainstTheirSpecifiers)
+TEST_F(CInterface, InsertsAreCheckedAgainstTheirFormats)
 {
     struct Case
     {
@@ -258,7 +258,7 @@ TEST_F(CInterface, InsertsAreCheckedAgainstTheirSpecifiers)
         {L"%1!hs!", {Text(L"ab")}, nullptr, kType},
         {L"%1!S!", {Text(L"ab")}, nullptr, kType},
         {L"%1", {Text(nullptr)}, nullptr, kParam},
-        // Integers: the value must be one the specifier's type holds.
+        // Integers: the value must be one the format's type holds.
         {L"%1!d! %2!u! %3!x! %3!X! %3!o!", {Int(-5), UInt(4294967295u), Int(255)}, L"-5 4294967295 ff FF 377", 0},
         {L"%1!d!", {Text(L"5")}, nullptr, kType},
         {L"%1!d!", {Double(5.0)}, nullptr, kType},

@@ -18,9 +18,9 @@ std::string Narrow(const std::wstring& text)
     return KelRmToUtf8(text);
 }
 
-const std::vector<const KelRmCommandSpec*> kSpecs = {&kKelRmStringsSpec, &kKelRmResolveSpec, &kKelRmCoverageSpec,
-                                                     &kKelRmPseudoSpec,  &kKelRmExportSpec,  &kKelRmImportSpec,
-                                                     &kKelRmDiffSpec};
+const std::vector<const KelRmCommandDecl*> kDecls = {&kKelRmStringsDecl, &kKelRmResolveDecl, &kKelRmCoverageDecl,
+                                                     &kKelRmPseudoDecl,  &kKelRmExportDecl,  &kKelRmImportDecl,
+                                                     &kKelRmDiffDecl};
 
 bool Contains(const std::wstring& text, const std::wstring& part)
 {
@@ -43,12 +43,12 @@ std::vector<std::wstring> LinesOf(const std::wstring& text)
 
 TEST(KelRmOptions, HelpAndOverviewNameEveryDeclaredOption)
 {
-    std::wstring overview = KelRmOverview(kSpecs);
-    for (const KelRmCommandSpec* spec : kSpecs) {
-        SCOPED_TRACE(Narrow(spec->name));
-        std::wstring help = KelRmCommandHelp(*spec);
-        EXPECT_EQ(help.rfind(std::wstring(L"usage: kelrm ") + spec->name + L" ", 0), 0u) << Narrow(help);
-        for (const KelRmOption& option : spec->options) {
+    std::wstring overview = KelRmOverview(kDecls);
+    for (const KelRmCommandDecl* decl : kDecls) {
+        SCOPED_TRACE(Narrow(decl->name));
+        std::wstring help = KelRmCommandHelp(*decl);
+        EXPECT_EQ(help.rfind(std::wstring(L"usage: kelrm ") + decl->name + L" ", 0), 0u) << Narrow(help);
+        for (const KelRmOption& option : decl->options) {
             SCOPED_TRACE(Narrow(option.name));
             std::wstring spelled = std::wstring(L"--") + option.name;
             if (option.value != nullptr)
@@ -59,8 +59,8 @@ TEST(KelRmOptions, HelpAndOverviewNameEveryDeclaredOption)
             EXPECT_NE(help.find(L"  " + spelled + L" ", first + 1), std::wstring::npos) << Narrow(help);
             EXPECT_TRUE(Contains(overview, spelled)) << Narrow(overview);
         }
-        for (size_t form = 0; form < spec->forms.size(); ++form)
-            EXPECT_TRUE(Contains(overview, L"  " + std::wstring(spec->name) + L" ")) << Narrow(overview);
+        for (size_t form = 0; form < decl->forms.size(); ++form)
+            EXPECT_TRUE(Contains(overview, L"  " + std::wstring(decl->name) + L" ")) << Narrow(overview);
         for (const std::wstring& line : LinesOf(help))
             EXPECT_LE(line.size(), 80u) << Narrow(line);
     }
@@ -70,15 +70,15 @@ TEST(KelRmOptions, HelpAndOverviewNameEveryDeclaredOption)
 
 TEST(KelRmOptions, UsageShowsWhatIsRequiredOptionalOrOneOf)
 {
-    EXPECT_EQ(Narrow(KelRmUsageOf(kKelRmExportSpec, 0)),
+    EXPECT_EQ(Narrow(KelRmUsageOf(kKelRmExportDecl, 0)),
               "export REFERENCE.dll [--translation DLL] --language C (--po | --xliff) --out FILE "
               "[--previous-reference OLD.dll] [--source-language C]");
-    EXPECT_EQ(Narrow(KelRmUsageOf(kKelRmExportSpec, 1)),
+    EXPECT_EQ(Narrow(KelRmUsageOf(kKelRmExportDecl, 1)),
               "export --folder F --base B [--reference C] (--po | --xliff) --out-dir D");
-    EXPECT_EQ(Narrow(KelRmUsageOf(kKelRmDiffSpec, 0)), "diff OLD NEW [--base B] [--json]");
+    EXPECT_EQ(Narrow(KelRmUsageOf(kKelRmDiffDecl, 0)), "diff OLD NEW [--base B] [--json]");
 }
 
-const KelRmCommandSpec kSample = {L"sample",
+const KelRmCommandDecl kSample = {L"sample",
                                   {L"FILE"},
                                   L"a sample",
                                   {

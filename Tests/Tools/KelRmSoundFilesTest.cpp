@@ -339,7 +339,7 @@ TEST(KelRmSoundFiles, FollowsTheConventionsOfGettextsTools)
 // The short forms gettext's tools use, in both spellings, and still once only.
 TEST(KelRmSoundFiles, ShortOptionsStandForTheLongOnes)
 {
-    KelRmCommandLine cmd({L"-", L"-oOut.dll", L"--template", L"T.dll", L"-l", L"de-DE", L"-q"}, kKelRmImportSpec);
+    KelRmCommandLine cmd({L"-", L"-oOut.dll", L"--template", L"T.dll", L"-l", L"de-DE", L"-q"}, kKelRmImportDecl);
     EXPECT_EQ(cmd.Value(L"out"), L"Out.dll");
     EXPECT_EQ(cmd.Value(L"language"), L"de-DE");
     ASSERT_EQ(cmd.Positionals().size(), 1u);
@@ -355,7 +355,7 @@ TEST(KelRmSoundFiles, ShortOptionsStandForTheLongOnes)
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.reason));
         try {
-            KelRmCommandLine bad(c.args, kKelRmImportSpec);
+            KelRmCommandLine bad(c.args, kKelRmImportDecl);
             ADD_FAILURE() << "accepted";
         } catch (const KelRmToolError& e) {
             EXPECT_EQ(e.reason, c.reason);

@@ -24,7 +24,7 @@ const KelRmCommonOption* Common(const std::wstring& arg)
 
 }  // namespace
 
-KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const KelRmCommandSpec& spec) : m_spec(spec)
+KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const KelRmCommandDecl& decl) : m_decl(decl)
 {
     bool quiet = false;
     bool progress = false;
@@ -44,7 +44,7 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
         }
         // -o FILE or -oFILE, as gettext's tools take them.
         if (arg.size() >= 2 && arg[0] == L'-' && arg[1] != L'-') {
-            if (const KelRmOption* option = KelRmFindShortOption(spec, arg.substr(0, 2))) {
+            if (const KelRmOption* option = KelRmFindShortOption(decl, arg.substr(0, 2))) {
                 TakeValue(args, i, option->name, arg.substr(0, 2), arg.size() > 2, arg.substr(2));
                 continue;
             }
@@ -59,7 +59,7 @@ KelRmCommandLine::KelRmCommandLine(const std::vector<std::wstring>& args, const 
                 name.erase(eq);
                 inlineValue = true;
             }
-            const KelRmOption* option = KelRmFindOption(spec, name);
+            const KelRmOption* option = KelRmFindOption(decl, name);
             if (option != nullptr && option->value == nullptr && !inlineValue) {
                 m_flags.insert(name);
             } else if (option != nullptr && option->value != nullptr) {
@@ -89,9 +89,9 @@ void KelRmCommandLine::TakeValue(const std::vector<std::wstring>& args, size_t& 
 
 void KelRmCommandLine::CheckDeclared(const std::wstring& name, bool flag) const
 {
-    const KelRmOption* option = KelRmFindOption(m_spec, name);
+    const KelRmOption* option = KelRmFindOption(m_decl, name);
     if (option == nullptr || (option->value == nullptr) != flag)
-        throw std::logic_error("kelrm " + KelRmToUtf8(m_spec.name) + " asks for --" + KelRmToUtf8(name) +
+        throw std::logic_error("kelrm " + KelRmToUtf8(m_decl.name) + " asks for --" + KelRmToUtf8(name) +
                                ", which it does not declare as a " + (flag ? "flag" : "value option"));
 }
 

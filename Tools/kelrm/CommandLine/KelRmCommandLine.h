@@ -16,7 +16,7 @@
 class KelRmCommandLine
 {
 public:
-    KelRmCommandLine(const std::vector<std::wstring>& args, const KelRmCommandSpec& spec);
+    KelRmCommandLine(const std::vector<std::wstring>& args, const KelRmCommandDecl& decl);
 
     bool Help() const { return m_help; }
     // Asking for an option the command does not declare (or a flag's value)
@@ -40,7 +40,7 @@ private:
     void TakeValue(const std::vector<std::wstring>& args, size_t& i, const std::wstring& name,
                    const std::wstring& spelled, bool inlineValue, std::wstring value);
 
-    const KelRmCommandSpec& m_spec;
+    const KelRmCommandDecl& m_decl;
     bool m_help = false;
     std::set<std::wstring> m_flags;
     std::map<std::wstring, std::wstring> m_values;

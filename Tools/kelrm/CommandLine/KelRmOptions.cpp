@@ -23,10 +23,10 @@ bool InForm(const KelRmOption& option, size_t form)
 
 // The words of a usage line: the positionals, then each option as the usage
 // shows it; options of one OneOf run are one word.
-std::vector<std::wstring> UsageWords(const KelRmCommandSpec& spec, size_t form)
+std::vector<std::wstring> UsageWords(const KelRmCommandDecl& decl, size_t form)
 {
     std::vector<std::wstring> words;
-    std::wstring positionals = spec.forms[form];
+    std::wstring positionals = decl.forms[form];
     size_t start = 0;
     while (start < positionals.size()) {
         size_t space = positionals.find(L' ', start);
@@ -36,7 +36,7 @@ std::vector<std::wstring> UsageWords(const KelRmCommandSpec& spec, size_t form)
             words.push_back(positionals.substr(start, space - start));
         start = space + 1;
     }
-    const std::vector<KelRmOption>& options = spec.options;
+    const std::vector<KelRmOption>& options = decl.options;
     for (size_t i = 0; i < options.size(); ++i) {
         if (!InForm(options[i], form))
             continue;
@@ -129,69 +129,69 @@ const std::vector<KelRmCommonOption>& KelRmCommonOptions()
     return common;
 }
 
-const KelRmOption* KelRmFindShortOption(const KelRmCommandSpec& spec, const std::wstring& arg)
+const KelRmOption* KelRmFindShortOption(const KelRmCommandDecl& decl, const std::wstring& arg)
 {
-    for (const KelRmOption& option : spec.options) {
+    for (const KelRmOption& option : decl.options) {
         if (option.shortName != nullptr && arg == option.shortName)
             return &option;
     }
     return nullptr;
 }
 
-const KelRmOption* KelRmFindOption(const KelRmCommandSpec& spec, const std::wstring& name)
+const KelRmOption* KelRmFindOption(const KelRmCommandDecl& decl, const std::wstring& name)
 {
-    for (const KelRmOption& option : spec.options) {
+    for (const KelRmOption& option : decl.options) {
         if (name == option.name)
             return &option;
     }
     return nullptr;
 }
 
-std::wstring KelRmUsageOf(const KelRmCommandSpec& spec, size_t form)
+std::wstring KelRmUsageOf(const KelRmCommandDecl& decl, size_t form)
 {
-    std::wstring text = spec.name;
-    for (const std::wstring& word : UsageWords(spec, form))
+    std::wstring text = decl.name;
+    for (const std::wstring& word : UsageWords(decl, form))
         text += L" " + word;
     return text;
 }
 
-std::wstring KelRmCommandHelp(const KelRmCommandSpec& spec)
+std::wstring KelRmCommandHelp(const KelRmCommandDecl& decl)
 {
     std::wstring text;
-    for (size_t form = 0; form < spec.forms.size(); ++form) {
-        std::wstring first = std::wstring(form == 0 ? L"usage: kelrm " : L"       kelrm ") + spec.name;
-        text += Wrap(first, UsageWords(spec, form), std::wstring(first.size(), L' ')) + L"\n";
+    for (size_t form = 0; form < decl.forms.size(); ++form) {
+        std::wstring first = std::wstring(form == 0 ? L"usage: kelrm " : L"       kelrm ") + decl.name;
+        text += Wrap(first, UsageWords(decl, form), std::wstring(first.size(), L' ')) + L"\n";
     }
     text += L"\n";
-    text += spec.about;
-    if (!spec.options.empty()) {
+    text += decl.about;
+    if (!decl.options.empty()) {
         size_t column = 0;
-        for (const KelRmOption& option : spec.options)
+        for (const KelRmOption& option : decl.options)
             column = std::max(column, Spelled(option).size());
         column += 5;
         text += L"\n";
-        for (const KelRmOption& option : spec.options)
+        for (const KelRmOption& option : decl.options)
             text += Padded(L"  " + Spelled(option), column) + option.help +
                     (option.shortName != nullptr ? L" (also " + std::wstring(option.shortName) + L")" : L"") + L"\n";
     }
-    if (*spec.more != L'\0')
-        text += std::wstring(L"\n") + spec.more;
+    if (*decl.more != L'\0')
+        text += std::wstring(L"\n") + decl.more;
     text += L"\nEvery command also takes " + CommonNames() + L"; '--' ends the options.\n";
     return text;
 }
 
-std::wstring KelRmOverview(const std::vector<const KelRmCommandSpec*>& commands)
+std::wstring KelRmOverview(const std::vector<const KelRmCommandDecl*>& commands)
 {
     std::wstring text = L"usage: kelrm <command> [arguments]\n"
                         L"\n"
                         L"Commands for localized resource DLLs (<base>Res.dll in culture folders):\n";
     const std::wstring summaryIndent(kSummaryColumn, L' ');
-    for (const KelRmCommandSpec* spec : commands) {
-        std::vector<std::wstring> summary = Lines(spec->summary);
+    for (const KelRmCommandDecl* decl : commands) {
+        std::vector<std::wstring> summary = Lines(decl->summary);
         std::wstring usage;
-        for (size_t form = 0; form < spec->forms.size(); ++form) {
-            std::wstring first = std::wstring(L"  ") + spec->name;
-            std::vector<std::wstring> words = UsageWords(*spec, form);
+        for (size_t form = 0; form < decl->forms.size(); ++form) {
+            std::wstring first = std::wstring(L"  ") + decl->name;
+            std::vector<std::wstring> words = UsageWords(*decl, form);
             if (!usage.empty())
                 usage += L"\n";
             usage += Wrap(first, words, std::wstring(first.size() + 1, L' '));

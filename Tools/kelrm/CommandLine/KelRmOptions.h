@@ -26,7 +26,7 @@ struct KelRmOption
     const wchar_t* shortName = nullptr;
 };
 
-struct KelRmCommandSpec
+struct KelRmCommandDecl
 {
     const wchar_t* name;
     // One entry per usage form: the positionals written before the options
@@ -51,14 +51,14 @@ struct KelRmCommonOption
 };
 const std::vector<KelRmCommonOption>& KelRmCommonOptions();
 
-// The option of spec whose short form arg is ("-o"); nullptr when none.
-const KelRmOption* KelRmFindShortOption(const KelRmCommandSpec& spec, const std::wstring& arg);
-// The option of spec by name; nullptr when it declares none of that name.
-const KelRmOption* KelRmFindOption(const KelRmCommandSpec& spec, const std::wstring& name);
+// The option of decl whose short form arg is ("-o"); nullptr when none.
+const KelRmOption* KelRmFindShortOption(const KelRmCommandDecl& decl, const std::wstring& arg);
+// The option of decl by name; nullptr when it declares none of that name.
+const KelRmOption* KelRmFindOption(const KelRmCommandDecl& decl, const std::wstring& name);
 
 // The command's --help text.
-std::wstring KelRmCommandHelp(const KelRmCommandSpec& spec);
+std::wstring KelRmCommandHelp(const KelRmCommandDecl& decl);
 // The tool's overview: every command's usage and summary, and the common options.
-std::wstring KelRmOverview(const std::vector<const KelRmCommandSpec*>& commands);
+std::wstring KelRmOverview(const std::vector<const KelRmCommandDecl*>& commands);
 // The usage of one form without "kelrm": "coverage --folder F --base B [--json]".
-std::wstring KelRmUsageOf(const KelRmCommandSpec& spec, size_t form);
+std::wstring KelRmUsageOf(const KelRmCommandDecl& decl, size_t form);

@@ -12,17 +12,17 @@
 typedef std::vector<std::wstring> KelRmArgs;
 
 // What each command accepts, beside it in the command's own file.
-extern const KelRmCommandSpec kKelRmStringsSpec;
-extern const KelRmCommandSpec kKelRmResolveSpec;
-extern const KelRmCommandSpec kKelRmCoverageSpec;
-extern const KelRmCommandSpec kKelRmPseudoSpec;
-extern const KelRmCommandSpec kKelRmExportSpec;
-extern const KelRmCommandSpec kKelRmImportSpec;
-extern const KelRmCommandSpec kKelRmDiffSpec;
-extern const KelRmCommandSpec kKelRmTextsSpec;
-extern const KelRmCommandSpec kKelRmLayoutSpec;
-extern const KelRmCommandSpec kKelRmPreviewSpec;
-extern const KelRmCommandSpec kKelRmReportSpec;
+extern const KelRmCommandDecl kKelRmStringsDecl;
+extern const KelRmCommandDecl kKelRmResolveDecl;
+extern const KelRmCommandDecl kKelRmCoverageDecl;
+extern const KelRmCommandDecl kKelRmPseudoDecl;
+extern const KelRmCommandDecl kKelRmExportDecl;
+extern const KelRmCommandDecl kKelRmImportDecl;
+extern const KelRmCommandDecl kKelRmDiffDecl;
+extern const KelRmCommandDecl kKelRmTextsDecl;
+extern const KelRmCommandDecl kKelRmLayoutDecl;
+extern const KelRmCommandDecl kKelRmPreviewDecl;
+extern const KelRmCommandDecl kKelRmReportDecl;
 
 int KelRmStringsCommand(const KelRmArgs& args);
 int KelRmResolveCommand(const KelRmArgs& args);

@@ -340,7 +340,7 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
 
 }  // namespace
 
-const KelRmCommandSpec kKelRmCoverageSpec = {
+const KelRmCommandDecl kKelRmCoverageDecl = {
     L"coverage",
     {L""},
     L"missing, extra, broken and empty strings of\nevery culture against the reference",
@@ -378,9 +378,9 @@ const KelRmCommandSpec kKelRmCoverageSpec = {
 
 int KelRmCoverageCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmCoverageSpec);
+    KelRmCommandLine cmd(args, kKelRmCoverageDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmCoverageSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmCoverageDecl);
         return 0;
     }
     cmd.ExpectPositionals(0, L"");

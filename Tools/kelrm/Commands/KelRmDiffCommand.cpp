@@ -105,7 +105,7 @@ std::wstring Quoted(const std::wstring& text)
 
 }  // namespace
 
-const KelRmCommandSpec kKelRmDiffSpec = {
+const KelRmCommandDecl kKelRmDiffDecl = {
     L"diff",
     {L"OLD NEW"},
     L"ids added, removed and changed",
@@ -127,9 +127,9 @@ const KelRmCommandSpec kKelRmDiffSpec = {
 
 int KelRmDiffCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmDiffSpec);
+    KelRmCommandLine cmd(args, kKelRmDiffDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmDiffSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmDiffDecl);
         return 0;
     }
     cmd.ExpectPositionals(2, L"the OLD and NEW DLLs (or folders with --base)");

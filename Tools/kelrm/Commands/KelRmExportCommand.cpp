@@ -113,7 +113,7 @@ void Report(const std::wstring& culture, const ExportCounts& all, const std::wst
 
 }  // namespace
 
-const KelRmCommandSpec kKelRmExportSpec = {
+const KelRmCommandDecl kKelRmExportDecl = {
     L"export",
     {L"REFERENCE.dll", L""},
     L"the strings as a file for translators",
@@ -157,9 +157,9 @@ const KelRmCommandSpec kKelRmExportSpec = {
 
 int KelRmExportCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmExportSpec);
+    KelRmCommandLine cmd(args, kKelRmExportDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmExportSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmExportDecl);
         return 0;
     }
     KelRmTranslationFormat format = Format(cmd);

@@ -33,7 +33,7 @@ std::wstring CultureOfFileName(const std::wstring& path)
 
 }  // namespace
 
-const KelRmCommandSpec kKelRmImportSpec = {
+const KelRmCommandDecl kKelRmImportDecl = {
     L"import",
     {L"FILE"},
     L"the translated DLL from a PO or XLIFF file",
@@ -73,9 +73,9 @@ const KelRmCommandSpec kKelRmImportSpec = {
 
 int KelRmImportCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmImportSpec);
+    KelRmCommandLine cmd(args, kKelRmImportDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmImportSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmImportDecl);
         return 0;
     }
     cmd.ExpectPositionals(1, L"the translation file (PO or XLIFF)");

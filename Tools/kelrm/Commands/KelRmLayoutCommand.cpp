@@ -5,7 +5,7 @@
 #include "Layout/KelRmLayoutCommands.h"
 #include "Text/KelRmToolText.h"
 
-const KelRmCommandSpec kKelRmLayoutSpec = {
+const KelRmCommandDecl kKelRmLayoutDecl = {
     L"layout",
     {L"", L"DLL"},
     L"dialog texts that do not fit their controls,\nas the system lays the dialogs out",
@@ -28,9 +28,9 @@ const KelRmCommandSpec kKelRmLayoutSpec = {
 
 int KelRmLayoutCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmLayoutSpec);
+    KelRmCommandLine cmd(args, kKelRmLayoutDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmLayoutSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmLayoutDecl);
         return 0;
     }
     KelRmLayoutRequest request;

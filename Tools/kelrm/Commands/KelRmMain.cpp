@@ -9,26 +9,26 @@ namespace {
 
 struct Command
 {
-    const KelRmCommandSpec* spec;
+    const KelRmCommandDecl* decl;
     int (*run)(const KelRmArgs&);
 };
 
 // In the overview's order.
 const Command kCommands[] = {
-    {&kKelRmStringsSpec, KelRmStringsCommand}, {&kKelRmTextsSpec, KelRmTextsCommand},
-    {&kKelRmResolveSpec, KelRmResolveCommand}, {&kKelRmCoverageSpec, KelRmCoverageCommand},
-    {&kKelRmPseudoSpec, KelRmPseudoCommand},   {&kKelRmExportSpec, KelRmExportCommand},
-    {&kKelRmImportSpec, KelRmImportCommand},   {&kKelRmDiffSpec, KelRmDiffCommand},
-    {&kKelRmLayoutSpec, KelRmLayoutCommand},   {&kKelRmPreviewSpec, KelRmPreviewCommand},
-    {&kKelRmReportSpec, KelRmReportCommand},
+    {&kKelRmStringsDecl, KelRmStringsCommand}, {&kKelRmTextsDecl, KelRmTextsCommand},
+    {&kKelRmResolveDecl, KelRmResolveCommand}, {&kKelRmCoverageDecl, KelRmCoverageCommand},
+    {&kKelRmPseudoDecl, KelRmPseudoCommand},   {&kKelRmExportDecl, KelRmExportCommand},
+    {&kKelRmImportDecl, KelRmImportCommand},   {&kKelRmDiffDecl, KelRmDiffCommand},
+    {&kKelRmLayoutDecl, KelRmLayoutCommand},   {&kKelRmPreviewDecl, KelRmPreviewCommand},
+    {&kKelRmReportDecl, KelRmReportCommand},
 };
 
 std::wstring Overview()
 {
-    std::vector<const KelRmCommandSpec*> specs;
+    std::vector<const KelRmCommandDecl*> decls;
     for (const Command& command : kCommands)
-        specs.push_back(command.spec);
-    return KelRmOverview(specs);
+        decls.push_back(command.decl);
+    return KelRmOverview(decls);
 }
 
 // An answer cut short by a full disk is no answer: exit 2. A reader that
@@ -90,7 +90,7 @@ int KelRmMain(int argc, wchar_t** argv)
         }
     }
     for (const Command& command : kCommands) {
-        if (name != command.spec->name)
+        if (name != command.decl->name)
             continue;
         try {
             return Finish(name, command.run(args));

@@ -5,7 +5,7 @@
 #include "Layout/KelRmLayoutCommands.h"
 #include "Text/KelRmToolText.h"
 
-const KelRmCommandSpec kKelRmPreviewSpec = {
+const KelRmCommandDecl kKelRmPreviewDecl = {
     L"preview",
     {L"DLL"},
     L"each dialog and menu drawn to a PNG file",
@@ -22,9 +22,9 @@ const KelRmCommandSpec kKelRmPreviewSpec = {
 
 int KelRmPreviewCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmPreviewSpec);
+    KelRmCommandLine cmd(args, kKelRmPreviewDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmPreviewSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmPreviewDecl);
         return 0;
     }
     cmd.ExpectPositionals(1, L"the DLL to draw");

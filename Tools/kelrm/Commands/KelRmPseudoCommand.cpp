@@ -74,7 +74,7 @@ PseudoCounts WritePseudoDll(const std::wstring& source, const std::wstring& targ
 
 }  // namespace
 
-const KelRmCommandSpec kKelRmPseudoSpec = {
+const KelRmCommandDecl kKelRmPseudoDecl = {
     L"pseudo",
     {L"DLL"},
     L"a pseudo-localized copy of a resource DLL",
@@ -105,9 +105,9 @@ const KelRmCommandSpec kKelRmPseudoSpec = {
 
 int KelRmPseudoCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmPseudoSpec);
+    KelRmCommandLine cmd(args, kKelRmPseudoDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmPseudoSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmPseudoDecl);
         return 0;
     }
     cmd.ExpectPositionals(1, L"the DLL to convert");

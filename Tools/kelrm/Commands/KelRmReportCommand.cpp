@@ -5,7 +5,7 @@
 #include "Layout/KelRmLayoutCommands.h"
 #include "Text/KelRmToolText.h"
 
-const KelRmCommandSpec kKelRmReportSpec = {
+const KelRmCommandDecl kKelRmReportDecl = {
     L"report",
     {L""},
     L"a page on every culture: completeness, findings\nand the dialogs side by side",
@@ -28,9 +28,9 @@ const KelRmCommandSpec kKelRmReportSpec = {
 
 int KelRmReportCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmReportSpec);
+    KelRmCommandLine cmd(args, kKelRmReportDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmReportSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmReportDecl);
         return 0;
     }
     cmd.ExpectPositionals(0, L"");

@@ -262,7 +262,7 @@ void WriteTable(const Answer& a, const KelRmLibraryWatch& watch)
 
 }  // namespace
 
-const KelRmCommandSpec kKelRmResolveSpec = {
+const KelRmCommandDecl kKelRmResolveDecl = {
     L"resolve",
     {L""},
     L"the candidates in search order and the file\nthe resource manager loads",
@@ -298,9 +298,9 @@ const KelRmCommandSpec kKelRmResolveSpec = {
 
 int KelRmResolveCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmResolveSpec);
+    KelRmCommandLine cmd(args, kKelRmResolveDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmResolveSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmResolveDecl);
         return 0;
     }
     cmd.ExpectPositionals(0, L"");

@@ -19,7 +19,7 @@ std::wstring Row(UINT id, size_t length, const std::wstring& text)
 
 }  // namespace
 
-const KelRmCommandSpec kKelRmStringsSpec = {
+const KelRmCommandDecl kKelRmStringsDecl = {
     L"strings",
     {L"DLL"},
     L"every string-table entry (id, length, text)",
@@ -35,9 +35,9 @@ const KelRmCommandSpec kKelRmStringsSpec = {
 
 int KelRmStringsCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmStringsSpec);
+    KelRmCommandLine cmd(args, kKelRmStringsDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmStringsSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmStringsDecl);
         return 0;
     }
     cmd.ExpectPositionals(1, L"the DLL to read");

@@ -26,7 +26,7 @@ std::wstring Pad(const std::wstring& text, size_t width)
 
 }  // namespace
 
-const KelRmCommandSpec kKelRmTextsSpec = {
+const KelRmCommandDecl kKelRmTextsDecl = {
     L"texts",
     {L"DLL"},
     L"every text a person reads, with its context",
@@ -47,9 +47,9 @@ const KelRmCommandSpec kKelRmTextsSpec = {
 
 int KelRmTextsCommand(const KelRmArgs& args)
 {
-    KelRmCommandLine cmd(args, kKelRmTextsSpec);
+    KelRmCommandLine cmd(args, kKelRmTextsDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmTextsSpec);
+        KelRmOut() << KelRmCommandHelp(kKelRmTextsDecl);
         return 0;
     }
     cmd.ExpectPositionals(1, L"the DLL to read");
