@@ -60,7 +60,7 @@ const KelRmCommandDecl kKelRmImportDecl = {
     L"ignored. The template's string tables in every language are removed: the\n"
     L"loader would otherwise pick them over the translation's for some users.\n"
     L"\n"
-    L"Dialogs, menus, version resources and message tables are written with their\n"
+    L"The {kinds} are written with their\n"
     L"translated texts and every id, style, flag, position and size of the\n"
     L"reference's; the version texts and Translation move to the translation's\n"
     L"language. A text without a usable translation keeps the reference's.\n",
@@ -166,7 +166,7 @@ int KelRmImportCommand(const KelRmArgs& args)
     // pick a leftover reference language over it for some users.
     std::vector<KelRmResourceEntry> written;
     for (const KelRmResourceEntry& e : templateEntries) {
-        bool replaced = e.type == KelRmResourceKey::Id(6) || KelRmHasTexts(e.type);
+        bool replaced = KelRmFindResourceKind(e.type) != nullptr;
         if (!replaced)
             written.push_back(e);
     }
