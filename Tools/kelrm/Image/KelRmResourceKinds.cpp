@@ -350,6 +350,11 @@ bool KelRmIsKind(const KelRmResourceEntry& entry, KelRmTextKind kind)
     return entry.type == KelRmResourceKey::Id(KelRmResourceKindOf(kind).typeId);
 }
 
+bool KelRmIsKind(const KelRmResourceText& text, KelRmTextKind kind)
+{
+    return KelRmFindResourceKindOfGroup(text.groupType) == &KelRmResourceKindOf(kind);
+}
+
 const wchar_t* KelRmTextKindName(KelRmTextKind kind)
 {
     return kind == KelRmTextKind::Count ? L"" : KelRmResourceKindOf(kind).textKindName;

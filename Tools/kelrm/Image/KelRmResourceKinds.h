@@ -79,8 +79,9 @@ const KelRmResourceKind* KelRmFindResourceKind(const KelRmResourceKey& type);
 // The kind whose groups have the restype groupType ("x-menu"); null for none.
 const KelRmResourceKind* KelRmFindResourceKindOfGroup(const std::wstring& groupType);
 const KelRmResourceKind& KelRmResourceKindOf(KelRmTextKind kind);
-// True for an entry of the kind.
+// True for an entry of the kind, and for a text of one.
 bool KelRmIsKind(const KelRmResourceEntry& entry, KelRmTextKind kind);
+bool KelRmIsKind(const KelRmResourceText& text, KelRmTextKind kind);
 
 // "strings", "dialogs", "menus", "version texts", "message tables".
 const wchar_t* KelRmTextKindName(KelRmTextKind kind);
