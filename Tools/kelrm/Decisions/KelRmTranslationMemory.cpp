@@ -99,7 +99,8 @@ KelRmMemoryCounts KelRmApplyMemory(std::vector<KelRmTranslationUnit>& units,
             if (percent >= kKelRmSimilarEnough)
                 matches.push_back({percent, &entry});
         }
-        std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.percent > b.percent; });
+        std::stable_sort(matches.begin(), matches.end(),
+                         [](const Match& a, const Match& b) { return a.percent > b.percent; });
         for (const Match& n : matches) {
             if (offered.size() == kKelRmMostSimilar)
                 break;
