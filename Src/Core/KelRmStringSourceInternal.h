@@ -1,0 +1,19 @@
+// What the by-key string members (String) ask of the manager (Main): the
+// string nID of the module under a key. Declared at this level so that the
+// string class needs none of the manager's insides.
+#pragma once
+
+#include <KelFrameworkString.h>
+
+// Loads string nID of the module under the key of nLength characters at
+// pszKey into str (as CString::LoadStringW). *phInst is the module's handle
+// (null when not registered or without a DLL), *pbAlive whether there is a
+// manager at all. bCStringText: the text is a CString's, which may share the
+// registered key's text. Reports "hInst != NULL" when there is a manager and
+// no handle.
+int KelRmLoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
+                         HINSTANCE* phInst, bool* pbAlive);
+// The same in the fewest steps for a CString's text that is the registered
+// key's own (by its address alone), without a report: 0 when this way
+// cannot tell, and KelRmLoadStringByKey then decides.
+int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str);
