@@ -315,10 +315,10 @@ function(_kel_resmgr_postfix_hint target out)
     string(TOUPPER "${config}" upper)
     get_target_property(postfix ${target} ${upper}_POSTFIX)
     if(postfix AND NOT name)
-      set(hint "${target}'s ${config} file is ${plainBase}${postfix}: registered by its own path, it looks for "
-               "<culture>/${plainBase}${postfix}Res.dll, which is the name the helpers give its resource DLLs in "
-               "${config} (${config}_POSTFIX, or CMAKE_${upper}_POSTFIX). A program that registers them by a base "
-               "name of its own names it with kel_resmgr_add_resource_dll(... NAME <base>).")
+      string(CONCAT hint "${target}'s ${config} file is ${plainBase}${postfix} (its ${upper}_POSTFIX): "
+             "registered by its own path, it looks for <culture>/${plainBase}${postfix}Res.dll, the name the "
+             "helpers give its resource DLLs in ${config}. A program that registers them by a base name of its "
+             "own gives it with kel_resmgr_add_resource_dll(... NAME <base>).")
       break()
     endif()
   endforeach()

@@ -27,7 +27,7 @@ if(KEL_WINEPREFIX)
   if(NOT DEFINED ENV{WINEDLLOVERRIDES})
     set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=;winedbg.exe=d")
   endif()
-  if(NOT EXISTS "${KEL_WINEPREFIX}/system.reg")
+  if(NOT IS_DIRECTORY "${KEL_WINEPREFIX}")
     # The first step makes the prefix; the others of a parallel build wait for it.
     get_filename_component(parent "${KEL_WINEPREFIX}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")
