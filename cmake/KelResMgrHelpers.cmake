@@ -238,7 +238,8 @@ endfunction()
 
 # kel_resmgr_check_coverage(<target> [FOLDER <dir>] [BASE <base name>] [REFERENCE <culture>]
 #                           [ALLOW_INCOMPLETE <culture>...] [UNTRANSLATED warn|error]
-#                           [UNTRANSLATED_OK <id>...] [LAYOUT])
+#                           [UNTRANSLATED_OK <id>...] [LAYOUT]
+#                           [CHECKS <name>=<level>...] [OK <name>:<key>...])
 #
 # A build step of <target>: after it is built, `kelrm coverage` compares every
 # culture folder under <dir> holding <base name>Res.dll with the reference
@@ -253,10 +254,14 @@ endfunction()
 # translated). UNTRANSLATED reports texts identical to the reference's (warn:
 # listed; error: the build fails), except the ids of UNTRANSLATED_OK (names,
 # brands, codes that stay as they are). With LAYOUT, a dialog text that does
-# not fit its control (`coverage --layout`) fails the build too. Resource DLLs
-# of <target> made by the helpers here are built before the check.
+# not fit its control (`coverage --layout`) fails the build too. CHECKS sets
+# the level (off, warn, error) of a named check (`coverage --check`), OK lets
+# one text (a string id or a context) pass one check (`coverage --ok`); a
+# kelrm-checks.txt beside the culture folders is read too. Resource DLLs of
+# <target> made by the helpers here are built before the check.
 function(kel_resmgr_check_coverage target)
-  cmake_parse_arguments(ARG "LAYOUT" "FOLDER;BASE;REFERENCE;UNTRANSLATED" "ALLOW_INCOMPLETE;UNTRANSLATED_OK" ${ARGN})
+  cmake_parse_arguments(ARG "LAYOUT" "FOLDER;BASE;REFERENCE;UNTRANSLATED" "ALLOW_INCOMPLETE;UNTRANSLATED_OK;CHECKS;OK"
+                        ${ARGN})
   _kel_resmgr_check_arguments("kel_resmgr_check_coverage(${target})")
   if(NOT TARGET ${target})
     message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): no target ${target}")
@@ -296,6 +301,15 @@ function(kel_resmgr_check_coverage target)
   if(ARG_LAYOUT)
     list(APPEND args --layout)
   endif()
+  foreach(check IN LISTS ARG_CHECKS)
+    if(NOT check MATCHES "^[a-z]+=(off|warn|error)$")
+      message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): CHECKS takes <name>=off|warn|error, not '${check}'")
+    endif()
+    list(APPEND args --check ${check})
+  endforeach()
+  foreach(ok IN LISTS ARG_OK)
+    list(APPEND args --ok ${ok})
+  endforeach()
   _kel_resmgr_postfix_hint(${target} hint)
   _kel_resmgr_kelrm_command(command ${args} HINT "${hint}")
   set(check ${target}_KelResMgrCoverage)
