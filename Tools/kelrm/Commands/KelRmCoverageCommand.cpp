@@ -4,8 +4,10 @@
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmResourceChecks.h"
 #include "Decisions/KelRmResourceUnits.h"
+#include "Decisions/KelRmTextStates.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Image/KelRmResourceEntries.h"
+#include "Image/KelRmSourceRecord.h"
 #include "Image/KelRmStringTable.h"
 #include "Layout/KelRmLayoutCommands.h"
 #include "Text/KelRmPlaceholders.h"
@@ -38,6 +40,9 @@ struct CultureReport
     std::vector<LANGID> languages;                // table languages that are not the culture's
     std::vector<KelRmResourceFinding> resources;  // dialogs and menus: structure and hotkeys
     std::vector<UINT> untranslated;               // texts as the reference's, with --untranslated
+    std::vector<std::wstring> untranslatedTexts;  // of dialogs, menus and the like (from the record)
+    std::vector<KelRmStaleText> stale;            // reference changed since translated (from the record)
+    bool recorded = false;                        // the DLL says what it was made from
     bool allowed = false;                         // named by --allow-incomplete: reported, never failing
 
     bool Ok() const
@@ -45,10 +50,12 @@ struct CultureReport
         return error.empty() && missing.empty() && extra.empty() && inserts.empty() && empty.empty() &&
                languages.empty() && resources.empty();
     }
-    bool Fails(bool untranslatedFails) const
+    bool Fails(bool untranslatedFails, bool staleFails) const
     {
-        return !allowed && (!Ok() || (untranslatedFails && !untranslated.empty()));
+        return !allowed && (!Ok() || (untranslatedFails && (!untranslated.empty() || !untranslatedTexts.empty())) ||
+                            (staleFails && !stale.empty()));
     }
+    bool Warns() const { return !untranslated.empty() || !untranslatedTexts.empty() || !stale.empty(); }
 };
 
 // What the gate was asked: cultures that may be incomplete, and whether texts
@@ -59,6 +66,10 @@ struct GateOptions
     bool checkUntranslated = false;
     bool untranslatedFails = false;
     std::vector<UINT> untranslatedOk;
+    // Texts whose reference changed since they were translated: listed
+    // (warn, the default) or failing (error); only a DLL with a record tells.
+    bool checkStale = true;
+    bool staleFails = false;
 };
 
 // A text with no letter at all ("%1", "...", "42") reads the same in every
@@ -125,6 +136,29 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
                 report.languages.push_back(block.language);
         }
         std::vector<KelRmResourceEntry> entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+        KelRmFoundRecord record = KelRmReadSourceRecord(image);
+        report.recorded = record.found;
+        if (record.found) {
+            KelRmRecordJudgement judged = KelRmJudgeRecord(record.record, KelRmTextsByName(reference, resources.texts));
+            if (gate.checkStale)
+                report.stale = judged.stale;
+            if (gate.checkUntranslated) {
+                std::map<std::wstring, std::wstring> refTexts = KelRmTextsByName(reference, resources.texts);
+                for (const std::wstring& name : judged.untranslated) {
+                    if (!HasLetter(refTexts[name]))
+                        continue;
+                    wchar_t* end = nullptr;
+                    const unsigned long id = std::wcstoul(name.c_str(), &end, 10);
+                    if (end != name.c_str() && *end == 0) {
+                        if (std::find(gate.untranslatedOk.begin(), gate.untranslatedOk.end(), id) ==
+                            gate.untranslatedOk.end())
+                            report.untranslated.push_back(static_cast<UINT>(id));
+                    } else {
+                        report.untranslatedTexts.push_back(name);
+                    }
+                }
+            }
+        }
         report.resources = KelRmCompareStructure(resources.entries, entries);
         for (const KelRmResourceFinding& f :
              KelRmCheckHotkeys(resources.texts, KelRmTextsOfAll(entries, &resources.entries)))
@@ -143,7 +177,7 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
         } else if (!KelRmSamePlaceholders(ref.second, it->second)) {
             report.inserts.push_back(InsertMismatch{ref.first, KelRmDescribePlaceholders(ref.second),
                                                     KelRmDescribePlaceholders(it->second)});
-        } else if (gate.checkUntranslated && it->second == ref.second && HasLetter(ref.second) &&
+        } else if (gate.checkUntranslated && !report.recorded && it->second == ref.second && HasLetter(ref.second) &&
                    std::find(gate.untranslatedOk.begin(), gate.untranslatedOk.end(), ref.first) ==
                        gate.untranslatedOk.end()) {
             report.untranslated.push_back(ref.first);
@@ -204,8 +238,21 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
                     << L", \"where\": " << KelRmJsonString(r.resources[i].where) << L", \"what\": "
                     << KelRmJsonString(r.resources[i].what) << L"}";
             out << L"]";
-            if (gate.checkUntranslated)
-                out << L", \"untranslated\": " << JsonIds(r.untranslated);
+            if (gate.checkUntranslated) {
+                out << L", \"untranslated\": " << JsonIds(r.untranslated) << L", \"untranslatedTexts\": [";
+                for (size_t i = 0; i < r.untranslatedTexts.size(); ++i)
+                    out << (i != 0 ? L", " : L"") << KelRmJsonString(r.untranslatedTexts[i]);
+                out << L"]";
+            }
+            out << L", \"recorded\": " << (r.recorded ? L"true" : L"false");
+            if (gate.checkStale) {
+                out << L", \"stale\": [";
+                for (size_t i = 0; i < r.stale.size(); ++i)
+                    out << (i != 0 ? L", " : L"") << L"{\"name\": " << KelRmJsonString(r.stale[i].name)
+                        << L", \"was\": " << KelRmJsonString(r.stale[i].was) << L", \"now\": "
+                        << KelRmJsonString(r.stale[i].now) << L"}";
+                out << L"]";
+            }
         }
         if (r.allowed)
             out << L", \"allowed\": true";
@@ -260,6 +307,11 @@ std::vector<std::wstring> DetailLines(const CultureReport& r, const GateOptions&
         lines.push_back(Pad(f.check, 10, false) + f.where + L": " + f.what);
     for (UINT id : r.untranslated)
         lines.push_back(L"untranslated " + KelRmNumber(id) + (gate.untranslatedFails ? L"" : L" (warning)"));
+    for (const std::wstring& name : r.untranslatedTexts)
+        lines.push_back(L"untranslated " + name + (gate.untranslatedFails ? L"" : L" (warning)"));
+    for (const KelRmStaleText& t : r.stale)
+        lines.push_back(L"stale    " + t.name + L"  was \"" + KelRmEscapeForTable(t.was) + L"\"  now \"" +
+                        KelRmEscapeForTable(t.now) + L"\"" + (gate.staleFails ? L"" : L" (warning)"));
     return lines;
 }
 
@@ -289,7 +341,7 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
 
     bool details = false;
     for (const CultureReport& r : reports) {
-        if (r.Ok() && r.untranslated.empty())
+        if (r.Ok() && !r.Warns())
             continue;
         if (!details)
             out << L"\n";
@@ -307,9 +359,11 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
     }
 
     size_t bad = 0;
+    size_t stale = 0;
     std::wstring allowed;
     for (const CultureReport& r : reports) {
-        bad += r.Fails(gate.untranslatedFails) ? 1 : 0;
+        bad += r.Fails(gate.untranslatedFails, gate.staleFails) ? 1 : 0;
+        stale += r.stale.size();
         if (r.allowed && !r.Ok())
             allowed += (allowed.empty() ? L"" : L", ") + r.culture;
     }
@@ -322,6 +376,8 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
         out << bad << L" with problems";
     if (!allowed.empty())
         out << L"; incomplete as allowed: " << allowed;
+    if (stale != 0)
+        out << L"; " << stale << (stale == 1 ? L" text" : L" texts") << L" stale";
     out << L"\n";
     if (layout) {
         out << L"layout: ";
@@ -351,6 +407,8 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
         {L"allow-incomplete", L"C[,C...]", L"cultures reported, not failing", KelRmOption::Use::Optional, 1},
         {L"untranslated", L"warn|error", L"texts left as the reference's: list or fail", KelRmOption::Use::Optional, 1},
         {L"untranslated-ok", L"ID[,ID...]", L"ids that may keep the reference's text", KelRmOption::Use::Optional, 1},
+        {L"stale", L"warn|error|off", L"texts whose reference changed: list (default), fail or not check",
+         KelRmOption::Use::Optional, 1},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
         {L"layout", nullptr, L"also the dialog texts that do not fit", KelRmOption::Use::Optional, 1},
     },
@@ -367,13 +425,18 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
     L"            and hotkeys: a '&' lost or doubled, two texts of one dialog or menu\n"
     L"            level with one hotkey, a changed accelerator part (\\tCtrl+O)\n"
     L"  error     a culture DLL that cannot be read (or a folder in its place)\n"
-    L"  untranslated  with --untranslated: texts identical to the reference's (a\n"
+    L"  untranslated  with --untranslated: texts kept in the reference's language,\n"
+    L"            as the DLL's record says (kelrm import and pseudo write one); for\n"
+    L"            a DLL without a record, texts identical to the reference's (a\n"
     L"            text without letters, such as \"%1\", cannot be translated and is\n"
     L"            not listed), except the ids of --untranslated-ok\n"
+    L"  stale     texts whose reference text changed since they were translated,\n"
+    L"            with the old and the new text (from the record; --stale)\n"
     L"A folder whose name is not a culture is listed as skipped. With --layout, the\n"
     L"findings of 'kelrm layout' follow (the reference's dialogs too).\n",
     L"Exit code 1 when any culture has a problem (other than those of\n"
-    L"--allow-incomplete; untranslated texts only with --untranslated error),\n"
+    L"--allow-incomplete; untranslated texts only with --untranslated error,\n"
+    L"stale ones only with --stale error),\n"
     L"0 when none has, 2 when the folder or the reference DLL cannot be read.\n"};
 
 int KelRmCoverageCommand(const KelRmArgs& args)
@@ -397,6 +460,11 @@ int KelRmCoverageCommand(const KelRmArgs& args)
         gate.checkUntranslated = true;
         gate.untranslatedFails = untranslated == L"error";
     }
+    const std::wstring stale = cmd.Value(L"stale", L"warn");
+    if (stale != L"warn" && stale != L"error" && stale != L"off")
+        throw KelRmToolError{L"", L"option --stale takes warn, error or off, not " + stale};
+    gate.checkStale = stale != L"off";
+    gate.staleFails = stale == L"error";
     for (const std::wstring& item : SplitList(cmd.Value(L"untranslated-ok"))) {
         wchar_t* end = nullptr;
         const unsigned long id = std::wcstoul(item.c_str(), &end, 0);
@@ -440,8 +508,20 @@ int KelRmCoverageCommand(const KelRmArgs& args)
             if (KelRmEqualNoCase(name, f.name))
                 reports.back().allowed = true;
         }
-        ok = ok && !reports.back().Fails(gate.untranslatedFails);
+        ok = ok && !reports.back().Fails(gate.untranslatedFails, gate.staleFails);
     }
+    // Said once: which cultures cannot tell their texts' states.
+    std::wstring unknown;
+    for (const CultureReport& r : reports) {
+        if (r.error.empty() && !r.recorded)
+            unknown += (unknown.empty() ? L"" : L", ") + r.culture;
+    }
+    if (!unknown.empty() && !KelRmQuiet())
+        KelRmErr() << L"kelrm coverage: " << unknown
+                   << L": no record of what the DLL was made from (not written by kelrm import or pseudo): stale "
+                      L"texts cannot be told"
+                   << (gate.checkUntranslated ? L", untranslated ones are those equal to the reference's" : L"")
+                   << L"\n";
 
     KelRmLayoutSummary layout;
     const bool withLayout = cmd.Flag(L"layout");
