@@ -3,7 +3,7 @@
 // insert checks of the formatting, registrations and their balance, errors
 // without exceptions, cultures, and the extras of the support library.
 #include <KelResMgrC.h>
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include "KelRmFixtureStrings.h"
 

@@ -8,7 +8,7 @@
 #include <KelFrameworkArchive.h>
 #include <KelFrameworkMemFile.h>
 
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the module definition it was linked from: the same ordinals, names only where
 // the definition gives them, and KelResMgr.dll importing the support library by
 // ordinal alone.
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <fstream>
 #include <map>

@@ -1,6 +1,6 @@
 #include "KelPlatform.h"
 
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <KelFrameworkException.h>
 #include <KelFrameworkModuleState.h>

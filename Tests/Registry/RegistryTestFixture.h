@@ -3,7 +3,7 @@
 // registry without the code under test.
 #pragma once
 
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <gtest/gtest.h>
 

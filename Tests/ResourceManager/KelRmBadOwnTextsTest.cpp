@@ -1,7 +1,7 @@
 // The string loaders when the library's own not-found texts load but cannot
 // be formatted: the box then shows the built-in format, the failure does not
 // escape the loader, and the next failure is reported the same way.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Where no one can answer a box: the application's box handler gets the
 // library's boxes instead, a window station nobody sees gets none, and a
 // check or box handler that calls the library again ends.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 #include <algorithm>
 #include <cstdio>

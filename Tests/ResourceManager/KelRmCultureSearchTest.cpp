@@ -1,7 +1,7 @@
 // The search for a module's resource DLL, observed through registration: the
 // files tried in their order, the file that wins, and the one box per search
 // that finds nothing.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 #include <string>
 #include <vector>

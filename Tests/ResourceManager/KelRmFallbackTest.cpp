@@ -2,7 +2,7 @@
 // own search order that has it: the DLLs loaded for it (once, when first
 // needed) and freed with the module, the one report per module, id and
 // culture, and the box only when no culture has the string.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 #include <string>
 #include <vector>

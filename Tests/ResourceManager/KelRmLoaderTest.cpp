@@ -1,7 +1,7 @@
 // The string loaders on handles nobody registered: a null handle, which means
 // the executable's own string table (this suite's exe has one), and a damaged
 // resource DLL whose string block lies outside its image.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 #include <cstdio>
 #include <fstream>

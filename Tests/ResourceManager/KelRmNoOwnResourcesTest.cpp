@@ -1,7 +1,7 @@
 // The string loaders when the library's own resource DLL is missing: the
 // not-found texts come from the built-in formats, and the fallback box is
 // shown once per process, before the first of them.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Registration and unregistration through the exported entry points: shared
 // objects and their counts, the own DLL registered first, deferred loading,
 // empty arguments, path-based registration, and every DLL freed once.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 #include <functional>
 

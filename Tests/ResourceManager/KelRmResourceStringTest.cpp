@@ -1,7 +1,7 @@
 // Resource strings with the library's own resource DLL in place: loading by
 // key and by instance, the not-found boxes built from the own texts, message
 // formatting, and the own errors.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 #include <cwchar>
 #include <exception>

@@ -1,6 +1,6 @@
 // The manager in a real process: many threads at once, and a C runtime
 // locale that changes between calls.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 #include <atomic>
 #include <clocale>

@@ -2,7 +2,7 @@
 // registered without a culture context of its own moves to the DLL of the
 // new culture (the library's own texts too), the listeners hear of it once
 // everything has moved, and a DLL switched away from is freed once.
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 #include <atomic>
 #include <string>

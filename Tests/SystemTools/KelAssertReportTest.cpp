@@ -1,6 +1,6 @@
 // The check reporter: every report reaches the installed handler whole, and
 // the handler's answer is the caller's break request.
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 namespace {
 

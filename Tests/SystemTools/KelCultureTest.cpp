@@ -1,6 +1,6 @@
 // Cultures and culture contexts of the support library, seen the way a
 // derived search object sees its base part.
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // Path helpers of the support library: joins, splits, normalisation and the
 // module folder, always within the 260-character buffers they are given.
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <cwchar>
 #include <string>

@@ -1,7 +1,7 @@
 // The support library's box handler and its switch of the UI culture, on
 // their own (what KelResMgr makes of them is tested with the manager).
 #include <KelSystemToolsExtras.h>
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "KelRmTestJson.h"
 
 #include <Commands/KelRmCommands.h>
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <gtest/gtest.h>
 

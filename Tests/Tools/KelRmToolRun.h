@@ -2,7 +2,7 @@
 // output on pipes, and the fixtures and folders the tests use.
 #pragma once
 
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <windows.h>
 

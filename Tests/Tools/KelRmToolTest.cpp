@@ -6,7 +6,7 @@
 
 #include <KelResMgr.h>
 #include <KelSystemToolsExtras.h>
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 #include <Text/KelRmPlaceholders.h>
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// What the by-key string members (Extension) ask of the manager (Main): the
+// What the by-key string members (String) ask of the manager (Main): the
 // string nID of the module under a key. Declared at this level so that the
 // string class needs none of the manager's insides.
 #pragma once

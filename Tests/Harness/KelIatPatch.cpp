@@ -1,5 +1,5 @@
 // The observers built on import-table patches (KelImportPatch).
-#include "KelTestSupport.h"
+#include "KelTestHarness.h"
 
 #include <map>
 

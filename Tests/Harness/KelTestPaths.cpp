@@ -1,5 +1,5 @@
 // Where the test exe and the built fixtures are; small text helpers.
-#include "KelTestSupport.h"
+#include "KelTestHarness.h"
 
 #include <vector>
 

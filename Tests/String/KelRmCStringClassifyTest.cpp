@@ -1,6 +1,6 @@
 #include <KelRmCString.h>
 
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <KelResMgr.h>
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include "KelRmFixtureStrings.h"
 

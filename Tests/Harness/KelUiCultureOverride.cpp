@@ -1,4 +1,4 @@
-#include "KelTestSupport.h"
+#include "KelTestHarness.h"
 
 KelUiCultureOverride::KelUiCultureOverride(const wchar_t* pszCulture)
 {

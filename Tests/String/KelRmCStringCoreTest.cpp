@@ -1,5 +1,5 @@
 #include <KelRmCString.h>
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <gtest/gtest.h>
 

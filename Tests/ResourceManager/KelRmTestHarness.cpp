@@ -1,4 +1,4 @@
-#include "KelRmTestSupport.h"
+#include "KelRmTestHarness.h"
 
 const wchar_t kOwnEmptyKeyText[] =
     L"A module tried to register its resources without a module key.\nIts texts cannot be found by key.";

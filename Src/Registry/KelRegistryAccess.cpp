@@ -15,6 +15,8 @@
 
 namespace {
 
+// The source path the checks of this file report: fixed for the check
+// reporter's readers, whatever folder the file is in.
 const wchar_t kCheckSource[] = L"Src\\Utils\\KelRegistryAccess";
 
 }  // namespace

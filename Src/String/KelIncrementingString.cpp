@@ -6,6 +6,8 @@
 
 namespace {
 
+// The source path the checks of this file report: fixed for the check
+// reporter's readers, whatever folder the file is in.
 const wchar_t kSourcePath[] = L"Src\\Utils\\KelIncrementingString";
 
 bool HasFlag(KelIncrementingString::SuffixStyle eStyle, KelIncrementingString::SuffixStyle flag)

@@ -1,6 +1,6 @@
 // The harness observed on a module of its own (KelHarnessProbe.dll), so that
 // what the suites of the library rely on is known to work.
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 extern "C" {
 __declspec(dllimport) int KelProbeShowBox(const wchar_t* pszText, const wchar_t* pszCaption, UINT uType);

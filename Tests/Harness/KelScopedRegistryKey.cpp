@@ -1,4 +1,4 @@
-#include "KelTestSupport.h"
+#include "KelTestHarness.h"
 
 namespace {
 

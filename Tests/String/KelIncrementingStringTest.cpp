@@ -2,7 +2,7 @@
 
 #include "KelResMgrMain.h"
 
-#include <KelTestSupport.h>
+#include <KelTestHarness.h>
 
 #include <gtest/gtest.h>
 
