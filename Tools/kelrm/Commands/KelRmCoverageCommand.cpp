@@ -407,7 +407,7 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
         {L"allow-incomplete", L"C[,C...]", L"cultures reported, not failing", KelRmOption::Use::Optional, 1},
         {L"untranslated", L"warn|error", L"texts left as the reference's: list or fail", KelRmOption::Use::Optional, 1},
         {L"untranslated-ok", L"ID[,ID...]", L"ids that may keep the reference's text", KelRmOption::Use::Optional, 1},
-        {L"stale", L"warn|error|off", L"texts whose reference changed: list (default), fail or not check",
+        {L"stale", L"warn|error|off", L"texts reworded since: list, fail or skip",
          KelRmOption::Use::Optional, 1},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
         {L"layout", nullptr, L"also the dialog texts that do not fit", KelRmOption::Use::Optional, 1},
@@ -516,7 +516,8 @@ int KelRmCoverageCommand(const KelRmArgs& args)
         if (r.error.empty() && !r.recorded)
             unknown += (unknown.empty() ? L"" : L", ") + r.culture;
     }
-    if (!unknown.empty() && !KelRmQuiet())
+    // Only where asked for what such a DLL cannot tell: a build gate stays quiet.
+    if (!unknown.empty() && !KelRmQuiet() && (cmd.Has(L"stale") || gate.checkUntranslated))
         KelRmErr() << L"kelrm coverage: " << unknown
                    << L": no record of what the DLL was made from (not written by kelrm import or pseudo): stale "
                       L"texts cannot be told"
