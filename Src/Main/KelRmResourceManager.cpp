@@ -5,6 +5,7 @@
 #include "KelRmResourceObjectResourceDllInternal.h"
 #include "KelRmServedDllInternal.h"
 #include "KelRmStringSourceInternal.h"
+#include "KelRmSupportExtrasInternal.h"
 
 #include <cwchar>
 #include <new>
@@ -155,14 +156,14 @@ bool KelRmResourceManager::GetDllPath(const CString& key, CString& DllPath, bool
 }
 
 int KelRmResourceManagerImpl::LoadFromObject(KelRmResourceObject* /*pObject*/, HINSTANCE hInst, KelRmServedDll* pServed,
-                                             UINT nID, CString& str, CString* pReport)
+                                             UINT nID, CString& str, CString* pReport, KelCultureValue* pLater)
 {
     if (pServed == nullptr) {
         return hInst != nullptr ? str.LoadStringW(hInst, nID) : 0;
     }
     const wchar_t* pText = nullptr;
     int nLength = 0;
-    if (pServed->Strings().Find(nID, &pText, &nLength) || pServed->FindLater(nID, &pText, &nLength, pReport)) {
+    if (pServed->Strings().Find(nID, &pText, &nLength) || pServed->FindLater(nID, &pText, &nLength, pReport, pLater)) {
         str.SetString(pText, nLength);
         return TRUE;
     }
@@ -174,6 +175,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
 {
     int nResult = 0;
     CString report;
+    KelCultureValue later = nullptr;
     // Loaded under the shared lock: an unregistration or a switch of the UI
     // culture on another thread must not free the DLL while its string is
     // being read.
@@ -191,7 +193,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
         if (pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady) {
             bPublished = true;
             *phInst = pSlot->hInst;
-            nResult = LoadFromObject(pSlot->pObject, pSlot->hInst, pSlot->pServed, nID, str, &report);
+            nResult = LoadFromObject(pSlot->pObject, pSlot->hInst, pSlot->pServed, nID, str, &report, &later);
         }
     }
     if (!bPublished) {
@@ -199,7 +201,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
         *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
             HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
             if (hInst != nullptr) {
-                nResult = LoadFromObject(pObject, hInst, pObject->GetServed(), nID, str, &report);
+                nResult = LoadFromObject(pObject, hInst, pObject->GetServed(), nID, str, &report, &later);
             }
             return hInst;
         });
@@ -209,6 +211,11 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
     }
     if (!report.IsEmpty()) {
         KelRmReportCheck(kSource, __LINE__, report);
+    }
+    if (later != nullptr) {
+        // After the report, whose handler may load strings of its own: what
+        // the caller reads is this string's culture.
+        KelRmNoteLaterCulture(later);
     }
     return nResult;
 }

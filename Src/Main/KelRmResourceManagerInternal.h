@@ -118,9 +118,10 @@ private:
     void Unpin(KelRmResourceObject* pObject, bool bFailed);
 
     // Loads string nID of pObject's DLL, or of a later culture of its search
-    // (then *pReport is the check to report, empty when reported before).
+    // (then *pReport is the check to report, empty when reported before);
+    // *pLater, when given, is then the culture of the DLL that had it.
     static int LoadFromObject(KelRmResourceObject* pObject, HINSTANCE hInst, KelRmServedDll* pServed, UINT nID,
-                              CString& str, CString* pReport);
+                              CString& str, CString* pReport, KelCultureValue* pLater = nullptr);
 
     // One pass of SwitchUiCulture over every module.
     void MoveModules() KEL_RM_REQUIRES(m_switchLock);

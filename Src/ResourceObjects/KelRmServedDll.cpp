@@ -23,7 +23,8 @@ KelRmServedDll::~KelRmServedDll()
     }
 }
 
-bool KelRmServedDll::FindLater(UINT nID, const wchar_t** ppText, int* pnLength, CString* pReport)
+bool KelRmServedDll::FindLater(UINT nID, const wchar_t** ppText, int* pnLength, CString* pReport,
+                               KelCultureValue* pCulture)
 {
     pReport->Empty();
     KelRmMutexGuard guard(m_lock);
@@ -42,6 +43,9 @@ bool KelRmServedDll::FindLater(UINT nID, const wchar_t** ppText, int* pnLength, 
             // For QA: the text the user sees is not the served culture's.
             pReport->Format(L"!\"Resource string %u missing from %s, taken from %s.\"", nID & 0xFFFF,
                             m_path.GetString(), later.path.GetString());
+        }
+        if (pCulture != nullptr) {
+            *pCulture = later.culture;
         }
         return true;
     }

@@ -36,9 +36,11 @@ public:
 
     KelRmStringTable& Strings() { return m_strings; }
 
-    // String nID from the later cultures: true with its text and length.
+    // String nID from the later cultures: true with its text and length, and
+    // the culture of the DLL that had it in *pCulture (when given).
     // *pReport is the check to report for it (empty when reported before).
-    bool FindLater(UINT nID, const wchar_t** ppText, int* pnLength, CString* pReport);
+    bool FindLater(UINT nID, const wchar_t** ppText, int* pnLength, CString* pReport,
+                   KelCultureValue* pCulture = nullptr);
 
 private:
     struct Later

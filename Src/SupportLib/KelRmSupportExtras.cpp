@@ -57,3 +57,11 @@ BOOL KelRmRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext)
     const auto pfnRemove = FindExtra<decltype(&KelRemoveUiCultureReloader)>("KelRemoveUiCultureReloader");
     return pfnRemove != nullptr ? pfnRemove(pfn, pContext) : FALSE;
 }
+
+void KelRmNoteLaterCulture(KelCultureValue culture)
+{
+    const auto pfnNote = FindExtra<decltype(&KelSetStringCulture)>("KelSetStringCulture");
+    if (pfnNote != nullptr) {
+        pfnNote(culture);
+    }
+}

@@ -22,3 +22,9 @@ void KelRmShowErrorBox(const wchar_t* pszText);
 // of the UI culture; FALSE when the support library has none.
 BOOL KelRmAddUiCultureReloader(KelUiCultureListener pfn, void* pContext);
 BOOL KelRmRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext);
+
+// Tells the support library the culture of a later DLL of a module's search
+// that served a string the module's own DLL lacks (the per-string
+// fallback), for the formatting of messages in that culture's rules. Rare:
+// a support library without KelSetStringCulture is not told.
+void KelRmNoteLaterCulture(KelCultureValue culture);

@@ -144,4 +144,39 @@ KELST_API BOOL KelRemoveUiCultureListener(KelUiCultureListener pfn, void* pConte
 KELST_API BOOL KelAddUiCultureReloader(KelUiCultureListener pfn, void* pContext);
 KELST_API BOOL KelRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext);
 
+// --- Plural rules ----------------------------------------------------------
+
+// The plural categories of CLDR's rules.
+enum KelPluralCategory
+{
+    KEL_PLURAL_ZERO,
+    KEL_PLURAL_ONE,
+    KEL_PLURAL_TWO,
+    KEL_PLURAL_FEW,
+    KEL_PLURAL_MANY,
+    KEL_PLURAL_OTHER
+};
+
+// The category of a number written in ASCII decimal digits as it is shown
+// ("1", "1.0", "0.50", "-3", "1.2e6" or "1.2c6", an exponent being CLDR's
+// compact exponent): visible fraction digits count, so "1" and "1.0" may
+// differ; a sign is ignored. The rules (cardinal, or ordinal when bOrdinal)
+// are those of the culture's language tag as CLDR names it, the most specific
+// first (pt-PT has its own, pt-BR takes pt's, zh-Hant-TW tries zh-Hant-TW,
+// zh-Hant, zh); a language CLDR does not list takes root's (everything is
+// other). -1 for a null or empty name, a name that is no culture name, or a
+// text that is no such number.
+KELST_API int KelGetPluralCategory(const wchar_t* pszCulture, const wchar_t* pszNumber, BOOL bOrdinal);
+// The categories the culture's rules use, as bits (1 << category; other is
+// always one); 0 where KelGetPluralCategory would give -1 for the name.
+KELST_API UINT KelGetPluralCategories(const wchar_t* pszCulture, BOOL bOrdinal);
+
+// The culture of a string that a module's own DLL lacked and a later culture
+// of its search served (the per-string fallback), as KelResMgr tells it,
+// per thread: the last one set on this thread, or null after
+// KelSetStringCulture(null). A message formatter clears it, loads a text by
+// key and asks: null means the module's own DLL served it.
+KELST_API void KelSetStringCulture(KelCultureValue culture);
+KELST_API KelCultureValue KelGetStringCulture();
+
 }  // extern "C"

@@ -216,6 +216,85 @@ void RunMutants(const std::wstring& source, uint32_t seed)
     }
 }
 
+// What a command made of a file: fine (exit 0 or 1), or refused with its
+// reason (the message after the file's name).
+std::wstring Verdict(const ToolRun& run, const std::wstring& path)
+{
+    if (run.timedOut)
+        return L"hung";
+    if (run.exitCode <= 1)
+        return L"read";
+    if (run.exitCode != 2)
+        return L"crashed";
+    size_t at = run.err.find(path + L": ");
+    if (at == std::wstring::npos)
+        return L"refused without naming the file: " + run.err;
+    size_t start = at + path.size() + 2;
+    return run.err.substr(start, run.err.find(L'\n', start) - start);
+}
+
+// Every command that reads a DLL judges a damaged one alike: each mutant is
+// read by all of them or refused by all of them with the same reason,
+// whatever language the damage is in.
+void ExpectOneVerdict(const std::wstring& source, uint32_t seed, int cases)
+{
+    std::string original = ReadBytes(source);
+    ResourceLayout layout = Layout(original);
+    ASSERT_FALSE(layout.dataEntries.empty()) << "no resources found in " << Narrow(source);
+    TempFolder temp;
+    const std::wstring po = temp / L"de-DE.po";
+    ToolRun exported = RunKelrm({L"export", source, L"--language", L"de-DE", L"--po", L"--out", po}, kCaseTimeLimitMs);
+    ASSERT_EQ(exported.exitCode, 0u) << Narrow(exported.err);
+
+    SeededRandom random(seed);
+    size_t refused = 0;
+    for (int i = 0; i < cases; ++i) {
+        std::string what;
+        std::string mutant = Mutate(original, layout, random, what);
+        what = "case " + std::to_string(i) + " (seed " + std::to_string(seed) + "): " + what;
+        SCOPED_TRACE(what);
+        const std::wstring path = temp / (L"Mut" + std::to_wstring(i) + L".dll");
+        ASSERT_TRUE(WriteBytes(path, mutant));
+        struct Command
+        {
+            const wchar_t* name;
+            std::vector<std::wstring> args;
+        };
+        const Command commands[] = {
+            {L"strings", {L"strings", path}},
+            {L"texts", {L"texts", path}},
+            {L"export", {L"export", path, L"--language", L"de-DE", L"--xliff", L"--out", temp / L"x.xlf"}},
+            {L"import", {L"import", po, L"--template", path, L"--out", temp / L"imported.dll"}},
+            {L"pseudo", {L"pseudo", path, L"--out", temp / L"pseudo.dll"}},
+            {L"diff", {L"diff", source, path}},
+        };
+        std::wstring first;
+        for (const Command& c : commands) {
+            std::wstring verdict = Verdict(RunKelrm(c.args, kCaseTimeLimitMs), path);
+            // A file without any text is no damage: each command says so in
+            // its words, and diff compares it as empty.
+            if (verdict.rfind(L"has no string table", 0) == 0)
+                verdict = L"read";
+            if (first.empty())
+                first = verdict;
+            EXPECT_EQ(Narrow(verdict), Narrow(first)) << Narrow(c.name) << " judges it otherwise than strings";
+        }
+        refused += first != L"read" ? 1 : 0;
+        DeleteFileW(path.c_str());
+    }
+    // The table must hold both kinds, or it tells nothing.
+    EXPECT_GT(refused, 0u);
+    EXPECT_LT(refused, static_cast<size_t>(cases));
+}
+
+TEST(KelRmDamagedDlls, EveryCommandGivesADamagedFileOneVerdict)
+{
+    // Dialogs and menus in two languages, the one the loader picks not first.
+    ExpectOneVerdict(Fixture(L"DialogsMulti.dll"), 4242u, 40);
+    if (Exists(Fixture(L"wine\\notepad.exe")))
+        ExpectOneVerdict(Fixture(L"wine\\notepad.exe"), 1031u, 20);
+}
+
 TEST(KelRmDamagedDlls, MutantsOfAFixtureEndCleanly)
 {
     RunMutants(Fixture(L"Tricky.dll"), 20261223u);

@@ -200,7 +200,7 @@ int KelRmExportCommand(const KelRmArgs& args)
     std::wstring base = cmd.Required(L"base");
     std::wstring referenceCulture = cmd.Value(L"reference", L"en-US");
     std::wstring outDir = cmd.Required(L"out-dir");
-    DWORD attributes = GetFileAttributesW(outDir.c_str());
+    DWORD attributes = GetFileAttributesW(KelRmLongPath(outDir).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw KelRmToolError{outDir, L"folder not found"};
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))

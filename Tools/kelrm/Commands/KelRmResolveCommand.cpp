@@ -10,6 +10,7 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmResolveSteps.h"
+#include "Files/KelRmFiles.h"
 #include "Image/KelRmStringTable.h"
 #include "Loading/KelRmLibraryWatch.h"
 #include "Text/KelRmToolText.h"
@@ -318,7 +319,7 @@ int KelRmResolveCommand(const KelRmArgs& args)
         for (const std::wstring& name : languages)
             CheckCultureName(L"ui", name);
     }
-    DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+    DWORD folderAttributes = GetFileAttributesW(KelRmLongPath(folder).c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw KelRmToolError{folder, L"folder not found"};
 

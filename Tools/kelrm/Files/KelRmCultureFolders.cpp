@@ -45,7 +45,7 @@ std::wstring KelRmLanguageName(LANGID language)
 
 std::vector<KelRmCultureFolder> KelRmListCultureFolders(const std::wstring& folder, const std::wstring& fileName)
 {
-    DWORD attributes = GetFileAttributesW(folder.c_str());
+    DWORD attributes = GetFileAttributesW(KelRmLongPath(folder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw KelRmToolError{folder, L"folder not found"};
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -53,7 +53,7 @@ std::vector<KelRmCultureFolder> KelRmListCultureFolders(const std::wstring& fold
 
     std::vector<KelRmCultureFolder> result;
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(KelRmJoinPath(folder, L"*").c_str(), &data);
+    HANDLE find = FindFirstFileW(KelRmLongPath(KelRmJoinPath(folder, L"*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return result;
     do {
@@ -63,7 +63,7 @@ std::vector<KelRmCultureFolder> KelRmListCultureFolders(const std::wstring& fold
         KelRmCultureFolder entry;
         entry.name = name;
         entry.file = KelRmJoinPath(KelRmJoinPath(folder, name), fileName);
-        DWORD dll = GetFileAttributesW(entry.file.c_str());
+        DWORD dll = GetFileAttributesW(KelRmLongPath(entry.file).c_str());
         if (dll == INVALID_FILE_ATTRIBUTES)
             continue;
         if (KelRmCultureLanguage(name) == 0)

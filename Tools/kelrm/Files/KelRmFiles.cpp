@@ -3,6 +3,7 @@
 #include "Text/KelRmToolText.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -20,31 +21,74 @@ bool Identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
 {
     // No access rights needed: only the identity is asked for, and a file
     // another program holds open must still be recognised.
-    KelRmFileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    KelRmFileHandle file(CreateFileW(KelRmLongPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.Get() != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file.Get(), &info);
 }
 
 }  // namespace
 
+KelRmTempFile::~KelRmTempFile()
+{
+    if (!m_path.empty())
+        DeleteFileW(KelRmLongPath(m_path).c_str());
+}
+
+std::wstring KelRmLongPath(const std::wstring& path)
+{
+    // A folder's own limit is MAX_PATH - 12 (room for an 8.3 name in it).
+    const size_t kShortEnough = MAX_PATH - 12;
+    if (path.size() < kShortEnough || path.compare(0, 4, L"\\\\?\\") == 0)
+        return path;
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    DWORD written = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (written == 0 || written >= size)
+        return path;
+    full.resize(written);
+    if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0)
+        return full;
+    if (full.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
 std::wstring KelRmTempFileBeside(const std::wstring& target)
 {
-    DWORD targetAttributes = GetFileAttributesW(target.c_str());
+    DWORD targetAttributes = GetFileAttributesW(KelRmLongPath(target).c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw KelRmToolError{target, L"is a folder; give the path of the file to write"};
     std::wstring folder = FolderOf(target);
-    DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+    DWORD folderAttributes = GetFileAttributesW(KelRmLongPath(folder).c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw KelRmToolError{target, L"cannot be written: folder " + folder + L" does not exist"};
-    wchar_t tempName[MAX_PATH + 1] = {};
-    if (GetTempFileNameW(folder.c_str(), L"krm", 0, tempName) == 0)
-        throw KelRmToolError{target, L"cannot be written: " + KelRmSystemMessage(GetLastError(), folder)};
-    return tempName;
+    // Named here rather than by GetTempFileNameW, whose buffer is MAX_PATH
+    // long whatever the folder's length: krmXXXXXXXX.tmp, created exclusively.
+    static LONG s_counter = 0;
+    DWORD seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        wchar_t name[32];
+        std::swprintf(name, 32, L"krm%08lX.tmp",
+                      static_cast<unsigned long>(seed + static_cast<DWORD>(InterlockedIncrement(&s_counter)) * 7919u));
+        std::wstring temp = KelRmJoinPath(folder, name);
+        HANDLE created = CreateFileW(KelRmLongPath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created != INVALID_HANDLE_VALUE) {
+            CloseHandle(created);
+            return temp;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            throw KelRmToolError{target, L"cannot be written: " + KelRmSystemMessage(error, target)};
+    }
+    throw KelRmToolError{target, L"cannot be written: no free temporary name in " + folder};
 }
 
 void KelRmMoveIntoPlace(KelRmTempFile& temp, const std::wstring& target)
 {
-    if (!MoveFileExW(temp.Path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!MoveFileExW(KelRmLongPath(temp.Path()).c_str(), KelRmLongPath(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw KelRmToolError{target, L"cannot be written: " + KelRmSystemMessage(GetLastError(), target)};
     temp.Release();
 }
@@ -68,12 +112,13 @@ void KelRmRefuseOverwrite(const std::wstring& input, const std::wstring& target)
 
 std::string KelRmReadFileBytes(const std::wstring& path)
 {
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    const std::wstring longPath = KelRmLongPath(path);
+    DWORD attributes = GetFileAttributesW(longPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw KelRmToolError{path, L"file not found"};
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         throw KelRmToolError{path, L"is a folder, not a file"};
-    KelRmFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    KelRmFileHandle file(CreateFileW(longPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE)
         throw KelRmToolError{path, L"cannot be opened: " + KelRmSystemMessage(GetLastError(), path)};
@@ -96,7 +141,7 @@ void KelRmWriteFileBytes(const std::wstring& path, const std::string& bytes,
     KelRmTempFile temp(KelRmTempFileBeside(path));
     {
         KelRmFileHandle file(
-            CreateFileW(temp.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            CreateFileW(KelRmLongPath(temp.Path()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.Get() == INVALID_HANDLE_VALUE)
             throw KelRmToolError{path, L"cannot be written: " + KelRmSystemMessage(GetLastError(), path)};
         size_t done = 0;

@@ -32,11 +32,7 @@ class KelRmTempFile
 {
 public:
     explicit KelRmTempFile(std::wstring path) : m_path(std::move(path)) {}
-    ~KelRmTempFile()
-    {
-        if (!m_path.empty())
-            DeleteFileW(m_path.c_str());
-    }
+    ~KelRmTempFile();
     KelRmTempFile(const KelRmTempFile&) = delete;
     KelRmTempFile& operator=(const KelRmTempFile&) = delete;
     const std::wstring& Path() const { return m_path; }
@@ -45,6 +41,12 @@ public:
 private:
     std::wstring m_path;
 };
+
+// path in a form every file call accepts at any length the platform allows:
+// as given while it fits MAX_PATH, else its full form with the extended
+// prefix (\\?\, \\?\UNC\), which takes no "." or ".." and no '/'. Messages
+// name the path as given, never this form.
+std::wstring KelRmLongPath(const std::wstring& path);
 
 // A new temporary file beside target, after checking that target can be
 // one (not a folder, in a folder that exists). Throws KelRmToolError naming target.

@@ -433,6 +433,24 @@ void KelRmPutLoaderPickFirst(HMODULE module, std::vector<KelRmResourceEntry>& en
     }
 }
 
+void KelRmCheckResourceData(const std::wstring& path, const std::string& fileBytes)
+{
+    std::vector<KelRmResourceEntry> entries;
+    try {
+        entries = KelRmReadResources(fileBytes);
+    } catch (const KelRmImageError& e) {
+        throw KelRmToolError{path, e.reason};
+    }
+    for (const KelRmResourceEntry& e : entries) {
+        try {
+            KelRmTextsOf(e);
+        } catch (const KelRmToolError& error) {
+            throw KelRmToolError{path, KelRmResourceGroup(e.type, e.name) + L" (language " +
+                                           KelRmNumber(static_cast<long long>(e.language)) + L"): " + error.reason};
+        }
+    }
+}
+
 const std::vector<WORD>& KelRmTextTypes()
 {
     static const std::vector<WORD> types = {5, 4, 16, 11};

@@ -100,5 +100,12 @@ struct KelRmDllTexts
 };
 KelRmDllTexts KelRmReadDllTexts(const std::wstring& path, bool required);
 
+// The one verdict on a DLL's resources that every command shares: every
+// directory, name and datum lies in the file's data (in every language, not
+// only the one the loader picks), and every dialog, menu, version resource
+// and message table reads. Throws KelRmToolError naming path and the first
+// damage found, in directory order.
+void KelRmCheckResourceData(const std::wstring& path, const std::string& fileBytes);
+
 // The resource types that hold texts.
 const std::vector<WORD>& KelRmTextTypes();

@@ -1,6 +1,7 @@
 #include "Image/KelRmStringTable.h"
 
 #include "Files/KelRmFiles.h"
+#include "Image/KelRmResourceEntries.h"
 #include "Text/KelRmToolText.h"
 
 #include <algorithm>
@@ -171,6 +172,28 @@ private:
     std::vector<DWORD> m_open;
 };
 
+// What LoadLibraryExW with LOAD_LIBRARY_AS_IMAGE_RESOURCE returns, for a
+// path it cannot take (its search for the file stops at MAX_PATH): the file
+// mapped as an image, the handle marked as such a mapping by its low bits.
+HMODULE MapImageResource(const std::wstring& longPath)
+{
+    KelRmFileHandle file(CreateFileW(longPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE)
+        return nullptr;
+    HANDLE mapping = CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr);
+    if (mapping == nullptr)
+        return nullptr;
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    DWORD error = GetLastError();
+    CloseHandle(mapping);
+    if (view == nullptr) {
+        SetLastError(error);
+        return nullptr;
+    }
+    return reinterpret_cast<HMODULE>(reinterpret_cast<ULONG_PTR>(view) | 2);
+}
+
 std::vector<std::wstring> LoadBlock(HMODULE module, HRSRC res, const std::wstring& path)
 {
     if (res == nullptr)
@@ -188,7 +211,8 @@ std::vector<std::wstring> LoadBlock(HMODULE module, HRSRC res, const std::wstrin
 
 void KelRmCheckPeFile(const std::wstring& path)
 {
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    const std::wstring longPath = KelRmLongPath(path);
+    DWORD attributes = GetFileAttributesW(longPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME)
@@ -198,7 +222,7 @@ void KelRmCheckPeFile(const std::wstring& path)
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         throw KelRmToolError{path, L"is a folder, not a DLL"};
 
-    KelRmFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    KelRmFileHandle file(CreateFileW(longPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE)
         throw KelRmToolError{path, L"cannot be opened: " + KelRmSystemMessage(GetLastError(), path)};
@@ -223,24 +247,40 @@ void KelRmCheckPeFile(const std::wstring& path)
 KelRmResourceImage::KelRmResourceImage(const std::wstring& path) : m_path(path), m_module(nullptr)
 {
     KelRmCheckPeFile(path);
-    m_module = LoadLibraryExW(path.c_str(), nullptr, kResourceImageFlags);
+    const std::wstring longPath = KelRmLongPath(path);
+    if (longPath == path) {
+        m_module = LoadLibraryExW(path.c_str(), nullptr, kResourceImageFlags);
+    } else {
+        m_module = MapImageResource(longPath);
+        m_ownMapping = m_module != nullptr;
+    }
     if (m_module == nullptr)
         throw KelRmToolError{path,
                              L"cannot be mapped as a resource image: " + KelRmSystemMessage(GetLastError(), path)};
     try {
         ImageBounds bounds = MappedBounds(m_module);
         DirectoryCheck(bounds, m_path).Run();
+        KelRmCheckResourceData(path, KelRmReadFileBytes(path));
     } catch (...) {
-        FreeLibrary(m_module);
-        m_module = nullptr;
+        Release();
         throw;
     }
 }
 
 KelRmResourceImage::~KelRmResourceImage()
 {
-    if (m_module != nullptr)
+    Release();
+}
+
+void KelRmResourceImage::Release()
+{
+    if (m_module == nullptr)
+        return;
+    if (m_ownMapping)
+        UnmapViewOfFile(MappedBounds(m_module).base);
+    else
         FreeLibrary(m_module);
+    m_module = nullptr;
 }
 
 bool KelRmResourceImage::HasStringTable() const

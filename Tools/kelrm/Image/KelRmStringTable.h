@@ -28,7 +28,11 @@ class KelRmResourceImage
 {
 public:
     // Throws KelRmToolError naming path and the reason: a missing file, a
-    // folder, a file that is not a PE image, or one the loader refuses.
+    // folder, a file that is not a PE image, one the loader refuses, or one
+    // with a damaged resource in any language (a directory, name or datum
+    // outside the file's data, a dialog, menu, version resource or message
+    // table that cannot be read). Every command opens a DLL through here, so
+    // a damaged file gets one verdict whatever is asked of it.
     explicit KelRmResourceImage(const std::wstring& path);
     ~KelRmResourceImage();
     KelRmResourceImage(const KelRmResourceImage&) = delete;
@@ -48,8 +52,11 @@ public:
     std::vector<KelRmStringBlock> ReadAllBlocks() const;
 
 private:
+    void Release();
+
     std::wstring m_path;
     HMODULE m_module;
+    bool m_ownMapping = false;  // mapped here (a path too long for the loader), unmapped here
 };
 
 // Throws KelRmToolError unless path names an existing file (not a folder)

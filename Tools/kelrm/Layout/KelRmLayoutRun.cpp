@@ -9,7 +9,7 @@ void KelRmMakeFolders(const std::wstring& folder)
 {
     if (folder.empty())
         return;
-    DWORD attributes = GetFileAttributesW(folder.c_str());
+    DWORD attributes = GetFileAttributesW(KelRmLongPath(folder).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
             throw KelRmToolError{folder, L"is a file, not a folder"};
@@ -18,7 +18,7 @@ void KelRmMakeFolders(const std::wstring& folder)
     size_t cut = folder.find_last_of(L"\\/");
     if (cut != std::wstring::npos && cut > 0 && folder[cut - 1] != L':')
         KelRmMakeFolders(folder.substr(0, cut));
-    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!CreateDirectoryW(KelRmLongPath(folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         throw KelRmToolError{folder, KelRmSystemMessage(GetLastError(), folder)};
 }
 
