@@ -217,7 +217,8 @@ int KelRmDiffCommand(const KelRmArgs& args)
         removed += c.kind == KelRmStringChange::Kind::Removed ? 1 : 0;
         changed += c.kind == KelRmStringChange::Kind::Changed ? 1 : 0;
     }
-    const bool equal = changes.empty() && cultures.empty() && structure.empty() && states.empty();
+    // A state that changed while the text stayed is shown, not counted: the texts are equal.
+    const bool equal = changes.empty() && cultures.empty() && structure.empty();
 
     KelRmStream& out = KelRmOut();
     if (cmd.Flag(L"json")) {
