@@ -145,7 +145,8 @@ endfunction()
 
 # kel_resmgr_check_coverage(<target> FOLDER <dir> BASE <base name> [REFERENCE <culture>]
 #                           [ALLOW_INCOMPLETE <culture>...] [UNTRANSLATED warn|error]
-#                           [UNTRANSLATED_OK <id>...] [STALE warn|error|off] [LAYOUT])
+#                           [UNTRANSLATED_OK <id>...] [STALE warn|error|off] [LAYOUT]
+#                           [CHECKS <name>=<level>...] [OK <name>:<key>...])
 #
 # A build step of <target>: after it is built, `kelrm coverage` compares every
 # culture folder under <dir> holding <base name>Res.dll with the reference
@@ -160,10 +161,14 @@ endfunction()
 # STALE reports texts whose reference text changed since they were
 # translated (warn, the default: listed; error: the build fails; off), as the
 # record of a DLL made by kelrm import or pseudo tells. With LAYOUT, a dialog text that does not fit
-# its control (`coverage --layout`) fails the build too. Resource DLLs of
+# its control (`coverage --layout`) fails the build too. CHECKS sets the level
+# (off, warn, error) of a named check (`coverage --check`), OK lets one text
+# (a string id or a context) pass one check (`coverage --ok`); a
+# kelrm-checks.txt beside the culture folders is read too. Resource DLLs of
 # <target> made by the helpers here are built before the check.
 function(kel_resmgr_check_coverage target)
-  cmake_parse_arguments(ARG "LAYOUT" "FOLDER;BASE;REFERENCE;UNTRANSLATED;STALE" "ALLOW_INCOMPLETE;UNTRANSLATED_OK" ${ARGN})
+  cmake_parse_arguments(ARG "LAYOUT" "FOLDER;BASE;REFERENCE;UNTRANSLATED;STALE" "ALLOW_INCOMPLETE;UNTRANSLATED_OK;CHECKS;OK"
+                        ${ARGN})
   if(NOT TARGET ${target} OR NOT ARG_FOLDER OR NOT ARG_BASE)
     message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): an existing target, FOLDER and BASE are required")
   endif()
@@ -194,6 +199,15 @@ function(kel_resmgr_check_coverage target)
   if(ARG_LAYOUT)
     list(APPEND args --layout)
   endif()
+  foreach(check IN LISTS ARG_CHECKS)
+    if(NOT check MATCHES "^[a-z]+=(off|warn|error)$")
+      message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): CHECKS takes <name>=off|warn|error, not '${check}'")
+    endif()
+    list(APPEND args --check ${check})
+  endforeach()
+  foreach(ok IN LISTS ARG_OK)
+    list(APPEND args --ok ${ok})
+  endforeach()
   _kel_resmgr_kelrm_command(command ${args})
   set(check ${target}_KelResMgrCoverage)
   add_custom_target(${check} ALL ${command}

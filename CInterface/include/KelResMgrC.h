@@ -165,6 +165,73 @@ KELRMC_API int KelRmC_FormatMessage(const wchar_t* key, unsigned formatId, const
 KELRMC_API int KelRmC_FormatMessageText(const wchar_t* format, const KelRmC_Insert* inserts, int insertCount,
                                         wchar_t* buffer, int bufferChars);
 
+/* --- Messages that count and choose ------------------------------------
+ * A message is an ordinary string-table entry in ICU's MessageFormat syntax:
+ *   {count, plural, =0 {No files} one {# file} other {# files}}
+ *   {count, plural, offset:1 =0 {nobody} =1 {{name}} one {{name} and # other} other {{name} and # others}}
+ *   {place, selectordinal, one {#st} two {#nd} few {#rd} other {#th}}
+ *   {gender, select, female {her} male {his} other {their}}
+ *   {name}  {n, number}  {n, number, integer}
+ * nested to any depth, with ICU's apostrophe quoting ('' is an apostrophe;
+ * '{', '}' and, in a plural branch, '#' begin a quoted text up to the next
+ * single apostrophe). '#' is the plural's number minus its offset. The
+ * plural categories are those of CLDR's rules (KelRmC_GetPluralCategory) and
+ * numbers are shown in the culture's format as the platform gives it
+ * (GetNumberFormatEx): a double with at most three fraction digits, rounded
+ * half to even, its category that of the digits shown ("1.5", "2").
+ *
+ * A syntax error anywhere in the message (an unbalanced brace, an unknown
+ * type or plural keyword, a selector twice), a plural or select without
+ * other, or an argument that the message names (in any branch) and the call
+ * lacks is KELRMC_ERROR_INVALID_PARAMETER; a text where the message counts
+ * or a number where it selects is KELRMC_ERROR_INVALID_DATATYPE. Either way
+ * there is no text (0), and the check reporter gets the module, the id and
+ * the column: !"Message 3 of module hello, column 9: a plural without other." */
+
+/* The kinds of argument. */
+enum
+{
+    KELRMC_ARG_INT64,
+    KELRMC_ARG_DOUBLE,
+    KELRMC_ARG_TEXT
+};
+/* One argument, by name: {count} is the argument named "count". A name
+ * given twice: the first counts. 24 bytes: name at 0, type (int32) at 8,
+ * the value at 16. */
+typedef struct KelRmC_Arg
+{
+    const wchar_t* name;
+    int type; /* a KELRMC_ARG_ kind */
+    union
+    {
+        int64_t i;
+        double d; /* finite */
+        const wchar_t* s;
+    } value;
+} KelRmC_Arg;
+
+/* Text result: message id of the module registered under key, formatted
+ * with count arguments, in the rules and number format of the culture whose
+ * DLL served the text: the module's DLL's culture or, for a string it lacks,
+ * the culture of the DLL the per-string fallback took it from (a DLL found
+ * under its plain name: the user-interface culture). 0 with
+ * KELRMC_ERROR_RESOURCE_NAME_NOT_FOUND when there is no such string (after
+ * the library's box). */
+KELRMC_API int KelRmC_FormatMessageArgs(const wchar_t* key, unsigned id, const KelRmC_Arg* args, size_t count,
+                                        wchar_t* buffer, int length);
+/* The same with the message given as text, in the rules and format of
+ * culture (null: the user-interface culture; a name that is no culture is
+ * KELRMC_ERROR_INVALID_PARAMETER). */
+KELRMC_API int KelRmC_FormatMessageArgsText(const wchar_t* culture, const wchar_t* pattern, const KelRmC_Arg* args,
+                                            size_t count, wchar_t* buffer, int length);
+/* The plural category (0 zero, 1 one, 2 two, 3 few, 4 many, 5 other) of a
+ * number written as it is shown ("1", "1.0", "-3", "1.2c6"; visible fraction
+ * digits count) by the culture's CLDR rules, cardinal or (ordinal nonzero)
+ * ordinal; a language CLDR does not list has only other. -1 with
+ * KELRMC_ERROR_INVALID_PARAMETER for a null culture or one that is no
+ * culture name, and for a text that is no such number. */
+KELRMC_API int KelRmC_GetPluralCategory(const wchar_t* culture, const wchar_t* number, int ordinal);
+
 /* --- Cultures ---------------------------------------------------------- */
 
 /* Sets the user-interface culture that registrations from now on search

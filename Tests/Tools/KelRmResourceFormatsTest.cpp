@@ -667,22 +667,22 @@ TEST(KelRmResourceChecks, HotkeysAndAccelerators)
          {}},
         {"hotkey lost",
          {{L"dialog 100 control 1014", L"Kennwort"}},
-         {"hotkey dialog 100 control 1014: lost the hotkey: reference \"&Password\"  translation \"Kennwort\""}},
-        {"two hotkeys", {{L"dialog 100 control 1", L"&O&K"}}, {"hotkey dialog 100 control 1: 2 hotkeys: \"&O&K\""}},
+         {"hotkeys dialog 100 control 1014: lost the hotkey: reference \"&Password\"  translation \"Kennwort\""}},
+        {"two hotkeys", {{L"dialog 100 control 1", L"&O&K"}}, {"hotkeys dialog 100 control 1: 2 hotkeys: \"&O&K\""}},
         {"hotkey shared in a dialog",
          {{L"dialog 100 control 1011", L"&Verschl\u00FCsselung"}},
-         {"hotkey dialog 100: hotkey V taken by dialog 100 control 1011, dialog 100 control 1012"}},
+         {"hotkeys dialog 100: hotkey V taken by dialog 100 control 1011, dialog 100 control 1012"}},
         {"hotkey shared in a menu level",
          {{L"menu 200 item 40003", L"&Open\tAlt+F4"}},
-         {"hotkey menu 200: hotkey O taken by menu 200 item 40001, menu 200 item 40003"}},
+         {"hotkeys menu 200: hotkey O taken by menu 200 item 40001, menu 200 item 40003"}},
         // The same letter on another level is no conflict.
         {"same hotkey on another level", {{L"menu 200 item 40010", L"&Open list"}}, {}},
         {"accelerator changed",
          {{L"menu 201 item 40102", L"&Ausschneiden\tStrg+X"}},
-         {"hotkey menu 201 item 40102: accelerator changed: reference \"\\tCtrl+X\"  translation \"\\tStrg+X\""}},
+         {"hotkeys menu 201 item 40102: accelerator changed: reference \"\\tCtrl+X\"  translation \"\\tStrg+X\""}},
         {"accelerator dropped",
          {{L"menu 200 item 40002", L"&Speichern"}},
-         {"hotkey menu 200 item 40002: accelerator changed: reference \"\\tCtrl+S\"  translation \"\""}},
+         {"hotkeys menu 200 item 40002: accelerator changed: reference \"\\tCtrl+S\"  translation \"\""}},
         // An edit's text is typed, not a hotkey.
         {"edit text without &", {{L"dialog 100 control 1001", L"&&server"}}, {}},
     };
@@ -720,7 +720,7 @@ TEST(KelRmResourceChecks, HotkeysAndAccelerators)
          {}},
         {"another pair",
          {{L"menu 200 item 40001", L"&Neu...\tCtrl+O"}, {L"menu 200 item 40002", L"&Nichts\tCtrl+S"}},
-         {"hotkey menu 200: hotkey N taken by menu 200 item 40001, menu 200 item 40002"}},
+         {"hotkeys menu 200: hotkey N taken by menu 200 item 40001, menu 200 item 40002"}},
     };
     for (const Kept& c : kept) {
         SCOPED_TRACE(c.name);

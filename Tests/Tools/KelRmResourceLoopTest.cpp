@@ -184,12 +184,12 @@ TEST(KelRmResourceLoop, CoverageFindsEachFaultOfDialogsAndMenus)
              L"\nde-DE    structure dialog 100 control 1013: kind button, reference checkbox\n",
              L"\nde-DE    structure dialog 100 control 1019: not in the reference\n",
              L"\nde-DE    structure menu 200 item 40002: missing\n",
-             L"\nde-DE    hotkey    dialog 100 control 1014: lost the hotkey: reference \"&Password\"  translation "
+             L"\nde-DE    hotkeys   dialog 100 control 1014: lost the hotkey: reference \"&Password\"  translation "
              L"\"Kennwort\"\n",
-             L"\nde-DE    hotkey    dialog 100 control 1015: 2 hotkeys: \"&Schl\u00FCssel&datei\"\n",
-             L"\nde-DE    hotkey    menu 200 item 40001: accelerator changed: reference \"\\tCtrl+O\"  translation "
+             L"\nde-DE    hotkeys   dialog 100 control 1015: 2 hotkeys: \"&Schl\u00FCssel&datei\"\n",
+             L"\nde-DE    hotkeys   menu 200 item 40001: accelerator changed: reference \"\\tCtrl+O\"  translation "
              L"\"\\tStrg+O\"\n",
-             L"\nde-DE    hotkey    dialog 100: hotkey V taken by dialog 100 control 1011, dialog 100 control 2\n",
+             L"\nde-DE    hotkeys   dialog 100: hotkey V taken by dialog 100 control 1011, dialog 100 control 2\n",
              L"\ncoverage: 1 culture checked, 1 with problems\n",
          }) {
         EXPECT_TRUE(Contains(run.out, line)) << Narrow(line) << "\nin:\n" << Narrow(run.out);

@@ -186,11 +186,13 @@ TEST(KelRmStaleTexts, CoverageAndExportNameExactlyTheTextsRewordedSinceTheImport
         ASSERT_EQ(culture[L"untranslatedTexts"].items.size(), 1u);
         EXPECT_EQ(Narrow(culture[L"untranslatedTexts"].items[0].text), "dialog 100 caption");
 
-        ToolRun table = RunKelrm({L"coverage", L"--folder", app, L"--base", L"Dialogs", L"--stale", L"error"});
-        EXPECT_EQ(table.exitCode, 1u) << Narrow(table.out);
-        EXPECT_TRUE(Contains(table.out, L"de-DE    stale    1  was \"Ready\"  now \"Ready to connect\"\n"))
+        // Listed by default, failing when asked.
+        ToolRun table = RunKelrm({L"coverage", L"--folder", app, L"--base", L"Dialogs"});
+        EXPECT_EQ(table.exitCode, 0u) << Narrow(table.out);
+        EXPECT_TRUE(Contains(table.out, L"de-DE    stale     1: was \"Ready\"  now \"Ready to connect\" (warning)\n"))
             << Narrow(table.out);
-        EXPECT_TRUE(Contains(table.out, L"; 3 texts stale\n")) << Narrow(table.out);
+        EXPECT_TRUE(Contains(table.out, L"checks: 3 warnings (stale 3)\n")) << Narrow(table.out);
+        EXPECT_EQ(RunKelrm({L"coverage", L"--folder", app, L"--base", L"Dialogs", L"--stale", L"error"}).exitCode, 1u);
         EXPECT_EQ(RunKelrm({L"coverage", L"--folder", app, L"--base", L"Dialogs", L"--stale", L"off"}).exitCode, 0u);
 
         // Export: the three for review with their old source, the two kept in

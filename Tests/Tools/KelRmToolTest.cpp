@@ -7,6 +7,7 @@
 #include <KelResMgr.h>
 #include <KelSystemToolsExtras.h>
 #include <KelTestHarness.h>
+#include <Files/KelRmFiles.h>
 #include <Text/KelRmPlaceholders.h>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,88 @@ TEST(KelRmTool, CoverageGateOptionsDecideWhatFails)
     const KelRmJson& de = doc[L"cultures"].items.at(0);
     EXPECT_EQ(de[L"untranslated"].Ids(), std::vector<unsigned>({1017}));
     EXPECT_TRUE(de[L"allowed"].boolean);
+}
+
+// Each finding names its check and its level; the team's checks file beside
+// the cultures (doublespace = error) and the options change exactly what
+// they name. ru-RU has one fault of each text check, de-DE a menu bar hotkey
+// that an Alt accelerator takes.
+TEST(KelRmTool, CoverageChecksHaveNamesAndLevels)
+{
+    struct Case
+    {
+        std::vector<std::wstring> options;
+        DWORD exitCode;
+        std::vector<std::wstring> lines;
+        std::vector<std::wstring> absent;
+    };
+    const std::wstring ru = L"\nru-RU    ", de = L"\nde-DE    ";
+    const Case cases[] = {
+        {{},
+         1,
+         {ru + L"punctuation 1: ends in no punctuation, reference in a question mark: "
+               L"\"\u041e\u0442\u043a\u0440\u044b\u0442\u044c \u0444\u0430\u0439\u043b\" (warning)\n",
+          ru + L"whitespace 2: ends with \"\", reference with \" \" (warning)\n",
+          ru + L"script    3: Latin text: \"Saved the file.\" (warning)\n", ru + L"reused    5: ",
+          ru + L"zerowidth 6: invisible U+200B: ", ru + L"inconsistent menu 200 item 40001: ",
+          ru + L"doublespace 7: two spaces in a row: ",
+          de + L"accelerators menu 200 &File: Alt+D is an accelerator's, so \"&Datei\" does not open\n",
+          L"\ncoverage: 2 cultures checked, 2 with problems\n",
+          L"\nchecks: 6 warnings (inconsistent 1, punctuation 1, reused 1, script 1, whitespace 1, zerowidth 1)\n"},
+         {L"doublespace 7: two spaces in a row: \"\u041f\u0435\u0447\u0430\u0442\u044c  "
+          L"\u0434\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u0430\" (warning)"}},
+        {{L"--check", L"doublespace=warn", L"--check", L"accelerators=warn"},
+         0,
+         {L"\ncoverage: 2 cultures checked, all complete\n", L"doublespace 1", L"accelerators 1"},
+         {}},
+        {{L"--check", L"punctuation=off", L"--check", L"script=error", L"--ok", L"doublespace:7", L"--ok",
+          L"accelerators:menu 200 &File"},
+         1,
+         {ru + L"script    3: Latin text: \"Saved the file.\"\n", L"\ncoverage: 2 cultures checked, 1 with problems\n"},
+         {L"punctuation", L"doublespace", L"accelerators", L"script    3: Latin text: \"Saved the file.\" (warning)"}},
+        {{L"--max-length", L"8=3", L"--check", L"doublespace=off", L"--check", L"accelerators=off"},
+         1,
+         {de + L"length    8: 6 characters, at most 3: \"Bereit\"\n", ru + L"length    8: "},
+         {}},
+        {{L"--check", L"nosuch=warn"}, 2, {}, {}},
+        {{L"--ok", L"punctuation"}, 2, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> args = {L"coverage", L"--folder", Fixture(L"checks"), L"--base", L"Checks"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        std::wstring trace;
+        for (const std::wstring& option : c.options)
+            trace += L" " + option;
+        SCOPED_TRACE(Narrow(trace));
+        ToolRun run = RunKelrm(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Narrow(run.out) << Narrow(run.err);
+        for (const std::wstring& line : c.lines)
+            EXPECT_TRUE(Contains(run.out, line)) << Narrow(line) << "\nin:\n" << Narrow(run.out);
+        for (const std::wstring& text : c.absent)
+            EXPECT_FALSE(Contains(run.out, text)) << Narrow(text) << "\nin:\n" << Narrow(run.out);
+    }
+
+    // JSON gives every text finding its check and level; another checks file replaces the one beside.
+    TempFolder temp;
+    KelRmWriteFileBytes(temp / L"checks.txt", "accelerators = warn\nok whitespace:2\n");
+    ToolRun json =
+        RunKelrm({L"coverage", L"--folder", Fixture(L"checks"), L"--base", L"Checks", L"--checks", temp / L"checks.txt",
+                  L"--json"});
+    EXPECT_EQ(json.exitCode, 0u) << Narrow(json.out) << Narrow(json.err);
+    KelRmJson doc = KelRmJson::Parse(json.out);
+    std::map<std::wstring, const KelRmJson*> cultures;
+    for (const KelRmJson& c : doc[L"cultures"].items)
+        cultures[c[L"culture"].text] = &c;
+    std::vector<std::wstring> texts;
+    for (const KelRmJson& f : (*cultures.at(L"ru-RU"))[L"texts"].items)
+        texts.push_back(f[L"check"].text + L" " + f[L"where"].text + L" " + f[L"level"].text);
+    EXPECT_EQ(texts, std::vector<std::wstring>({L"punctuation 1 warn", L"script 3 warn", L"reused 5 warn",
+                                                L"zerowidth 6 warn", L"doublespace 7 warn",
+                                                L"inconsistent menu 200 item 40001 warn"}));
+    const KelRmJson& accelerator = (*cultures.at(L"de-DE"))[L"resources"].items.at(0);
+    EXPECT_EQ(accelerator[L"check"].text, L"accelerators");
+    EXPECT_EQ(accelerator[L"level"].text, L"warn");
+    EXPECT_TRUE((*cultures.at(L"de-DE"))[L"ok"].boolean);
 }
 
 // Progress is for a console; on a pipe only --progress asks for it.

@@ -82,9 +82,19 @@ void KelRmCommandLine::TakeValue(const std::vector<std::wstring>& args, size_t& 
             throw KelRmToolError{L"", L"option " + spelled + L" needs a value"};
         value = args[++i];
     }
-    if (m_values.count(name) != 0)
+    const KelRmOption* option = KelRmFindOption(m_decl, name);
+    if (option != nullptr && option->repeatable)
+        m_repeated[name].push_back(value);
+    else if (m_values.count(name) != 0)
         throw KelRmToolError{L"", L"option --" + name + L" given twice"};
     m_values[name] = value;
+}
+
+std::vector<std::wstring> KelRmCommandLine::Values(const std::wstring& name) const
+{
+    CheckDeclared(name, false);
+    auto it = m_repeated.find(name);
+    return it != m_repeated.end() ? it->second : std::vector<std::wstring>();
 }
 
 void KelRmCommandLine::CheckDeclared(const std::wstring& name, bool flag) const

@@ -25,6 +25,8 @@ public:
     bool Has(const std::wstring& name) const;
     // The option's value, or fallback when it was not given.
     std::wstring Value(const std::wstring& name, const std::wstring& fallback = std::wstring()) const;
+    // Every value of a repeatable option, in the order given.
+    std::vector<std::wstring> Values(const std::wstring& name) const;
     // The option's value, which must be given.
     std::wstring Required(const std::wstring& name) const;
     // The option's value as a whole number in [minimum, maximum].
@@ -44,5 +46,6 @@ private:
     bool m_help = false;
     std::set<std::wstring> m_flags;
     std::map<std::wstring, std::wstring> m_values;
+    std::map<std::wstring, std::vector<std::wstring>> m_repeated;
     std::vector<std::wstring> m_positionals;
 };

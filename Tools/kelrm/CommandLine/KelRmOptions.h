@@ -24,6 +24,8 @@ struct KelRmOption
     unsigned forms = 1;
     // The one-letter form gettext's tools give the same option ("-o"), or nullptr.
     const wchar_t* shortName = nullptr;
+    // Given any number of times (--check a=warn --check b=off); Values has them all.
+    bool repeatable = false;
 };
 
 struct KelRmCommandDecl

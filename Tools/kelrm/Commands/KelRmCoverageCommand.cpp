@@ -4,8 +4,10 @@
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmResourceChecks.h"
 #include "Decisions/KelRmResourceUnits.h"
+#include "Decisions/KelRmTextChecks.h"
 #include "Decisions/KelRmTextStates.h"
 #include "Files/KelRmCultureFolders.h"
+#include "Files/KelRmFiles.h"
 #include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmSourceRecord.h"
 #include "Image/KelRmStringTable.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
 
 namespace {
 
@@ -37,40 +40,59 @@ struct CultureReport
     std::vector<UINT> extra;
     std::vector<InsertMismatch> inserts;
     std::vector<UINT> empty;
-    std::vector<LANGID> languages;                // table languages that are not the culture's
-    std::vector<KelRmResourceFinding> resources;  // dialogs and menus: structure and hotkeys
-    std::vector<UINT> untranslated;               // texts as the reference's, with --untranslated
-    std::vector<std::wstring> untranslatedTexts;  // of dialogs, menus and the like (from the record)
-    std::vector<KelRmStaleText> stale;            // reference changed since translated (from the record)
-    bool recorded = false;                        // the DLL says what it was made from
-    bool allowed = false;                         // named by --allow-incomplete: reported, never failing
+    std::vector<LANGID> languages;                 // table languages that are not the culture's
+    std::vector<KelRmCheckedFinding> resources;    // dialogs and menus: structure and hotkeys
+    std::vector<UINT> untranslated;                // texts as the reference's
+    std::vector<KelRmCheckedFinding> texts;        // the checks of translated texts against their sources
+    std::vector<KelRmStaleText> stale;             // reworded in the reference since (from the record), for JSON
+    std::vector<std::wstring> untranslatedTexts;   // of dialogs, menus and the like (from the record), for JSON
+    bool recorded = false;                         // the DLL says what it was made from
+    bool allowed = false;                          // named by --allow-incomplete: reported, never failing
 
-    bool Ok() const
+    // Something that fails the gate: an unreadable DLL, or a finding of a check at level error.
+    bool HasErrors(const KelRmCheckSettings& s) const
     {
-        return error.empty() && missing.empty() && extra.empty() && inserts.empty() && empty.empty() &&
-               languages.empty() && resources.empty();
+        auto errs = [&](const wchar_t* check, bool any) { return any && s.Level(check) == KelRmCheckLevel::Error; };
+        auto listed = [](const std::vector<KelRmCheckedFinding>& list) {
+            return std::any_of(list.begin(), list.end(),
+                               [](const KelRmCheckedFinding& f) { return f.level == KelRmCheckLevel::Error; });
+        };
+        return !error.empty() || errs(L"missing", !missing.empty()) || errs(L"extra", !extra.empty()) ||
+               errs(L"inserts", !inserts.empty()) || errs(L"empty", !empty.empty()) ||
+               errs(L"language", !languages.empty()) || errs(L"untranslated", !untranslated.empty()) ||
+               listed(resources) || listed(texts);
     }
-    bool Fails(bool untranslatedFails, bool staleFails) const
+    bool HasFindings() const
     {
-        return !allowed && (!Ok() || (untranslatedFails && (!untranslated.empty() || !untranslatedTexts.empty())) ||
-                            (staleFails && !stale.empty()));
+        return !error.empty() || !missing.empty() || !extra.empty() || !inserts.empty() || !empty.empty() ||
+               !languages.empty() || !resources.empty() || !untranslated.empty() || !texts.empty();
     }
-    bool Warns() const { return !untranslated.empty() || !untranslatedTexts.empty() || !stale.empty(); }
+    bool Fails(const KelRmCheckSettings& s) const { return !allowed && HasErrors(s); }
 };
 
-// What the gate was asked: cultures that may be incomplete, and whether texts
-// left as the reference's are listed or fail, with the ids that may stay so.
+// What the gate was asked: cultures that may be incomplete, and the levels
+// of the checks with the texts each may pass over.
 struct GateOptions
 {
     std::vector<std::wstring> allowIncomplete;
-    bool checkUntranslated = false;
-    bool untranslatedFails = false;
-    std::vector<UINT> untranslatedOk;
-    // Texts whose reference changed since they were translated: listed
-    // (warn, the default) or failing (error); only a DLL with a record tells.
-    bool checkStale = true;
-    bool staleFails = false;
+    KelRmCheckSettings checks;
 };
+
+const wchar_t* Suffix(KelRmCheckLevel level)
+{
+    return level == KelRmCheckLevel::Warn ? L" (warning)" : L"";
+}
+
+// The ids a check reports: none when it is off, none that --ok names.
+void Keep(std::vector<UINT>& ids, const wchar_t* check, const KelRmCheckSettings& s)
+{
+    if (!s.On(check)) {
+        ids.clear();
+        return;
+    }
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [&](UINT id) { return s.IsOk(check, KelRmNumber(id)); }),
+              ids.end());
+}
 
 // A text with no letter at all ("%1", "...", "42") reads the same in every
 // language: it cannot be left untranslated.
@@ -112,7 +134,10 @@ struct ReferenceResources
 {
     std::vector<KelRmResourceEntry> entries;
     std::vector<KelRmResourceText> texts;
+    std::vector<KelRmResourceEntry> accelerators;
 };
+
+const WORD kAcceleratorType = 9;
 
 CultureReport Compare(const std::wstring& culture, const std::wstring& file, const KelRmStringMap& reference,
                       const ReferenceResources& resources, const GateOptions& gate)
@@ -121,6 +146,8 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
     report.culture = culture;
     report.file = file;
     KelRmStringMap strings;
+    std::vector<KelRmResourceText> translatedTexts;
+    KelRmFoundRecord record;
     try {
         KelRmResourceImage image(file);
         // A culture DLL without a string table simply lacks every string.
@@ -136,38 +163,29 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
                 report.languages.push_back(block.language);
         }
         std::vector<KelRmResourceEntry> entries = KelRmReadResourceEntries(image, KelRmTextTypes());
-        KelRmFoundRecord record = KelRmReadSourceRecord(image);
+        record = KelRmReadSourceRecord(image);
         report.recorded = record.found;
-        if (record.found) {
-            KelRmRecordJudgement judged = KelRmJudgeRecord(record.record, KelRmTextsByName(reference, resources.texts));
-            if (gate.checkStale)
-                report.stale = judged.stale;
-            if (gate.checkUntranslated) {
-                std::map<std::wstring, std::wstring> refTexts = KelRmTextsByName(reference, resources.texts);
-                for (const std::wstring& name : judged.untranslated) {
-                    if (!HasLetter(refTexts[name]))
-                        continue;
-                    wchar_t* end = nullptr;
-                    const unsigned long id = std::wcstoul(name.c_str(), &end, 10);
-                    if (end != name.c_str() && *end == 0) {
-                        if (std::find(gate.untranslatedOk.begin(), gate.untranslatedOk.end(), id) ==
-                            gate.untranslatedOk.end())
-                            report.untranslated.push_back(static_cast<UINT>(id));
-                    } else {
-                        report.untranslatedTexts.push_back(name);
-                    }
-                }
-            }
-        }
-        report.resources = KelRmCompareStructure(resources.entries, entries);
-        for (const KelRmResourceFinding& f :
-             KelRmCheckHotkeys(resources.texts, KelRmTextsOfAll(entries, &resources.entries)))
-            report.resources.push_back(f);
+        std::vector<KelRmResourceFinding> found = KelRmCompareStructure(resources.entries, entries);
+        translatedTexts = KelRmTextsOfAll(entries, &resources.entries);
+        for (const KelRmResourceFinding& f : KelRmCheckHotkeys(resources.texts, translatedTexts))
+            found.push_back(f);
+        // The culture's own accelerators, else the reference's (which a
+        // resource DLL without any leaves the program to use).
+        std::vector<KelRmResourceEntry> accelerators = KelRmReadResourceEntries(image, {kAcceleratorType});
+        if (accelerators.empty())
+            accelerators = resources.accelerators;
+        std::wstring altKeys;
+        for (const KelRmResourceEntry& table : accelerators)
+            altKeys += KelRmAcceleratorAltKeys(table.data.data(), table.data.size());
+        for (const KelRmResourceFinding& f : KelRmCheckMenuAccelerators(translatedTexts, altKeys))
+            found.push_back(f);
+        report.resources = KelRmApplyLevels(found, gate.checks);
     } catch (const KelRmToolError& error) {
         report.error = error.reason;
         return report;
     }
     report.count = strings.size();
+    std::vector<KelRmTextPair> pairs;
     for (const auto& ref : reference) {
         auto it = strings.find(ref.first);
         if (it == strings.end()) {
@@ -177,16 +195,68 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
         } else if (!KelRmSamePlaceholders(ref.second, it->second)) {
             report.inserts.push_back(InsertMismatch{ref.first, KelRmDescribePlaceholders(ref.second),
                                                     KelRmDescribePlaceholders(it->second)});
-        } else if (gate.checkUntranslated && !report.recorded && it->second == ref.second && HasLetter(ref.second) &&
-                   std::find(gate.untranslatedOk.begin(), gate.untranslatedOk.end(), ref.first) ==
-                       gate.untranslatedOk.end()) {
-            report.untranslated.push_back(ref.first);
+        } else {
+            // A DLL that records its texts' states says which it kept in
+            // English; only without one is an equal text taken for that.
+            if (!record.found && it->second == ref.second && HasLetter(ref.second))
+                report.untranslated.push_back(ref.first);
+            pairs.push_back({KelRmNumber(ref.first), ref.second, it->second});
         }
     }
     for (const auto& entry : strings) {
         if (reference.count(entry.first) == 0)
             report.extra.push_back(entry.first);
     }
+    std::map<std::wstring, const KelRmResourceText*> byContext;
+    for (const KelRmResourceText& t : resources.texts)
+        byContext[t.context] = &t;
+    for (const KelRmResourceText& t : translatedTexts) {
+        auto ref = byContext.find(t.context);
+        if (ref != byContext.end() && KelRmSamePlaceholders(ref->second->text, t.text))
+            pairs.push_back({t.context, ref->second->text, t.text, t.groupType == L"x-dialog",
+                             t.groupType == L"x-menu"});
+    }
+    const KelRmCheckSettings& s = gate.checks;
+    std::vector<KelRmResourceFinding> textFindings = KelRmCheckTextPairs(pairs, culture, s.maxLength);
+    if (record.found) {
+        const std::map<std::wstring, std::wstring> now = KelRmTextsByName(reference, resources.texts);
+        KelRmRecordJudgement judged = KelRmJudgeRecord(record.record, now);
+        for (const KelRmStaleText& t : judged.stale) {
+            textFindings.push_back(KelRmResourceFinding{L"stale", t.name, L"was \"" + KelRmEscapeForTable(t.was) +
+                                                                              L"\"  now \"" +
+                                                                              KelRmEscapeForTable(t.now) + L"\""});
+            if (s.On(L"stale") && !s.IsOk(L"stale", t.name))
+                report.stale.push_back(t);
+        }
+        for (const std::wstring& name : judged.untranslated) {
+            if (!HasLetter(now.at(name)))
+                continue;
+            wchar_t* end = nullptr;
+            const unsigned long id = std::wcstoul(name.c_str(), &end, 10);
+            if (end != name.c_str() && *end == 0 && id <= 0xFFFF) {
+                report.untranslated.push_back(static_cast<UINT>(id));
+            } else {
+                textFindings.push_back(KelRmResourceFinding{L"untranslated", name, L"kept the reference's text"});
+                if (s.On(L"untranslated") && !s.IsOk(L"untranslated", name))
+                    report.untranslatedTexts.push_back(name);
+            }
+        }
+    }
+    report.texts = KelRmApplyLevels(textFindings, s);
+    Keep(report.missing, L"missing", s);
+    Keep(report.extra, L"extra", s);
+    Keep(report.empty, L"empty", s);
+    Keep(report.untranslated, L"untranslated", s);
+    if (!s.On(L"inserts"))
+        report.inserts.clear();
+    report.inserts.erase(std::remove_if(report.inserts.begin(), report.inserts.end(),
+                                        [&](const InsertMismatch& m) { return s.IsOk(L"inserts", KelRmNumber(m.id)); }),
+                         report.inserts.end());
+    if (!s.On(L"language"))
+        report.languages.clear();
+    report.languages.erase(std::remove_if(report.languages.begin(), report.languages.end(),
+                                          [&](LANGID l) { return s.IsOk(L"language", KelRmLanguageName(l)); }),
+                           report.languages.end());
     return report;
 }
 
@@ -232,20 +302,25 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
             out << L"], \"empty\": " << JsonIds(r.empty) << L", \"languages\": [";
             for (size_t i = 0; i < r.languages.size(); ++i)
                 out << (i != 0 ? L", " : L"") << KelRmJsonString(KelRmLanguageName(r.languages[i]));
+            auto findings = [&](const std::vector<KelRmCheckedFinding>& list) {
+                for (size_t i = 0; i < list.size(); ++i)
+                    out << (i != 0 ? L", " : L"") << L"{\"check\": " << KelRmJsonString(list[i].check)
+                        << L", \"level\": \"" << KelRmLevelName(list[i].level) << L"\", \"where\": "
+                        << KelRmJsonString(list[i].where) << L", \"what\": " << KelRmJsonString(list[i].what) << L"}";
+            };
             out << L"], \"resources\": [";
-            for (size_t i = 0; i < r.resources.size(); ++i)
-                out << (i != 0 ? L", " : L"") << L"{\"check\": " << KelRmJsonString(r.resources[i].check)
-                    << L", \"where\": " << KelRmJsonString(r.resources[i].where) << L", \"what\": "
-                    << KelRmJsonString(r.resources[i].what) << L"}";
+            findings(r.resources);
+            out << L"], \"texts\": [";
+            findings(r.texts);
             out << L"]";
-            if (gate.checkUntranslated) {
+            if (gate.checks.On(L"untranslated")) {
                 out << L", \"untranslated\": " << JsonIds(r.untranslated) << L", \"untranslatedTexts\": [";
                 for (size_t i = 0; i < r.untranslatedTexts.size(); ++i)
                     out << (i != 0 ? L", " : L"") << KelRmJsonString(r.untranslatedTexts[i]);
                 out << L"]";
             }
             out << L", \"recorded\": " << (r.recorded ? L"true" : L"false");
-            if (gate.checkStale) {
+            if (gate.checks.On(L"stale")) {
                 out << L", \"stale\": [";
                 for (size_t i = 0; i < r.stale.size(); ++i)
                     out << (i != 0 ? L", " : L"") << L"{\"name\": " << KelRmJsonString(r.stale[i].name)
@@ -256,7 +331,7 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
         }
         if (r.allowed)
             out << L", \"allowed\": true";
-        out << L", \"ok\": " << (r.Ok() ? L"true" : L"false") << L"}";
+        out << L", \"ok\": " << (r.HasErrors(gate.checks) ? L"false" : L"true") << L"}";
         separator = L",\n";
     }
     out << L"\n  ],\n  \"skipped\": [";
@@ -278,6 +353,7 @@ void ReadReference(const std::wstring& referenceFile, KelRmStringMap& reference,
     if (stringsRequired || image.HasStringTable())
         reference = image.ReadStrings();
     resources.entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+    resources.accelerators = KelRmReadResourceEntries(image, {kAcceleratorType});
     try {
         resources.texts = KelRmTextsOfAll(resources.entries);
     } catch (const KelRmToolError& error) {
@@ -292,26 +368,26 @@ std::vector<std::wstring> DetailLines(const CultureReport& r, const GateOptions&
     std::vector<std::wstring> lines;
     if (!r.error.empty())
         lines.push_back(L"error    " + r.file + L": " + r.error);
+    const KelRmCheckSettings& s = gate.checks;
     for (UINT id : r.missing)
-        lines.push_back(L"missing  " + KelRmNumber(id));
+        lines.push_back(L"missing  " + KelRmNumber(id) + Suffix(s.Level(L"missing")));
     for (UINT id : r.extra)
-        lines.push_back(L"extra    " + KelRmNumber(id));
+        lines.push_back(L"extra    " + KelRmNumber(id) + Suffix(s.Level(L"extra")));
     for (const InsertMismatch& m : r.inserts)
         lines.push_back(L"inserts  " + KelRmNumber(m.id) + L"  reference \"" + KelRmEscapeForTable(m.reference) +
-                        L"\"  translation \"" + KelRmEscapeForTable(m.translation) + L"\"");
+                        L"\"  translation \"" + KelRmEscapeForTable(m.translation) + L"\"" +
+                        Suffix(s.Level(L"inserts")));
     for (UINT id : r.empty)
-        lines.push_back(L"empty    " + KelRmNumber(id));
+        lines.push_back(L"empty    " + KelRmNumber(id) + Suffix(s.Level(L"empty")));
     for (LANGID language : r.languages)
-        lines.push_back(L"language " + KelRmLanguageName(language) + L" (string tables not in " + r.culture + L")");
-    for (const KelRmResourceFinding& f : r.resources)
-        lines.push_back(Pad(f.check, 10, false) + f.where + L": " + f.what);
+        lines.push_back(L"language " + KelRmLanguageName(language) + L" (string tables not in " + r.culture + L")" +
+                        Suffix(s.Level(L"language")));
+    for (const KelRmCheckedFinding& f : r.resources)
+        lines.push_back(Pad(f.check, 9, false) + L" " + f.where + L": " + f.what + Suffix(f.level));
     for (UINT id : r.untranslated)
-        lines.push_back(L"untranslated " + KelRmNumber(id) + (gate.untranslatedFails ? L"" : L" (warning)"));
-    for (const std::wstring& name : r.untranslatedTexts)
-        lines.push_back(L"untranslated " + name + (gate.untranslatedFails ? L"" : L" (warning)"));
-    for (const KelRmStaleText& t : r.stale)
-        lines.push_back(L"stale    " + t.name + L"  was \"" + KelRmEscapeForTable(t.was) + L"\"  now \"" +
-                        KelRmEscapeForTable(t.now) + L"\"" + (gate.staleFails ? L"" : L" (warning)"));
+        lines.push_back(L"untranslated " + KelRmNumber(id) + Suffix(s.Level(L"untranslated")));
+    for (const KelRmCheckedFinding& f : r.texts)
+        lines.push_back(Pad(f.check, 9, false) + L" " + f.where + L": " + f.what + Suffix(f.level));
     return lines;
 }
 
@@ -341,7 +417,7 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
 
     bool details = false;
     for (const CultureReport& r : reports) {
-        if (r.Ok() && !r.Warns())
+        if (!r.HasFindings())
             continue;
         if (!details)
             out << L"\n";
@@ -359,12 +435,10 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
     }
 
     size_t bad = 0;
-    size_t stale = 0;
     std::wstring allowed;
     for (const CultureReport& r : reports) {
-        bad += r.Fails(gate.untranslatedFails, gate.staleFails) ? 1 : 0;
-        stale += r.stale.size();
-        if (r.allowed && !r.Ok())
+        bad += r.Fails(gate.checks) ? 1 : 0;
+        if (r.allowed && r.HasErrors(gate.checks))
             allowed += (allowed.empty() ? L"" : L", ") + r.culture;
     }
     out << L"\ncoverage: " << reports.size() << L" culture" << (reports.size() == 1 ? L"" : L"s") << L" checked, ";
@@ -376,9 +450,27 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
         out << bad << L" with problems";
     if (!allowed.empty())
         out << L"; incomplete as allowed: " << allowed;
-    if (stale != 0)
-        out << L"; " << stale << (stale == 1 ? L" text" : L" texts") << L" stale";
     out << L"\n";
+    // Warnings by check, so that a team sees which check speaks and can argue with it alone.
+    std::map<std::wstring, size_t> warnings;
+    size_t warned = 0;
+    for (const CultureReport& r : reports) {
+        for (const std::wstring& line : DetailLines(r, gate)) {
+            if (line.size() > 10 && line.compare(line.size() - 10, 10, L" (warning)") == 0) {
+                ++warnings[line.substr(0, line.find(L' '))];
+                ++warned;
+            }
+        }
+    }
+    if (warned != 0) {
+        out << L"checks: " << warned << (warned == 1 ? L" warning" : L" warnings") << L" (";
+        const wchar_t* separator = L"";
+        for (const auto& w : warnings) {
+            out << separator << w.first << L" " << w.second;
+            separator = L", ";
+        }
+        out << L")\n";
+    }
     if (layout) {
         out << L"layout: ";
         if (layout->overflows == 0 && layout->errors == 0)
@@ -390,7 +482,7 @@ void WriteTable(const std::wstring& referenceCulture, const std::wstring& refere
         if (layout->errors != 0)
             out << layout->errors << (layout->errors == 1 ? L" dialog" : L" dialogs") << L" not laid out";
         if (layout->overflows != 0 || layout->errors != 0)
-            out << L"\n";
+            out << Suffix(gate.checks.Level(L"layout")) << L"\n";
     }
 }
 
@@ -407,10 +499,16 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
         {L"allow-incomplete", L"C[,C...]", L"cultures reported, not failing", KelRmOption::Use::Optional, 1},
         {L"untranslated", L"warn|error", L"texts left as the reference's: list or fail", KelRmOption::Use::Optional, 1},
         {L"untranslated-ok", L"ID[,ID...]", L"ids that may keep the reference's text", KelRmOption::Use::Optional, 1},
-        {L"stale", L"warn|error|off", L"texts reworded since: list, fail or skip",
-         KelRmOption::Use::Optional, 1},
+        {L"stale", L"warn|error|off", L"texts reworded since: list, fail or skip", KelRmOption::Use::Optional, 1},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
         {L"layout", nullptr, L"also the dialog texts that do not fit", KelRmOption::Use::Optional, 1},
+        {L"check", L"NAME=LEVEL", L"a check's level: off, warn, error (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
+         true},
+        {L"ok", L"NAME:KEY", L"a text (id, context) a check skips (repeatable)", KelRmOption::Use::Optional, 1,
+         nullptr, true},
+        {L"max-length", L"KEY=N", L"the longest text KEY may be (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
+         true},
+        {L"checks", L"FILE", L"the checks file (default F\\kelrm-checks.txt)", KelRmOption::Use::Optional, 1},
     },
     L"Compares the string tables of F\\<culture>\\<B>Res.dll for every culture folder\n"
     L"under F that holds one with those of the reference culture (default en-US):\n"
@@ -431,19 +529,30 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
     L"            text without letters, such as \"%1\", cannot be translated and is\n"
     L"            not listed), except the ids of --untranslated-ok\n"
     L"  stale     texts whose reference text changed since they were translated,\n"
-    L"            with the old and the new text (from the record; --stale)\n"
+    L"            with the old and the new text (from the record)\n"
     L"A folder whose name is not a culture is listed as skipped. With --layout, the\n"
-    L"findings of 'kelrm layout' follow (the reference's dialogs too).\n",
+    L"findings of 'kelrm layout' follow (the reference's dialogs too).\n"
+    L"\n"
+    L"Each finding names its check; a check is off, warn (listed, marked\n"
+    L"\"(warning)\", not failing) or error. --check NAME=LEVEL sets one, --ok NAME:KEY\n"
+    L"silences one for one text (a string id, a context such as \"dialog 100 control\n"
+    L"1004\", or a language), --max-length KEY=N gives the length check its limit.\n"
+    L"The checks file holds the same, one a line: \"NAME = LEVEL\", \"ok NAME:KEY\",\n"
+    L"\"max-length KEY = N\" ('#' starts a comment); options override it.\n"
+    L"--untranslated L is --check untranslated=L, --stale L --check stale=L,\n"
+    L"--layout --check layout=error.\n",
     L"Exit code 1 when any culture has a problem (other than those of\n"
-    L"--allow-incomplete; untranslated texts only with --untranslated error,\n"
-    L"stale ones only with --stale error),\n"
+    L"--allow-incomplete; untranslated texts only with --untranslated error),\n"
     L"0 when none has, 2 when the folder or the reference DLL cannot be read.\n"};
 
 int KelRmCoverageCommand(const KelRmArgs& args)
 {
     KelRmCommandLine cmd(args, kKelRmCoverageDecl);
     if (cmd.Help()) {
-        KelRmOut() << KelRmCommandHelp(kKelRmCoverageDecl);
+        KelRmOut() << KelRmCommandHelp(kKelRmCoverageDecl) << L"\nChecks and their default levels:\n";
+        for (const KelRmCheckInfo& info : KelRmChecks())
+            KelRmOut() << L"  " << Pad(info.name, 13, false) << Pad(KelRmLevelName(info.level), 6, false) << L"  "
+                       << info.what << L"\n";
         return 0;
     }
     cmd.ExpectPositionals(0, L"");
@@ -453,25 +562,41 @@ int KelRmCoverageCommand(const KelRmArgs& args)
     std::wstring fileName = base + L"Res.dll";
     GateOptions gate;
     gate.allowIncomplete = SplitList(cmd.Value(L"allow-incomplete"));
+    KelRmCheckSettings& checks = gate.checks;
+    // The checks file first (the team's settings beside the translations),
+    // then the options, each overriding what came before.
+    std::wstring checksFile = cmd.Value(L"checks");
+    if (checksFile.empty()) {
+        std::wstring beside = KelRmJoinPath(folder, kKelRmChecksFileName);
+        if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES)
+            checksFile = beside;
+    }
+    if (!checksFile.empty())
+        KelRmReadChecksText(KelRmFromUtf8(KelRmReadFileBytes(checksFile), checksFile, L"checks file"), checksFile,
+                            checks);
     const std::wstring untranslated = cmd.Value(L"untranslated");
     if (!untranslated.empty()) {
         if (untranslated != L"warn" && untranslated != L"error")
             throw KelRmToolError{L"", L"option --untranslated takes warn or error, not " + untranslated};
-        gate.checkUntranslated = true;
-        gate.untranslatedFails = untranslated == L"error";
+        checks.levels[L"untranslated"] = untranslated == L"error" ? KelRmCheckLevel::Error : KelRmCheckLevel::Warn;
     }
-    const std::wstring stale = cmd.Value(L"stale", L"warn");
-    if (stale != L"warn" && stale != L"error" && stale != L"off")
-        throw KelRmToolError{L"", L"option --stale takes warn, error or off, not " + stale};
-    gate.checkStale = stale != L"off";
-    gate.staleFails = stale == L"error";
     for (const std::wstring& item : SplitList(cmd.Value(L"untranslated-ok"))) {
         wchar_t* end = nullptr;
         const unsigned long id = std::wcstoul(item.c_str(), &end, 0);
         if (end == item.c_str() || *end != 0 || id > 0xFFFF)
             throw KelRmToolError{L"", L"option --untranslated-ok takes string ids (0 to 65535), not " + item};
-        gate.untranslatedOk.push_back(static_cast<UINT>(id));
+        checks.ok.insert({L"untranslated", KelRmNumber(static_cast<long long>(id))});
     }
+    if (cmd.Has(L"stale"))
+        checks.SetLevel(L"stale=" + cmd.Value(L"stale"), L"option --stale");
+    if (cmd.Flag(L"layout"))
+        checks.levels[L"layout"] = KelRmCheckLevel::Error;
+    for (const std::wstring& item : cmd.Values(L"check"))
+        checks.SetLevel(item, L"option --check");
+    for (const std::wstring& item : cmd.Values(L"ok"))
+        checks.AddOk(item, L"option --ok");
+    for (const std::wstring& item : cmd.Values(L"max-length"))
+        checks.AddMaxLength(item, L"option --max-length");
 
     std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, fileName);
     KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, fileName, referenceCulture);
@@ -508,27 +633,26 @@ int KelRmCoverageCommand(const KelRmArgs& args)
             if (KelRmEqualNoCase(name, f.name))
                 reports.back().allowed = true;
         }
-        ok = ok && !reports.back().Fails(gate.untranslatedFails, gate.staleFails);
+        ok = ok && !reports.back().Fails(gate.checks);
     }
-    // Said once: which cultures cannot tell their texts' states.
+    // Said once, where asked for what such a DLL cannot tell: which cultures cannot tell their texts' states.
     std::wstring unknown;
     for (const CultureReport& r : reports) {
         if (r.error.empty() && !r.recorded)
             unknown += (unknown.empty() ? L"" : L", ") + r.culture;
     }
-    // Only where asked for what such a DLL cannot tell: a build gate stays quiet.
-    if (!unknown.empty() && !KelRmQuiet() && (cmd.Has(L"stale") || gate.checkUntranslated))
+    if (!unknown.empty() && !KelRmQuiet() && (cmd.Has(L"stale") || checks.On(L"untranslated")))
         KelRmErr() << L"kelrm coverage: " << unknown
                    << L": no record of what the DLL was made from (not written by kelrm import or pseudo): stale "
                       L"texts cannot be told"
-                   << (gate.checkUntranslated ? L", untranslated ones are those equal to the reference's" : L"")
+                   << (checks.On(L"untranslated") ? L", untranslated ones are those equal to the reference's" : L"")
                    << L"\n";
 
     KelRmLayoutSummary layout;
-    const bool withLayout = cmd.Flag(L"layout");
+    const bool withLayout = checks.On(L"layout");
     if (withLayout) {
         layout = KelRmLayoutOfFolder(folder, base, referenceCulture);
-        ok = ok && layout.overflows == 0 && layout.errors == 0;
+        ok = ok && ((layout.overflows == 0 && layout.errors == 0) || checks.Level(L"layout") != KelRmCheckLevel::Error);
     }
     if (cmd.Flag(L"json"))
         WriteJson(folder, base, referenceCulture, referenceFile, reference.size(), reports, skipped, ok, gate,

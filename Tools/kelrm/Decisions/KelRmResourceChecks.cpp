@@ -187,16 +187,16 @@ std::vector<KelRmResourceFinding> KelRmCheckHotkeys(const std::vector<KelRmResou
         if (!r.hotkeyScope.empty()) {
             std::wstring refKeys = KelRmHotkeys(r.text), keys = KelRmHotkeys(t.text);
             if (!refKeys.empty() && keys.empty())
-                out.push_back({L"hotkey", t.context,
+                out.push_back({L"hotkeys", t.context,
                                L"lost the hotkey: reference " + Quoted(r.text) + L"  translation " + Quoted(t.text)});
             else if (keys.size() > 1)
-                out.push_back({L"hotkey", t.context, std::to_wstring(keys.size()) + L" hotkeys: " + Quoted(t.text)});
+                out.push_back({L"hotkeys", t.context, std::to_wstring(keys.size()) + L" hotkeys: " + Quoted(t.text)});
         }
         if (r.restype == L"menuitem" || r.restype == L"popupmenu") {
             std::wstring refAccel = KelRmAcceleratorPart(r.text), accel = KelRmAcceleratorPart(t.text);
             if (accel != refAccel)
                 out.push_back(
-                    {L"hotkey", t.context,
+                    {L"hotkeys", t.context,
                      L"accelerator changed: reference " + Quoted(refAccel) + L"  translation " + Quoted(accel)});
         }
     }
@@ -224,7 +224,7 @@ std::vector<KelRmResourceFinding> KelRmCheckHotkeys(const std::vector<KelRmResou
             std::wstring list;
             for (const std::wstring& context : key.second)
                 list += (list.empty() ? L"" : L", ") + context;
-            out.push_back({L"hotkey", scope.first.substr(0, scope.first.find(L" level ")),
+            out.push_back({L"hotkeys", scope.first.substr(0, scope.first.find(L" level ")),
                            L"hotkey " + std::wstring(1, key.first) + L" taken by " + list});
         }
     }

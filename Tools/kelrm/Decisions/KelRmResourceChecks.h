@@ -13,7 +13,7 @@
 
 struct KelRmResourceFinding
 {
-    std::wstring check;  // "structure" or "hotkey"
+    std::wstring check;  // the check that found it: "structure", "hotkeys", ...
     std::wstring where;  // "dialog 100 control 1004", "menu 200 item 40001", "dialog 100"
     std::wstring what;   // "missing", "not in the reference", "kind edit, reference button", ...
 };
