@@ -287,19 +287,24 @@ TEST(KelRmStaleTexts, TheRecordSurvivesPseudoAndASecondImportAndIsNotThereBefore
     for (const KelRmRecordedText& t : found.record.texts)
         EXPECT_EQ(t.state, KelTextState::Pseudo) << Narrow(t.name);
 
-    // A template that carries a record of its own gives way to the new one: one record, of this import.
-    std::wstring file = TranslatedFile(temp, L"xliff");
+    // A template that carries a record of its own (an import of nothing:
+    // the reference's texts, all untranslated) gives way to the new one:
+    // one record, of this import.
+    std::wstring empty = temp / L"empty.po";
+    ASSERT_EQ(RunKelrm({L"export", Fixture(kReference), L"--language", L"de-DE", L"--po", L"--out", empty}).exitCode, 0u);
+    std::wstring first = temp / L"FirstRes.dll";
+    ASSERT_EQ(RunKelrm({L"import", empty, L"--template", Fixture(kReference), L"--out", first}).exitCode, 0u);
     std::wstring twice = temp / L"TwiceRes.dll";
-    ToolRun run = RunKelrm({L"import", file, L"--template", pseudo, L"--out", twice});
+    ToolRun run = RunKelrm({L"import", TranslatedFile(temp, L"xliff"), L"--template", first, L"--out", twice});
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
-    ToolRun texts = RunKelrm({L"texts", twice});
-    EXPECT_EQ(texts.exitCode, 0u);
-    // The file's sources are not the pseudo template's texts: translations to review.
-    EXPECT_TRUE(Contains(texts.out, L"fuzzy")) << Narrow(texts.out);
-    EXPECT_FALSE(Contains(texts.out, L"pseudo")) << Narrow(texts.out);
     found = KelRmReadSourceRecord(twice);
     ASSERT_TRUE(found.found);
-    EXPECT_EQ(Narrow(found.record.referenceFile), "PseudoRes.dll");
+    EXPECT_EQ(Narrow(found.record.referenceFile), "FirstRes.dll");
+    std::map<KelTextState, size_t> states;
+    for (const KelRmRecordedText& t : found.record.texts)
+        ++states[t.state];
+    EXPECT_EQ(states, (std::map<KelTextState, size_t>{
+                          {KelTextState::Translated, 44}, {KelTextState::Fuzzy, 1}, {KelTextState::Untranslated, 1}}));
 
     // A DLL without a record: every command works as before and says once that the states are unknown.
     EXPECT_FALSE(KelRmReadSourceRecord(Fixture(kReference)).found);
