@@ -213,8 +213,8 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
     for (const KelRmResourceText& t : translatedTexts) {
         auto ref = byContext.find(t.context);
         if (ref != byContext.end() && KelRmSamePlaceholders(ref->second->text, t.text))
-            pairs.push_back({t.context, ref->second->text, t.text, t.groupType == L"x-dialog",
-                             t.groupType == L"x-menu"});
+            pairs.push_back({t.context, ref->second->text, t.text, KelRmIsKind(t, KelRmTextKind::Dialogs),
+                             KelRmIsKind(t, KelRmTextKind::Menus)});
     }
     const KelRmCheckSettings& s = gate.checks;
     std::vector<KelRmResourceFinding> textFindings = KelRmCheckTextPairs(pairs, culture, s.maxLength);

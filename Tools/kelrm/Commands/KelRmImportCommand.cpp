@@ -67,7 +67,7 @@ const KelRmCommandDecl kKelRmImportDecl = {
     L"(file:menu+137+item+32784), which wins over a msgctxt that says otherwise,\n"
     L"else from msgctxt; an entry with several references goes to each place.\n"
     L"\n"
-    L"Dialogs, menus, version resources and message tables are written with their\n"
+    L"The {kinds} are written with their\n"
     L"translated texts and every id, style, flag, position and size of the\n"
     L"reference's; the version texts and Translation move to the translation's\n"
     L"language. A text without a usable translation keeps the reference's.\n",
@@ -197,7 +197,7 @@ int KelRmImportCommand(const KelRmArgs& args)
     // pick a leftover reference language over it for some users.
     std::vector<KelRmResourceEntry> written;
     for (const KelRmResourceEntry& e : templateEntries) {
-        bool replaced = e.type == KelRmResourceKey::Id(6) || KelRmHasTexts(e.type) || KelRmIsSourceRecord(e);
+        bool replaced = KelRmFindResourceKind(e.type) != nullptr;
         if (!replaced)
             written.push_back(e);
     }

@@ -17,8 +17,8 @@ const KelRmCommandDecl kKelRmReportDecl = {
     },
     L"Writes D\\index.html, a page to open in a browser from the file system (it\n"
     L"needs no network and no script), with its pictures in D\\pictures:\n"
-    L"  - a matrix of cultures by kind of text (strings, dialogs, menus, version\n"
-    L"    texts, message tables), each culture's completeness against the\n"
+    L"  - a matrix of cultures by kind of text ({text kinds}), each culture's\n"
+    L"    completeness against the\n"
     L"    reference in per cent: how many of the reference's texts it has;\n"
     L"  - each culture's findings of coverage and of layout;\n"
     L"  - every dialog of the reference and of the translation side by side, the\n"

@@ -4,6 +4,7 @@
 #include "Image/KelRmDllWriter.h"
 #include "Image/KelRmResourceBytes.h"
 #include "Image/KelRmResourceEntries.h"
+#include "Image/KelRmResourceKinds.h"
 #include "Text/KelRmToolText.h"
 
 namespace {
@@ -84,7 +85,8 @@ KelRmSourceRecord KelRmParseSourceRecord(const void* data, size_t size)
 
 bool KelRmIsSourceRecord(const KelRmResourceEntry& entry)
 {
-    return entry.type == KelRmResourceKey::Named(KEL_SOURCE_RECORD_TYPE);
+    const KelRmResourceKind* kind = KelRmFindResourceKind(entry.type);
+    return kind != nullptr && kind->typeName != nullptr && std::wstring(kind->typeName) == KEL_SOURCE_RECORD_TYPE;
 }
 
 KelRmResourceEntry KelRmSourceRecordEntry(const KelRmSourceRecord& record)
