@@ -181,10 +181,8 @@ TEST(KelRmStaleTexts, CoverageAndExportNameExactlyTheTextsRewordedSinceTheImport
             {L"dialog 100 control 1003", {L"Centered note", L"A centered note"}},
             {L"menu 200 item 40001", {L"&Open...\tCtrl+O", L"&Open a file...\tCtrl+O"}}};
         EXPECT_EQ(stale, wantStale);
-        // Exactly what was kept in English, not what happens to read the same.
+        // Exactly the strings kept in English, not those that happen to read the same.
         EXPECT_EQ(culture[L"untranslated"].Ids(), (std::vector<unsigned>{2}));
-        ASSERT_EQ(culture[L"untranslatedTexts"].items.size(), 1u);
-        EXPECT_EQ(Narrow(culture[L"untranslatedTexts"].items[0].text), "dialog 100 caption");
 
         // Listed by default, failing when asked.
         ToolRun table = RunKelrm({L"coverage", L"--folder", app, L"--base", L"Dialogs"});

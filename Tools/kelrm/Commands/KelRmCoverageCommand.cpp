@@ -45,7 +45,6 @@ struct CultureReport
     std::vector<UINT> untranslated;                // texts as the reference's
     std::vector<KelRmCheckedFinding> texts;        // the checks of translated texts against their sources
     std::vector<KelRmStaleText> stale;             // reworded in the reference since (from the record), for JSON
-    std::vector<std::wstring> untranslatedTexts;   // of dialogs, menus and the like (from the record), for JSON
     bool recorded = false;                         // the DLL says what it was made from
     bool allowed = false;                          // named by --allow-incomplete: reported, never failing
 
@@ -232,18 +231,13 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
             if (s.On(L"stale") && !s.IsOk(L"stale", t.name))
                 report.stale.push_back(t);
         }
+        // The check's scope stays the string tables' (its --untranslated-ok
+        // takes ids): those the DLL kept in English, exactly.
         for (const std::wstring& name : judged.untranslated) {
-            if (!HasLetter(now.at(name)))
-                continue;
             wchar_t* end = nullptr;
             const unsigned long id = std::wcstoul(name.c_str(), &end, 10);
-            if (end != name.c_str() && *end == 0 && id <= 0xFFFF) {
+            if (end != name.c_str() && *end == 0 && id <= 0xFFFF && HasLetter(now.at(name)))
                 report.untranslated.push_back(static_cast<UINT>(id));
-            } else {
-                textFindings.push_back(KelRmResourceFinding{L"untranslated", name, L"kept the reference's text"});
-                if (s.On(L"untranslated") && !s.IsOk(L"untranslated", name))
-                    report.untranslatedTexts.push_back(name);
-            }
         }
     }
     report.texts = KelRmApplyLevels(textFindings, s);
@@ -318,10 +312,7 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
             findings(r.texts);
             out << L"]";
             if (gate.checks.On(L"untranslated")) {
-                out << L", \"untranslated\": " << JsonIds(r.untranslated) << L", \"untranslatedTexts\": [";
-                for (size_t i = 0; i < r.untranslatedTexts.size(); ++i)
-                    out << (i != 0 ? L", " : L"") << KelRmJsonString(r.untranslatedTexts[i]);
-                out << L"]";
+                out << L", \"untranslated\": " << JsonIds(r.untranslated);
             }
             out << L", \"recorded\": " << (r.recorded ? L"true" : L"false");
             if (gate.checks.On(L"stale")) {
