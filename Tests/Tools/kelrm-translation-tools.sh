@@ -95,7 +95,10 @@ memory)
   expect 0 texts "$fixtures/Dialogs.dll"
   cp out.txt reference.txt
   expect 0 texts dialogs.dll
-  cmp -s reference.txt out.txt || { diff reference.txt out.txt >&2; fail "the imported dialogs should keep the reference's texts"; }
+  # The imported DLL records each text's state: none is translated.
+  ! grep -Eq '^.{46}translated ' out.txt || { cat out.txt >&2; fail "a suggestion was imported as translated"; }
+  sed -E 's/^(.{46})(fuzzy|untranslated) +/\1/; s/^(context +kind +)state +/\1/' out.txt >texts.txt
+  cmp -s reference.txt texts.txt || { diff reference.txt texts.txt >&2; fail "the imported dialogs should keep the reference's texts"; }
   ;;
 
 toolkit)
