@@ -3,6 +3,7 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmExportReview.h"
+#include "Decisions/KelRmMessageUnits.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
@@ -82,6 +83,8 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
          KelRmBuildResourceUnits(referenceTexts, translationTexts, previousPath.empty() ? nullptr : &previousTexts))
         file.units.push_back(std::move(unit));
     counts.texts = file.units.size() - counts.strings;
+    // Messages that count as plural entries in the target language's forms.
+    KelRmMessagesForExport(file);
     // "-" is standard output, as for msgcat -o -.
     if (out == L"-")
         KelRmOut().WriteBytes(KelRmWriteTranslation(file, format));

@@ -4,6 +4,7 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmImportMerge.h"
+#include "Decisions/KelRmMessageUnits.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
@@ -122,6 +123,8 @@ int KelRmImportCommand(const KelRmArgs& args)
         throw KelRmToolError{templatePath, error.reason};
     }
 
+    // Plural entries are messages again, in the culture's categories.
+    KelRmMessagesFromImport(translation.units, reference, culture);
     const KelRmImportMerge merge = KelRmMergeImport(reference, translation.units, omit);
     const KelRmResourceMerge texts = KelRmMergeResourceImport(referenceTexts, translation.units);
     std::map<std::wstring, size_t> lines;
