@@ -150,6 +150,51 @@ TEST(KelRmTranslationFiles, PoFaultsNameTheirLine)
     EXPECT_EQ(t.units[1].id, 8u) << "an entry right after an obsolete one is read";
 }
 
+TEST(KelRmTranslationFiles, PoPlacesAsEveryToolWritesThem)
+{
+    struct Case
+    {
+        const char* entry;  // the lines before msgid
+        UINT id;            // the place read: a string id, or else
+        const wchar_t* context;
+    };
+    const Case cases[] = {
+        // kelrm's own form, and msgctxt alone.
+        {"#: R.dll:1000\nmsgctxt \"1000\"\n", 1000, L""},
+        {"msgctxt \"1000\"\n", 1000, L""},
+        {"#: R.dll:menu%20137%20item%2032784\nmsgctxt \"menu 137 item 32784\"\n", 0, L"menu 137 item 32784"},
+        {"#: R.dll:menu%20300%20&File%20/%20Zoom%20%2B\n", 0, L"menu 300 &File / Zoom +"},
+        {"#: R.dll:menu%20300%20&File%20/%20Zoom%20+\n", 0, L"menu 300 &File / Zoom +"},
+        // translate-toolkit's: the place URL-encoded with '+' for a space, and
+        // its own msgctxt for identical sources, the places run together.
+        {"#: regedit.exe:menu+137+item+32784\n", 0, L"menu 137 item 32784"},
+        {"#: R.dll:menu+300+%26File+/+Zoom+%2B\n", 0, L"menu 300 &File / Zoom +"},
+        {"#: regedit.exe:33106\nmsgctxt \"3310633106\"\n", 33106, L""},
+        {"#: regedit.exe:33106\nmsgctxt \"regedit.exe:33106\"\n\"regedit.exe:33106\"\n", 33106, L""},
+        {"#: regedit.exe:menu+137+Expand\nmsgctxt \"regedit.exe:menu 137 Expand\"\n", 0, L"menu 137 Expand"},
+        // A msgctxt that contradicts the reference: the reference wins.
+        {"#: R.dll:1001\nmsgctxt \"1000\"\n", 1001, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        KelRmTranslation t =
+            KelRmParsePo(std::string(c.entry) + "msgid \"a\"\nmsgstr \"b\"\n", L"places.po");
+        ASSERT_EQ(t.units.size(), 1u);
+        EXPECT_EQ(t.units[0].id, c.id);
+        EXPECT_EQ(Narrow(t.units[0].context), Narrow(c.context));
+    }
+    // One entry merged from several places (msguniq) goes to each of them.
+    KelRmTranslation merged =
+        KelRmParsePo("#: R.dll:100 R.dll:101\n#: R.dll:dialog+400+control+1\nmsgid \"Open\"\nmsgstr \"Offnen\"\n",
+                     L"merged.po");
+    ASSERT_EQ(merged.units.size(), 3u);
+    EXPECT_EQ(merged.units[0].id, 100u);
+    EXPECT_EQ(merged.units[1].id, 101u);
+    EXPECT_EQ(Narrow(merged.units[2].context), "dialog 400 control 1");
+    for (const KelRmTranslationUnit& unit : merged.units)
+        EXPECT_EQ(Narrow(unit.target), "Offnen");
+}
+
 TEST(KelRmTranslationFiles, XliffFaultsAndOtherToolsForms)
 {
     try {

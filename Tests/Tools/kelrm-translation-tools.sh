@@ -207,6 +207,78 @@ PY
   done
   ;;
 
+converters)
+  # Every conversion path of translate-toolkit and gettext, on a DLL whose
+  # texts repeat across string table, menus and a dialog (and on Wine's
+  # regedit and notepad): each file a tool writes imports to the very DLL
+  # the filled file gives, or import names what it cannot place.
+  fill() {  # fill IN OUT same|places: every target filled, by source or by place
+    $toolkit_python - "$1" "$2" "$3" <<'PY'
+import sys
+from translate.storage import factory
+store = factory.getobject(sys.argv[1])
+n = 0
+for unit in store.units:
+    if unit.isheader():
+        continue
+    n += 1
+    unit.target = ("de " if sys.argv[3] == "same" else "de%d " % n) + unit.source
+    if hasattr(unit, "markapproved"):
+        unit.markapproved(True)
+store.savefile(sys.argv[2])
+PY
+  }
+  # A PO without any msgctxt: what a tool that keeps only the references writes.
+  drop_msgctxt() { awk '/^msgctxt/ {skip = 1; next} skip && /^"/ {next} {skip = 0; print}' "$1" >"$2"; }
+  for src in "$fixtures/Duplicates.dll" "$fixtures/wine/regedit.exe" "$fixtures/wine/notepad.exe"; do
+    [ -e "$src" ] || continue
+    name=$(basename "$src")
+    expect 0 export "$src" --language de-DE --po --out empty.po
+    expect 0 export "$src" --language de-DE --xliff --out empty.xlf
+    for how in places same; do
+      fill empty.po filled.po $how
+      fill empty.xlf filled.xlf $how
+      check_po filled.po
+      expect 0 import filled.po --template "$src" --out direct.dll
+      grep -q ', 0 untranslated' out.txt || { cat out.txt >&2; fail "$name: the filled file is not complete"; }
+      paths="po2xliff xliff2po po2xliff+xliff2po xliff2po+po2xliff pomerge msgcat msgmerge msguniq"
+      [ $how = same ] && paths="$paths nomsgctxt+msguniq"
+      for path in $paths; do
+        rm -f converted.*
+        case $path in
+        po2xliff) po2xliff -i filled.po -o converted.xlf ;;
+        xliff2po) xliff2po -i filled.xlf -o converted.po ;;
+        po2xliff+xliff2po) po2xliff -i filled.po -o step.xlf && xliff2po -i step.xlf -o converted.po ;;
+        xliff2po+po2xliff) xliff2po -i filled.xlf -o step.po && po2xliff -i step.po -o converted.xlf ;;
+        pomerge) pomerge -t empty.po -i filled.po -o converted.po ;;
+        msgcat) msgcat filled.po -o converted.po ;;
+        msgmerge) msgmerge --quiet filled.po empty.po -o converted.po ;;
+        msguniq) msguniq filled.po -o converted.po ;;
+        # Identical sources merged into one entry with one reference per place.
+        nomsgctxt+msguniq) drop_msgctxt filled.po step.po && msguniq step.po -o converted.po ;;
+        esac >/dev/null 2>&1 || fail "$name: $path failed"
+        converted=$(ls converted.*)
+        expect 0 import "$converted" --template "$src" --out converted.dll --language de-DE
+        grep -q ', 0 untranslated' out.txt || { cat out.txt err.txt >&2; fail "$name via $path ($how): texts lost"; }
+        expect 0 diff direct.dll converted.dll
+        "$wine" "$bin/kelrm.exe" texts direct.dll >a.txt </dev/null
+        "$wine" "$bin/kelrm.exe" texts converted.dll >b.txt </dev/null
+        cmp -s a.txt b.txt || { diff a.txt b.txt >&2 || true; fail "$name via $path ($how): texts differ"; }
+      done
+    done
+  done
+  # A translation of another DLL matches no text of this one: named, exit 1,
+  # nothing written; --force writes what matches.
+  expect 0 export "$fixtures/Duplicates.dll" --language de-DE --po --out dup.po
+  fill dup.po other.po same
+  expect 1 import other.po --template "$fixtures/Dialogs.dll" --out other.dll
+  grep -q 'other.po: line [0-9]*: id 100 ("Open") matches no text of' err.txt || { cat err.txt >&2; fail "unmatched id not named"; }
+  grep -q 'other.po: line [0-9]*: "menu 300 item 40001" ("&Open") matches no text of' err.txt ||
+    { cat err.txt >&2; fail "unmatched menu item not named"; }
+  grep -q 'other.po: 18 of 18 entries match no text of the template' err.txt || { cat err.txt >&2; fail "no count"; }
+  [ ! -e other.dll ] || fail "a DLL was written from a file of another DLL"
+  ;;
+
 stdout)
   # A full disk under standard output is an error, not a silent success.
   rc=0

@@ -1,6 +1,10 @@
 #include "CommandLine/KelRmOptions.h"
 
+#include "Image/KelRmResourceKinds.h"
+
 #include <algorithm>
+#include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -96,6 +100,81 @@ std::vector<std::wstring> Lines(const std::wstring& text)
     return lines;
 }
 
+size_t IndentOf(const std::wstring& line)
+{
+    size_t indent = line.find_first_not_of(L' ');
+    return indent == std::wstring::npos ? line.size() : indent;
+}
+
+// The lists a help text names by placeholder, from the table of resource kinds:
+// {kinds} the kinds with texts beside the string tables ("dialogs, menus, ...
+// and message tables"), {text kinds} every kind of text ("strings, dialogs, ...").
+std::wstring ExpandedLine(std::wstring line)
+{
+    std::wstring textKinds;
+    for (const KelRmResourceKind& kind : KelRmResourceKinds())
+        textKinds += (textKinds.empty() ? L"" : L", ") + std::wstring(kind.textKindName);
+    const std::pair<const wchar_t*, std::wstring> lists[] = {{L"{kinds}", KelRmResourceKindList(L"and")},
+                                                             {L"{text kinds}", textKinds}};
+    for (const auto& list : lists) {
+        for (size_t at = line.find(list.first); at != std::wstring::npos; at = line.find(list.first, at))
+            line.replace(at, std::wcslen(list.first), list.second);
+    }
+    return line;
+}
+
+// A help text with its placeholders expanded; each paragraph (or item of an
+// indented list) that holds one is filled again to kWidth, its first line's
+// indent and its second line's kept.
+std::wstring ExpandedHelp(const wchar_t* text)
+{
+    std::wstring whole = text;
+    if (ExpandedLine(whole) == whole)
+        return whole;
+    std::vector<std::wstring> lines = Lines(whole);
+    std::wstring out;
+    for (size_t i = 0; i < lines.size();) {
+        // A paragraph: its first line, then the lines indented as its second
+        // one (no less than the first), up to a blank line.
+        size_t end = i + 1;
+        if (!lines[i].empty() && end < lines.size() && !lines[end].empty() &&
+            IndentOf(lines[end]) >= IndentOf(lines[i])) {
+            const size_t indent = IndentOf(lines[end]);
+            while (end < lines.size() && !lines[end].empty() && IndentOf(lines[end]) == indent)
+                ++end;
+        }
+        bool holds = false;
+        for (size_t k = i; k < end; ++k)
+            holds = holds || ExpandedLine(lines[k]) != lines[k];
+        if (!holds) {
+            for (size_t k = i; k < end; ++k)
+                out += lines[k] + L"\n";
+        } else {
+            std::vector<std::wstring> words;
+            for (size_t k = i; k < end; ++k) {
+                std::wstring line = ExpandedLine(lines[k]);
+                for (size_t at = line.find_first_not_of(L' '); at != std::wstring::npos;) {
+                    size_t space = line.find(L' ', at);
+                    words.push_back(line.substr(at, space == std::wstring::npos ? std::wstring::npos : space - at));
+                    at = space == std::wstring::npos ? space : line.find_first_not_of(L' ', space);
+                }
+            }
+            if (words.empty())
+                words.push_back(L"");
+            std::wstring first = std::wstring(IndentOf(lines[i]), L' ') + words[0];
+            // Wrap puts a space after the indent of each further line.
+            size_t further = IndentOf(lines[end > i + 1 ? i + 1 : i]);
+            std::wstring indent(further > 0 ? further - 1 : 0, L' ');
+            out += Wrap(first, std::vector<std::wstring>(words.begin() + 1, words.end()), indent) + L"\n";
+        }
+        i = end;
+    }
+    // Lines() drops the break at the very end only when the text has none.
+    if (!whole.empty() && whole.back() != L'\n' && !out.empty())
+        out.pop_back();
+    return out;
+}
+
 std::wstring Padded(std::wstring text, size_t column)
 {
     if (text.size() < column)
@@ -163,7 +242,7 @@ std::wstring KelRmCommandHelp(const KelRmCommandDecl& decl)
         text += Wrap(first, UsageWords(decl, form), std::wstring(first.size(), L' ')) + L"\n";
     }
     text += L"\n";
-    text += decl.about;
+    text += ExpandedHelp(decl.about);
     if (!decl.options.empty()) {
         size_t column = 0;
         for (const KelRmOption& option : decl.options)
@@ -175,7 +254,7 @@ std::wstring KelRmCommandHelp(const KelRmCommandDecl& decl)
                     (option.shortName != nullptr ? L" (also " + std::wstring(option.shortName) + L")" : L"") + L"\n";
     }
     if (*decl.more != L'\0')
-        text += std::wstring(L"\n") + decl.more;
+        text += std::wstring(L"\n") + ExpandedHelp(decl.more);
     text += L"\nEvery command also takes " + CommonNames() + L"; '--' ends the options.\n";
     return text;
 }

@@ -38,7 +38,10 @@ struct KelRmCommandDecl
     const wchar_t* summary;
     std::vector<KelRmOption> options;
     // The command's --help: about stands between the usage and the options,
-    // more (may be empty) after them. Both end with '\n'.
+    // more (may be empty) after them. Both end with '\n'. Either may name the
+    // resource kinds by {kinds} ("dialogs, menus, ... and message tables") or
+    // {text kinds} ("strings, dialogs, ..."), from the table of kinds; a
+    // paragraph that does is filled again to the help's width.
     const wchar_t* about;
     const wchar_t* more = L"";
 };

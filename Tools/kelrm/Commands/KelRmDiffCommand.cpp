@@ -119,7 +119,7 @@ const KelRmCommandDecl kKelRmDiffDecl = {
     L"the ids added, removed and changed, with old and new text. A culture found\n"
     L"in one folder only is listed as added or removed as a whole.\n"
     L"\n"
-    L"The texts of dialogs, menus, version resources and message tables are\n"
+    L"The texts of {kinds} are\n"
     L"compared by context the same way (\"changed dialog 100 control 1004\"), and\n"
     L"changes of structure are listed: dialogs, controls (by id and kind) and menu\n"
     L"items (by id) that NEW lacks (\"missing\") or adds (\"not in the reference\").\n",

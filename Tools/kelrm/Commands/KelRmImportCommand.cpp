@@ -14,6 +14,8 @@
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
+#include <set>
+
 namespace {
 
 // The culture a file's name spells: de-DE.po, de_DE.xlf, ToolDemo.de-DE.po;
@@ -43,7 +45,8 @@ const KelRmCommandDecl kKelRmImportDecl = {
          1},
         {L"out", L"OUT.dll", L"the DLL to write", KelRmOption::Use::Required, 1, L"-o"},
         {L"untranslated", L"omit", L"leave out what has no usable translation", KelRmOption::Use::Optional, 1},
-        {L"force", nullptr, L"write even when inserts or conversions differ", KelRmOption::Use::Optional, 1},
+        {L"force", nullptr, L"write despite differing inserts, unmatched entries", KelRmOption::Use::Optional,
+         1},
         {L"language", L"C", L"the culture (default: FILE's own)", KelRmOption::Use::Optional, 1, L"-l"},
     },
     L"Builds the resource DLL of a translation: a copy of the reference DLL with\n"
@@ -57,11 +60,14 @@ const KelRmCommandDecl kKelRmImportDecl = {
     L"Untranslated entries, entries to review (PO fuzzy, XLIFF needs-... states or\n"
     L"approved=\"no\") and entries whose source text is no longer the reference's\n"
     L"take the reference text, as gettext falls back to the source; with\n"
-    L"--untranslated omit they are left out. Ids the reference does not have are\n"
-    L"ignored. The template's string tables in every language are removed: the\n"
-    L"loader would otherwise pick them over the translation's for some users.\n"
+    L"--untranslated omit they are left out. The template's string tables in\n"
+    L"every language are removed: the loader would otherwise pick them over the\n"
+    L"translation's for some users. A text's place is read from the PO entry's\n"
+    L"\"#: file:place\" reference in kelrm's form or translate-toolkit's\n"
+    L"(file:menu+137+item+32784), which wins over a msgctxt that says otherwise,\n"
+    L"else from msgctxt; an entry with several references goes to each place.\n"
     L"\n"
-    L"Dialogs, menus, version resources and message tables are written with their\n"
+    L"The {kinds} are written with their\n"
     L"translated texts and every id, style, flag, position and size of the\n"
     L"reference's; the version texts and Translation move to the translation's\n"
     L"language. A text without a usable translation keeps the reference's.\n",
@@ -69,8 +75,11 @@ const KelRmCommandDecl kKelRmImportDecl = {
     L"the reference's is reported per id and nothing is written (exit 1), unless\n"
     L"--force; so is a hotkey '&' lost or doubled, two texts of one dialog or menu\n"
     L"level with one hotkey, and a changed accelerator part (\"\\tCtrl+O\"), unless\n"
-    L"--force. OUT.dll is written to a temporary name beside it and renamed when\n"
-    L"complete; it may not be the template or FILE.\n"};
+    L"--force. So is an entry that matches no text of the template (an id or a\n"
+    L"place it does not have: a file of another DLL, or of an older reference),\n"
+    L"each named with its line; --force leaves those out. OUT.dll is written to\n"
+    L"a temporary name beside it and renamed when complete; it may not be the\n"
+    L"template or FILE.\n"};
 
 int KelRmImportCommand(const KelRmArgs& args)
 {
@@ -132,7 +141,16 @@ int KelRmImportCommand(const KelRmArgs& args)
         if (!unit.IsString())
             lines[unit.context] = unit.line;
     }
-    const size_t unknownStrings = merge.unknown;
+    // Entries that match no text of the template: a file of another DLL, or
+    // of an older reference, or one whose places a tool lost. Each is named.
+    std::set<std::wstring> referenceContexts;
+    for (const KelRmResourceText& t : referenceTexts)
+        referenceContexts.insert(t.context);
+    std::vector<const KelRmTranslationUnit*> unmatched;
+    for (const KelRmTranslationUnit& unit : translation.units) {
+        if (unit.IsString() ? reference.count(unit.id) == 0 : referenceContexts.count(unit.context) == 0)
+            unmatched.push_back(&unit);
+    }
 
     KelRmStream& err = KelRmErr();
     for (const KelRmImportTooLong& t : merge.tooLong)
@@ -153,8 +171,18 @@ int KelRmImportCommand(const KelRmArgs& args)
             err << L"line " << line->second << L": ";
         err << f.where << L": " << f.what << L"\n";
     }
+    for (const KelRmTranslationUnit* unit : unmatched) {
+        err << L"kelrm import: " << path << L": ";
+        if (unit->line != 0)
+            err << L"line " << unit->line << L": ";
+        err << (unit->IsString() ? L"id " + KelRmNumber(unit->id) : L"\"" + unit->context + L"\"") << L" (\""
+            << KelRmEscapeForTable(unit->source) << L"\") matches no text of " << templatePath << L"\n";
+    }
+    if (!unmatched.empty())
+        err << L"kelrm import: " << path << L": " << unmatched.size() << L" of " << translation.units.size()
+            << L" entries match no text of the template\n";
     const bool force = cmd.Flag(L"force");
-    if (merge.Refused(force) || texts.Refused(force)) {
+    if (merge.Refused(force) || texts.Refused(force) || (!unmatched.empty() && !force)) {
         err << L"kelrm import: nothing written";
         if (merge.tooLong.empty())
             err << L" (--force writes the translations as they are)";
@@ -169,7 +197,7 @@ int KelRmImportCommand(const KelRmArgs& args)
     // pick a leftover reference language over it for some users.
     std::vector<KelRmResourceEntry> written;
     for (const KelRmResourceEntry& e : templateEntries) {
-        bool replaced = e.type == KelRmResourceKey::Id(6) || KelRmHasTexts(e.type);
+        bool replaced = KelRmFindResourceKind(e.type) != nullptr;
         if (!replaced)
             written.push_back(e);
     }
@@ -190,8 +218,8 @@ int KelRmImportCommand(const KelRmArgs& args)
             KelRmOut() << L"; " << referenceTexts.size() << L" texts of dialogs, menus and other resources ("
                        << texts.translated << L" translated, " << texts.review << L" to review, " << texts.stale
                        << L" with a changed source, " << texts.missing << L" untranslated, as the reference text)";
-        if (unknownStrings + texts.unknown > 0)
-            KelRmOut() << L"; " << unknownStrings + texts.unknown << L" ids not in the template ignored";
+        if (!unmatched.empty())
+            KelRmOut() << L"; " << unmatched.size() << L" entries matching no text of the template left out (--force)";
         if (!merge.mismatches.empty() || !texts.mismatches.empty())
             KelRmOut() << L"; " << merge.mismatches.size() + texts.mismatches.size()
                        << L" with differing inserts written (--force)";

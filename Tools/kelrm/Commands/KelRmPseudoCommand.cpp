@@ -53,7 +53,7 @@ PseudoCounts WritePseudoDll(const std::wstring& source, const std::wstring& targ
     }
     std::vector<KelRmResourceEntry> written;
     for (KelRmResourceEntry& e : entries) {
-        if (e.type == KelRmResourceKey::Id(6))
+        if (e.type == KelRmResourceKey::Id(kKelRmStringTableType))
             continue;
         if (KelRmHasTexts(e.type)) {
             size_t count = 0;
@@ -90,8 +90,8 @@ const KelRmCommandDecl kKelRmPseudoDecl = {
     L"31-50 by 40%, 51-70 by 35%, longer ones by 30%. FormatMessage inserts (%1,\n"
     L"%2!d!), their escapes (%n, %%) and printf conversions (%s, %5d) are kept as\n"
     L"they are. Every language of every string table is converted, and so is every\n"
-    L"text of the dialogs, menus (their accelerator parts after a tab kept),\n"
-    L"version resources and message tables.\n"
+    L"text of the {kinds}, a menu item's accelerator part after a\n"
+    L"tab kept as it is.\n"
     L"\n"
     L"With --mirror the copy is right to left: texts marked right-to-left, dialogs\n"
     L"laid out mirrored (WS_EX_LAYOUTRTL), menus ordered right to left\n"

@@ -36,8 +36,8 @@ const KelRmCommandDecl kKelRmTextsDecl = {
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
     },
     L"Lists every text of the DLL a person reads: the string tables (by id), then\n"
-    L"the dialogs (caption and control texts), menus (every item, the accelerator\n"
-    L"part included), version texts and message tables, each under the context\n"
+    L"the {kinds} (a dialog's caption and control texts, every menu item with\n"
+    L"its accelerator part), each under the context\n"
     L"export and import name it by (\"dialog 100 control 1004\", \"menu 200 item\n"
     L"40001\", \"version FileDescription\", \"message 0x1001\") and with its kind.\n",
     L"The table has one line per text: context, kind and the text with \\\\, \\n, \\r,\n"
@@ -79,7 +79,7 @@ int KelRmTextsCommand(const KelRmArgs& args)
             if (image.HasStringTable())
                 strings = image.ReadStrings();
             if (strings.empty() && entries.empty())
-                throw KelRmToolError{path, L"has no string table, dialog, menu, version text or message table"};
+                throw KelRmToolError{path, L"has no " + KelRmResourceKindList(L"or", true)};
         }
     }
     std::vector<Row> rows;

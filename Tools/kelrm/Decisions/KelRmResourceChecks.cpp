@@ -11,13 +11,6 @@
 
 namespace {
 
-const WORD kDialog = 5, kMenu = 4;
-
-bool IsType(const KelRmResourceEntry& e, WORD type)
-{
-    return e.type == KelRmResourceKey::Id(type);
-}
-
 std::wstring Quoted(const std::wstring& text)
 {
     return L"\"" + KelRmEscapeForTable(text) + L"\"";
@@ -107,7 +100,8 @@ std::vector<const KelRmResourceEntry*> Compared(const std::vector<KelRmResourceE
     std::vector<const KelRmResourceEntry*> out;
     std::set<std::wstring> seen;
     for (const KelRmResourceEntry& e : entries) {
-        if ((IsType(e, kDialog) || IsType(e, kMenu)) && seen.insert(KelRmResourceGroup(e.type, e.name)).second)
+        const KelRmResourceKind* kind = KelRmFindResourceKind(e.type);
+        if (kind != nullptr && kind->structure && seen.insert(KelRmResourceGroup(e.type, e.name)).second)
             out.push_back(&e);
     }
     return out;
@@ -142,10 +136,10 @@ std::vector<KelRmResourceFinding> KelRmCompareStructure(const std::vector<KelRmR
             continue;
         }
         try {
-            if (IsType(*r, kDialog))
+            if (KelRmIsKind(*r, KelRmTextKind::Dialogs))
                 CompareDialogs(group, KelRmParseDialog(r->data.data(), r->data.size()),
                                KelRmParseDialog(t->data.data(), t->data.size()), out);
-            else
+            else if (KelRmIsKind(*r, KelRmTextKind::Menus))
                 CompareMenus(group, KelRmParseMenu(r->data.data(), r->data.size()),
                              KelRmParseMenu(t->data.data(), t->data.size()), out);
         } catch (const KelRmToolError& error) {
@@ -192,7 +186,8 @@ std::vector<KelRmResourceFinding> KelRmCheckHotkeys(const std::vector<KelRmResou
             else if (keys.size() > 1)
                 out.push_back({L"hotkeys", t.context, std::to_wstring(keys.size()) + L" hotkeys: " + Quoted(t.text)});
         }
-        if (r.restype == L"menuitem" || r.restype == L"popupmenu") {
+        const KelRmResourceKind* kind = KelRmFindResourceKindOfGroup(r.groupType);
+        if (kind != nullptr && kind->acceleratorParts) {
             std::wstring refAccel = KelRmAcceleratorPart(r.text), accel = KelRmAcceleratorPart(t.text);
             if (accel != refAccel)
                 out.push_back(

@@ -1,7 +1,5 @@
 #include "Decisions/KelRmResourcePseudo.h"
 
-#include "Image/KelRmDialogResource.h"
-#include "Image/KelRmMenuResource.h"
 #include "Text/KelRmPseudo.h"
 #include "Text/KelRmPseudoRules.h"
 
@@ -9,7 +7,8 @@ std::wstring KelRmPseudoResourceText(const KelRmResourceText& t, int expandPerce
 {
     std::wstring text = t.text;
     std::wstring accelerator;
-    if (t.restype == L"menuitem" || t.restype == L"popupmenu") {
+    const KelRmResourceKind* kind = KelRmFindResourceKindOfGroup(t.groupType);
+    if (kind != nullptr && kind->acceleratorParts) {
         size_t tab = text.find(L'\t');
         if (tab != std::wstring::npos) {
             accelerator = text.substr(tab);
@@ -32,17 +31,8 @@ KelRmBytes KelRmPseudoResource(const KelRmResourceEntry& entry, int expandPercen
     KelRmBytes data = KelRmReplaceTexts(entry, texts, &replaced);
     if (count != nullptr)
         *count = replaced.size();
-    if (!mirror || entry.type.IsName())
+    const KelRmResourceKind* kind = KelRmFindResourceKind(entry.type);
+    if (!mirror || kind == nullptr || kind->mirror == nullptr)
         return data;
-    if (entry.type.id == 5) {
-        KelRmDialog d = KelRmParseDialog(data.data(), data.size());
-        KelRmMirrorDialog(d);
-        return KelRmBuildDialog(d);
-    }
-    if (entry.type.id == 4) {
-        KelRmMenu m = KelRmParseMenu(data.data(), data.size());
-        KelRmMirrorMenu(m);
-        return KelRmBuildMenu(m);
-    }
-    return data;
+    return kind->mirror(data);
 }

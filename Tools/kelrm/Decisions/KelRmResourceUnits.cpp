@@ -3,7 +3,6 @@
 #include "Decisions/KelRmExportReview.h"
 #include "Decisions/KelRmImportMerge.h"
 #include "Formats/KelRmResourceNotes.h"
-#include "Image/KelRmVersionResource.h"
 #include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
 
@@ -158,12 +157,9 @@ std::vector<KelRmResourceEntry> KelRmTranslatedEntries(const std::vector<KelRmRe
         KelRmResourceEntry t = e;
         t.language = language;
         t.data = KelRmReplaceTexts(e, texts);
-        if (t.type == KelRmResourceKey::Id(16)) {
-            KelRmVersionNode root = KelRmParseVersion(t.data.data(), t.data.size());
-            WORD from = KelRmVersionLanguage(root);
-            if (from != 0 && from != language && KelRmRetargetVersion(root, from, language))
-                t.data = KelRmBuildVersion(root);
-        }
+        const KelRmResourceKind* kind = KelRmFindResourceKind(t.type);
+        if (kind != nullptr && kind->toLanguage != nullptr)
+            t.data = kind->toLanguage(t.data, language);
         out.push_back(std::move(t));
     }
     return out;

@@ -580,7 +580,8 @@ std::vector<KelRmResourceFinding> KelRmCheckMenuAccelerators(const std::vector<K
         return out;
     for (const KelRmResourceText& t : texts) {
         // A menu bar's own items: the first level, whose position has no '/'.
-        if (t.groupType != L"x-menu" || t.position.find(L'/') != std::wstring::npos || t.hotkeyScope.empty())
+        if (!KelRmIsKind(t, KelRmTextKind::Menus) || t.position.find(L'/') != std::wstring::npos ||
+            t.hotkeyScope.empty())
             continue;
         std::wstring keys = KelRmHotkeys(t.text);
         if (keys.size() == 1 && altKeys.find(keys[0]) != std::wstring::npos)

@@ -378,30 +378,6 @@ private:
         }
         KelRmTranslationUnit unit;
         unit.line = e.line;
-        bool found = e.hasContext && ParseId(e.context, unit.id);
-        // Any other context names a text of a dialog, a menu, a version or a message table.
-        if (e.hasContext && !found && !e.context.empty()) {
-            unit.context = Wide(e.context);
-            found = true;
-        }
-        // Tools that drop msgctxt keep the "#: file:id" reference.
-        for (size_t i = e.references.size(); !found && i-- > 0;) {
-            const std::string& ref = e.references[i];
-            size_t colon = ref.find_last_of(':');
-            std::string place = colon == std::string::npos ? ref : ref.substr(colon + 1);
-            found = ParseId(place, unit.id);
-            // "file:place" as kelrm writes it, or an XLIFF unit's id URL-encoded.
-            if (!found && !place.empty() && place.find_first_not_of("0123456789") != std::string::npos &&
-                (colon != std::string::npos || place.find_first_of("+%") != std::string::npos)) {
-                unit.context = KelRmDecodeReferencePlace(Wide(place), colon == std::string::npos);
-                found = !unit.context.empty();
-            }
-        }
-        if (!found)
-            Fail(L"the entry names no string id (msgctxt or a \"#: file:id\" reference)");
-        if (unit.IsString() ? !m_ids.insert(unit.id).second : !m_contexts.insert(unit.context).second)
-            Fail((unit.IsString() ? L"string id " + KelRmNumber(unit.id) : L"context \"" + unit.context + L"\"") +
-                 L" appears twice");
         unit.source = Wide(e.id);
         unit.target = Wide(e.str);
         unit.fuzzy = e.fuzzy;
@@ -412,7 +388,55 @@ private:
             for (const std::string& form : e.strs)
                 unit.targetForms.push_back(Wide(form));
         }
-        m_result.units.push_back(unit);
+        // The "#: file:place" references name where a text belongs in every
+        // tool's hands; msgctxt does not: translate-toolkit drops kelrm's and
+        // writes its own for identical sources (the places run together), so
+        // a reference wins over a msgctxt that says otherwise. An entry that
+        // a tool merged from several places (msguniq, msgcat) has one
+        // reference per place, and each place gets the translation.
+        std::vector<KelRmTranslationUnit> placed;
+        for (const std::string& ref : e.references) {
+            KelRmTranslationUnit at = unit;
+            if (Place(ref, at))
+                placed.push_back(at);
+        }
+        if (placed.empty()) {
+            bool found = e.hasContext && ParseId(e.context, unit.id);
+            // Any other context names a text of a dialog, a menu, a version or a message table.
+            if (e.hasContext && !found && !e.context.empty()) {
+                unit.context = Wide(e.context);
+                found = true;
+            }
+            if (!found)
+                Fail(L"the entry names no string id (msgctxt or a \"#: file:id\" reference)");
+            placed.push_back(unit);
+        }
+        for (const KelRmTranslationUnit& u : placed) {
+            if (u.IsString() ? !m_ids.insert(u.id).second : !m_contexts.insert(u.context).second)
+                Fail((u.IsString() ? L"string id " + KelRmNumber(u.id) : L"context \"" + u.context + L"\"") +
+                     L" appears twice");
+            m_result.units.push_back(u);
+        }
+    }
+
+    // The id or the context a "#:" reference names: "file:1000" and
+    // "file:dialog%20100%20control%201004" as kelrm writes them, the same
+    // place URL-encoded with '+' for a space as translate-toolkit writes it
+    // ("file:menu+137+item+32784"), or an XLIFF unit's id made a reference.
+    bool Place(const std::string& ref, KelRmTranslationUnit& unit) const
+    {
+        size_t colon = ref.find_last_of(':');
+        std::string place = colon == std::string::npos ? ref : ref.substr(colon + 1);
+        if (ParseId(place, unit.id))
+            return true;
+        if (place.empty() || place.find_first_not_of("0123456789") == std::string::npos ||
+            (colon == std::string::npos && place.find_first_of("+%") == std::string::npos))
+            return false;
+        // Every context has a space, which kelrm writes %20: a place without
+        // one is in the form whose '+' is a space (a '+' of its own is %2B there).
+        bool plusIsSpace = place.find("%20") == std::string::npos;
+        unit.context = KelRmDecodeReferencePlace(Wide(place), plusIsSpace);
+        return !unit.context.empty() && unit.context.find(L' ') != std::wstring::npos;
     }
 
     void Header(const std::wstring& text)

@@ -28,19 +28,18 @@ struct MeasureDc
     }
 };
 
-std::wstring KindWords(const std::wstring& restype)
+std::wstring KindWords(const KelRmResourceText& t)
 {
-    if (restype.compare(0, 2, L"x-") == 0)
-        return L"control of class " + restype.substr(2);
-    if (restype == L"caption")
-        return L"dialog caption";
-    if (restype == L"popupmenu")
-        return L"submenu";
-    if (restype == L"menuitem")
-        return L"menu item";
-    if (restype == L"versionvalue")
-        return L"version text";
-    return restype;
+    if (t.restype.compare(0, 2, L"x-") == 0)
+        return L"control of class " + t.restype.substr(2);
+    const KelRmResourceKind* kind = KelRmFindResourceKindOfGroup(t.groupType);
+    if (kind != nullptr) {
+        for (const KelRmRestypeWords& words : kind->restypes) {
+            if (t.restype == words.restype)
+                return words.words;
+        }
+    }
+    return t.restype;
 }
 
 }  // namespace
@@ -94,7 +93,8 @@ int KelRmDialogUnitsToPixelsY(int units, const KelRmDialogBaseUnits& base)
 std::vector<std::wstring> KelRmResourceTextNotes(const KelRmResourceText& t, const KelRmDialogBaseUnits& base)
 {
     std::vector<std::wstring> notes;
-    std::wstring kind = KindWords(t.restype);
+    std::wstring kind = KindWords(t);
+    const KelRmResourceKind* resourceKind = KelRmFindResourceKindOfGroup(t.groupType);
     if (t.hasCoord) {
         std::wstring font = t.fontName.empty() ? std::wstring(L"the system font")
                                                : t.fontName + L" " + KelRmNumber(t.fontSize) + L" pt";
@@ -107,9 +107,9 @@ std::vector<std::wstring> KelRmResourceTextNotes(const KelRmResourceText& t, con
     if (!t.hotkeyScope.empty() && !KelRmHotkeys(t.text).empty())
         notes.push_back(L"keep: one hotkey '&' (on any letter; '&&' is a plain '&')");
     std::wstring accelerator = KelRmAcceleratorPart(t.text);
-    if (!accelerator.empty() && (t.restype == L"menuitem" || t.restype == L"popupmenu"))
+    if (!accelerator.empty() && resourceKind != nullptr && resourceKind->acceleratorParts)
         notes.push_back(L"keep: the accelerator part \"" + KelRmEscapeForTable(accelerator) + L"\" as it is");
-    if (t.restype == L"message") {
+    if (resourceKind != nullptr && resourceKind->formatInserts) {
         std::wstring keep = KelRmDescribePlaceholders(t.text);
         if (!keep.empty())
             notes.push_back(L"keep: " + keep);

@@ -51,6 +51,8 @@ std::wstring KelRmEncodeReferencePlace(const std::wstring& context)
             out += L"%25";
         else if (ch == L':')
             out += L"%3A";
+        else if (ch == L'+')
+            out += L"%2B";
         else if (ch == L'\t')
             out += L"%09";
         else

@@ -79,7 +79,8 @@ std::wstring KelRmCultureOfGettext(const std::wstring& language);
 
 // A context as the place part of a "file:place" reference: tools split
 // references at white space and at the last ':', and some keep nothing of an
-// entry but its reference, so space, '%' and ':' are written %20, %25 and %3A.
+// entry but its reference, so space, '%', ':' and '+' are written %20, %25,
+// %3A and %2B (translate-toolkit reads a '+' as a space).
 std::wstring KelRmEncodeReferencePlace(const std::wstring& context);
 // The context of such a place; empty when it is none (a bad escape). Tools
 // that make a reference of an XLIFF unit's id write it URL-encoded, '+' for

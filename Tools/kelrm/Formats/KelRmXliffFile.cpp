@@ -247,8 +247,15 @@ private:
             unit.context = u.resname;
             found = true;
         }
-        if (!found && !u.referenceLine.empty()) {
-            unit.context = KelRmDecodeReferencePlace(u.referenceLine);
+        // A reference without a file part (what xliff2po makes of an XLIFF
+        // unit) comes back from po2xliff as the place alone, in sourcefile.
+        const std::wstring& place = !u.referenceLine.empty()                            ? u.referenceLine
+                                    : u.referenceFile.find(L' ') != std::wstring::npos ? u.referenceFile
+                                                                                        : std::wstring();
+        if (!found && !place.empty()) {
+            // po2xliff decodes the place it found in the reference; a place
+            // with a space is such a decoded one, and may hold a '%' of its own.
+            unit.context = place.find(L' ') != std::wstring::npos ? place : KelRmDecodeReferencePlace(place);
             found = !unit.context.empty();
         }
         if (!found) {

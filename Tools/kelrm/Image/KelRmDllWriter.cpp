@@ -68,7 +68,7 @@ void ReadBack(const std::wstring& temp, const std::wstring& target, std::vector<
     }
     size_t stringTables = 0;
     for (const KelRmResourceEntry& e : meant) {
-        if (e.type == KelRmResourceKey::Id(6) && !e.name.IsName())
+        if (e.type == KelRmResourceKey::Id(kKelRmStringTableType) && !e.name.IsName())
             ++stringTables;
     }
     if (loaded.size() != stringTables)
@@ -77,7 +77,7 @@ void ReadBack(const std::wstring& temp, const std::wstring& target, std::vector<
                                          KelRmNumber(static_cast<long long>(stringTables))};
     for (const KelRmStringBlock& block : loaded) {
         auto it = std::find_if(meant.begin(), meant.end(), [&](const KelRmResourceEntry& e) {
-            return e.type == KelRmResourceKey::Id(6) && e.name == KelRmResourceKey::Id(block.blockId) &&
+            return e.type == KelRmResourceKey::Id(kKelRmStringTableType) && e.name == KelRmResourceKey::Id(block.blockId) &&
                    e.language == block.language;
         });
         if (it == meant.end() ||
@@ -124,12 +124,12 @@ void KelRmWriteStringDll(const std::wstring& templatePath, const std::wstring& t
     // the loader would otherwise pick a stale language for some users.
     if (!removed.empty()) {
         resources.erase(std::remove_if(resources.begin(), resources.end(),
-                                       [](const KelRmResourceEntry& e) { return e.type == KelRmResourceKey::Id(6); }),
+                                       [](const KelRmResourceEntry& e) { return e.type == KelRmResourceKey::Id(kKelRmStringTableType); }),
                         resources.end());
     }
     for (const KelRmStringBlock& block : written) {
         KelRmResourceEntry e;
-        e.type = KelRmResourceKey::Id(6);
+        e.type = KelRmResourceKey::Id(kKelRmStringTableType);
         e.name = KelRmResourceKey::Id(block.blockId);
         e.language = block.language;
         e.data = KelRmBuildStringBlock(block.entries);
@@ -169,7 +169,7 @@ std::vector<KelRmResourceEntry> KelRmStringBlockEntries(const std::vector<KelRmS
     std::vector<KelRmResourceEntry> entries;
     for (const KelRmStringBlock& block : blocks) {
         KelRmResourceEntry e;
-        e.type = KelRmResourceKey::Id(6);
+        e.type = KelRmResourceKey::Id(kKelRmStringTableType);
         e.name = KelRmResourceKey::Id(block.blockId);
         e.language = block.language;
         e.data = KelRmBuildStringBlock(block.entries);

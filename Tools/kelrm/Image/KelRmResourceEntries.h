@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Image/KelRmResourceBytes.h"
+#include "Image/KelRmResourceKinds.h"
 #include "Image/KelRmResourceWriter.h"
 #include "Image/KelRmStringTable.h"
 
@@ -23,7 +24,7 @@ struct KelRmResourceText
     // popup), a version table and value, a message id.
     std::wstring position;
     // The group the text belongs to ("dialog 100") and what that group is:
-    // "x-dialog", "x-menu", "x-version", "x-messagetable".
+    // its kind's groupType ("x-dialog", "x-menu", ...).
     std::wstring group;
     std::wstring groupType;
     std::wstring resname;  // the resource's name or number
@@ -46,7 +47,8 @@ struct KelRmResourceText
     WORD fontSize = 0;
 };
 
-// True for the resource types this file reads texts from.
+// True for the resource types whose kind has a text walk (every kind but
+// the string tables).
 bool KelRmHasTexts(const KelRmResourceKey& type);
 
 // Every non-empty text of the entry, in the resource's order; none for a
@@ -99,10 +101,10 @@ KelRmDllTexts KelRmReadDllTexts(const std::wstring& path, bool required);
 
 // The one verdict on a DLL's resources that every command shares: every
 // directory, name and datum lies in the file's data (in every language, not
-// only the one the loader picks), and every dialog, menu, version resource
-// and message table reads. Throws KelRmToolError naming path and the first
-// damage found, in directory order.
+// only the one the loader picks), and every resource of a kind with texts
+// reads. Throws KelRmToolError naming path and the first damage found, in
+// directory order.
 void KelRmCheckResourceData(const std::wstring& path, const std::string& fileBytes);
 
-// The resource types that hold texts.
+// The resource types whose kind has a text walk.
 const std::vector<WORD>& KelRmTextTypes();

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The resource type of the string-table blocks (RT_STRING).
+const WORD kKelRmStringTableType = 6;
+
 // id -> text, sorted by id.
 typedef std::map<UINT, std::wstring> KelRmStringMap;
 

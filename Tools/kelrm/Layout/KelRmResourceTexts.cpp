@@ -10,45 +10,7 @@ bool Blank(const std::wstring& text)
     return text.find_first_not_of(L" \t\r\n") == std::wstring::npos;
 }
 
-bool KindOfGroup(const std::wstring& groupType, KelRmTextKind& kind)
-{
-    static const struct
-    {
-        const wchar_t* groupType;
-        KelRmTextKind kind;
-    } kinds[] = {{L"x-dialog", KelRmTextKind::Dialogs},
-                 {L"x-menu", KelRmTextKind::Menus},
-                 {L"x-version", KelRmTextKind::VersionTexts},
-                 {L"x-messagetable", KelRmTextKind::MessageTables}};
-    for (const auto& k : kinds) {
-        if (groupType == k.groupType) {
-            kind = k.kind;
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
-
-const wchar_t* KelRmTextKindName(KelRmTextKind kind)
-{
-    switch (kind) {
-    case KelRmTextKind::Strings:
-        return L"strings";
-    case KelRmTextKind::Dialogs:
-        return L"dialogs";
-    case KelRmTextKind::Menus:
-        return L"menus";
-    case KelRmTextKind::VersionTexts:
-        return L"version texts";
-    case KelRmTextKind::MessageTables:
-        return L"message tables";
-    case KelRmTextKind::Count:
-        break;
-    }
-    return L"";
-}
 
 std::vector<KelRmResourceEntry> KelRmReadTextEntries(const KelRmResourceImage& image)
 {
@@ -72,9 +34,9 @@ KelRmResourceTexts KelRmReadResourceTexts(const KelRmResourceImage& image,
             continue;
         }
         for (const KelRmResourceText& text : found) {
-            KelRmTextKind kind;
-            if (KindOfGroup(text.groupType, kind))
-                texts.Of(kind)[text.context] = text.text;
+            const KelRmResourceKind* kind = KelRmFindResourceKindOfGroup(text.groupType);
+            if (kind != nullptr)
+                texts.Of(kind->textKind)[text.context] = text.text;
         }
     }
     return texts;

@@ -16,19 +16,6 @@
 #include <string>
 #include <vector>
 
-enum class KelRmTextKind
-{
-    Strings,
-    Dialogs,
-    Menus,
-    VersionTexts,
-    MessageTables,
-    Count
-};
-
-// "strings", "dialogs", "menus", "version texts", "message tables".
-const wchar_t* KelRmTextKindName(KelRmTextKind kind);
-
 typedef std::map<std::wstring, std::wstring> KelRmKeyedTexts;
 
 struct KelRmResourceTexts
