@@ -194,9 +194,10 @@ void KelRmMessagesForExport(KelRmTranslation& translation)
         translation.pluralForms = forms.header;
 }
 
-void KelRmMessagesFromImport(std::vector<KelRmTranslationUnit>& units, const KelRmStringMap& reference,
-                             const std::wstring& culture)
+std::vector<std::wstring> KelRmMessagesFromImport(std::vector<KelRmTranslationUnit>& units,
+                                                  const KelRmStringMap& reference, const std::wstring& culture)
 {
+    std::vector<std::wstring> warnings;
     const KelRmPluralForms forms = KelRmPluralFormsOf(culture);
     for (KelRmTranslationUnit& unit : units) {
         if (!unit.plural)
@@ -212,6 +213,14 @@ void KelRmMessagesFromImport(std::vector<KelRmTranslationUnit>& units, const Kel
             // Made from another text: stale, as any entry whose source changed.
             unit.source += L"\n" + unit.sourcePlural;
         }
+        const std::wstring where = L"line " + std::to_wstring(unit.line) + L": " +
+                                   (unit.IsString() ? L"id " + std::to_wstring(unit.id) : unit.context);
+        if (!bReference && found != reference.end())
+            warnings.push_back(where + L": a plural entry, but the reference text is no plural message: not used");
+        else if (bReference && unit.targetForms.size() != forms.categories.size())
+            warnings.push_back(where + L": " + std::to_wstring(unit.targetForms.size()) + L" forms where " + culture +
+                               L" has " + std::to_wstring(forms.categories.size()) + L" (" + forms.header +
+                               L"): not used");
         bool bComplete = bReference && unit.targetForms.size() == forms.categories.size();
         for (const std::wstring& form : unit.targetForms)
             bComplete = bComplete && !form.empty();
@@ -232,4 +241,5 @@ void KelRmMessagesFromImport(std::vector<KelRmTranslationUnit>& units, const Kel
         }
         unit.target = KelRmJoinPlural(translated);
     }
+    return warnings;
 }

@@ -41,6 +41,8 @@ void KelRmMessagesForExport(KelRmTranslation& translation);
 // from the reference's messages: the source is the reference text when the
 // entry's msgid and msgid_plural are its one and other forms (else the entry
 // is stale), the target the message of the forms for culture (none when a
-// form is missing or the file's forms are not the culture's).
-void KelRmMessagesFromImport(std::vector<KelRmTranslationUnit>& units, const KelRmStringMap& reference,
-                             const std::wstring& culture);
+// form is missing or the file's forms are not the culture's). Gives a
+// warning ("line 8: ...") for each plural entry that cannot be one: its
+// reference text is no plural message, or it has another count of forms.
+std::vector<std::wstring> KelRmMessagesFromImport(std::vector<KelRmTranslationUnit>& units,
+                                                  const KelRmStringMap& reference, const std::wstring& culture);
