@@ -205,6 +205,18 @@ def compile_integer_condition(text):
     return condition()
 
 
+def enclosed(text):
+    """Whether text is one parenthesised expression."""
+    if not text.startswith("("):
+        return False
+    depth = 0
+    for k, c in enumerate(text):
+        depth += 1 if c == "(" else -1 if c == ")" else 0
+        if depth == 0:
+            return k == len(text) - 1
+    return False
+
+
 def plural_forms(entries):
     """(categories, examples, expression, other examples) for gettext's forms of one
     cardinal rule set: the categories with @integer samples, in CLDR's order."""
@@ -225,7 +237,7 @@ def plural_forms(entries):
         if test is True:
             expression = str(index)
         elif test is not False:
-            expression = "(%s) ? %d : %s" % (test, index, expression)
+            expression = "%s ? %d : %s" % (test if enclosed(test) else "(" + test + ")", index, expression)
     return [f[0] for f in forms], [f[2] for f in forms], expression, rest
 
 

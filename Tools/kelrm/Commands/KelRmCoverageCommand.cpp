@@ -2,6 +2,7 @@
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmMessageChecks.h"
 #include "Decisions/KelRmResourceChecks.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Decisions/KelRmTextChecks.h"
@@ -38,11 +39,11 @@ struct CultureReport
     std::vector<UINT> extra;
     std::vector<InsertMismatch> inserts;
     std::vector<UINT> empty;
-    std::vector<LANGID> languages;                 // table languages that are not the culture's
-    std::vector<KelRmCheckedFinding> resources;    // dialogs and menus: structure and hotkeys
-    std::vector<UINT> untranslated;                // texts as the reference's
-    std::vector<KelRmCheckedFinding> texts;        // the checks of translated texts against their sources
-    bool allowed = false;                          // named by --allow-incomplete: reported, never failing
+    std::vector<LANGID> languages;               // table languages that are not the culture's
+    std::vector<KelRmCheckedFinding> resources;  // dialogs and menus: structure and hotkeys
+    std::vector<UINT> untranslated;              // texts as the reference's
+    std::vector<KelRmCheckedFinding> texts;      // the checks of translated texts against their sources
+    bool allowed = false;                        // named by --allow-incomplete: reported, never failing
 
     // Something that fails the gate: an unreadable DLL, or a finding of a check at level error.
     bool HasErrors(const KelRmCheckSettings& s) const
@@ -211,7 +212,10 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
                              KelRmIsKind(t, KelRmTextKind::Menus)});
     }
     const KelRmCheckSettings& s = gate.checks;
-    report.texts = KelRmApplyLevels(KelRmCheckTextPairs(pairs, culture, s.maxLength), s);
+    std::vector<KelRmResourceFinding> textFindings = KelRmCheckTextPairs(pairs, culture, s.maxLength);
+    for (KelRmResourceFinding& f : KelRmCheckMessages(pairs, culture))
+        textFindings.push_back(std::move(f));
+    report.texts = KelRmApplyLevels(textFindings, s);
     Keep(report.missing, L"missing", s);
     Keep(report.extra, L"extra", s);
     Keep(report.empty, L"empty", s);
@@ -457,10 +461,10 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
         {L"untranslated-ok", L"ID[,ID...]", L"ids that may keep the reference's text", KelRmOption::Use::Optional, 1},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
         {L"layout", nullptr, L"also the dialog texts that do not fit", KelRmOption::Use::Optional, 1},
-        {L"check", L"NAME=LEVEL", L"a check's level: off, warn, error (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
-         true},
-        {L"ok", L"NAME:KEY", L"a text (id, context) a check skips (repeatable)", KelRmOption::Use::Optional, 1,
+        {L"check", L"NAME=LEVEL", L"a check's level: off, warn, error (repeatable)", KelRmOption::Use::Optional, 1,
          nullptr, true},
+        {L"ok", L"NAME:KEY", L"a text (id, context) a check skips (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
+         true},
         {L"max-length", L"KEY=N", L"the longest text KEY may be (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
          true},
         {L"checks", L"FILE", L"the checks file (default F\\kelrm-checks.txt)", KelRmOption::Use::Optional, 1},
