@@ -77,12 +77,18 @@ extern "C" {
  * "not found" box): the key is then registered without a DLL. Each success
  * is matched by one KelRmC_Unregister. 0, with nothing registered, for a
  * null or empty key or base name, a null folder or a culture name that is
- * no culture (KELRMC_ERROR_INVALID_PARAMETER). An empty folder is the
- * library's own error box, and the registration goes on. */
+ * no culture (KELRMC_ERROR_INVALID_PARAMETER). A relative folder is made
+ * absolute once, at registration, against the application's folder (the
+ * executable's, never the current directory): "Lang" is <application
+ * folder>\Lang, "." the application's folder. An empty folder is the
+ * library's own error box; the registration goes on with the application's
+ * folder. */
 KELRMC_API int KelRmC_Register(const wchar_t* key, const wchar_t* folder, const wchar_t* baseName,
                                const wchar_t* culture);
-/* Registers key for the module modulePath names: its folder is the folder,
- * its file name without extension the base name. 0, with nothing
+/* Registers key for the module modulePath names: its folder is the folder
+ * (a relative path, such as a bare file name, counts from the application's
+ * folder, as for KelRmC_Register), its file name without extension the base
+ * name. 0, with nothing
  * registered, for a null or empty key, a null path, or a path without a file
  * name. */
 KELRMC_API int KelRmC_RegisterFromPath(const wchar_t* key, const wchar_t* modulePath);
@@ -266,7 +272,13 @@ typedef void (*KelRmC_UiCultureListener)(void* context, const wchar_t* culture);
 /* Adds or removes a listener (the pair listener, context). 0 for a null
  * listener; removing a pair that was not added gives 0. A listener may add,
  * remove or switch again: one removed is not called any more, and a newer
- * switch ends the calls of the one before. */
+ * switch ends the calls of the one before. Two switches at once on two
+ * threads: the UI culture is the one of the switch that came last, and that
+ * is the culture each listener hears last; calls of one listener never
+ * overlap. KelRmC_RemoveUiCultureListener returns once no call of that pair
+ * is in progress on another thread (it waits for one to end, so that the
+ * context may be freed right after); from inside the listener itself it
+ * returns at once. */
 KELRMC_API int KelRmC_AddUiCultureListener(KelRmC_UiCultureListener listener, void* context);
 KELRMC_API int KelRmC_RemoveUiCultureListener(KelRmC_UiCultureListener listener, void* context);
 

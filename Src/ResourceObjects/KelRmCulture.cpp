@@ -38,12 +38,82 @@ bool EndsInSeparator(const CString& text)
     return nLength > 0 && (text[nLength - 1] == L'\\' || text[nLength - 1] == L'/');
 }
 
+bool IsSeparator(wchar_t ch)
+{
+    return ch == L'\\' || ch == L'/';
+}
+
+// The folder of the application's executable, without a trailing separator;
+// empty when the system cannot name it.
+CString ApplicationFolder()
+{
+    CString exe;
+    for (DWORD nRoom = MAX_PATH + 1; nRoom <= 32768; nRoom *= 4) {
+        const DWORD nExe = GetModuleFileNameW(nullptr, exe.GetBuffer(static_cast<int>(nRoom)), nRoom);
+        exe.ReleaseBuffer(nExe < nRoom ? static_cast<int>(nExe) : 0);
+        if (nExe == 0 || nExe < nRoom) {
+            break;
+        }
+    }
+    const int nSep = exe.ReverseFind(L'\\');
+    return nSep >= 0 ? exe.Left(nSep) : CString();
+}
+
 }  // namespace
+
+bool KelRmIsAbsolutePath(const wchar_t* path)
+{
+    if (path == nullptr) {
+        return false;
+    }
+    // C:\... or a UNC or device path (\\server\share, \\?\...).
+    const bool bDrive = ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+                        path[1] == L':' && IsSeparator(path[2]);
+    return bDrive || (IsSeparator(path[0]) && IsSeparator(path[1]));
+}
+
+CString KelRmAbsoluteModuleFolder(const wchar_t* folder)
+{
+    CString text(folder);
+    if (KelRmIsAbsolutePath(text)) {
+        return text;
+    }
+    const CString app = ApplicationFolder();
+    CString joined;
+    if (text.GetLength() >= 2 && text[1] == L':') {
+        // C:name means the current directory of drive C, which is anyone's:
+        // the drive's root instead.
+        joined = text.Left(2) + L"\\" + text.Mid(2);
+    } else if (app.IsEmpty()) {
+        return CString();
+    } else if (text.IsEmpty()) {
+        joined = app;
+    } else if (IsSeparator(text[0])) {
+        // \name: the root of the application's drive (or share).
+        joined = app.Left(2) == L"\\\\" ? app : app.Left(2);
+        joined += text;
+    } else {
+        joined = app + L"\\" + text;
+    }
+    // "." and ".." taken out; the path is absolute, so the current directory
+    // plays no part.
+    const DWORD nNeeded = GetFullPathNameW(joined, 0, nullptr, nullptr);
+    if (nNeeded == 0) {
+        return joined;
+    }
+    CString full;
+    const DWORD nWritten = GetFullPathNameW(joined, nNeeded, full.GetBuffer(static_cast<int>(nNeeded)), nullptr);
+    full.ReleaseBuffer(nWritten < nNeeded ? static_cast<int>(nWritten) : 0);
+    return KelRmIsAbsolutePath(full) ? full : joined;
+}
 
 KelRmCulture::KelRmCulture(const wchar_t* folder, const wchar_t* baseName, KelCultureContext cultureContext)
     : KelCulture(cultureContext != nullptr ? cultureContext : KelGetCurrentCultureContext()), m_folder(folder),
       m_fileName(baseName), m_module(nullptr)
 {
+    // Made absolute by the registration already; a folder that comes here
+    // relative (from another caller) is taken the same way.
+    m_folder = KelRmAbsoluteModuleFolder(m_folder);
     m_fileName += L"Res.dll";
 }
 
@@ -51,8 +121,10 @@ KelRmCulture::~KelRmCulture() = default;
 
 HMODULE KelRmCulture::LoadDll(const wchar_t* path)
 {
-    // An empty name would let the system pick some module: not found.
-    if (path == nullptr || path[0] == 0) {
+    // An empty name would let the system pick some module, and a relative
+    // one would be looked for in the current directory and on PATH: not
+    // found.
+    if (path == nullptr || !KelRmIsAbsolutePath(path)) {
         return nullptr;
     }
     if (KelPlatformTest(1)) {
@@ -72,14 +144,7 @@ HMODULE KelRmCulture::LoadFromSafeFolders(const wchar_t* name)
     // flags everywhere (LOAD_LIBRARY_SEARCH_DEFAULT_DIRS), a full path does.
     // The system appends ".dll" to a name without an extension, as it does
     // to a plain name.
-    wchar_t folder[MAX_PATH + 1] = {};
-    const DWORD nExe = GetModuleFileNameW(nullptr, folder, MAX_PATH);
-    CString exeFolder;
-    if (nExe > 0 && nExe < MAX_PATH) {
-        exeFolder = CString(folder, static_cast<int>(nExe));
-        const int nSep = exeFolder.ReverseFind(L'\\');
-        exeFolder = nSep >= 0 ? exeFolder.Left(nSep) : CString();
-    }
+    const CString exeFolder = ApplicationFolder();
     wchar_t system[MAX_PATH + 1] = {};
     const UINT nSystem = GetSystemDirectoryW(system, MAX_PATH);
     const CString systemFolder =

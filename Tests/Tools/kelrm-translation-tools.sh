@@ -151,11 +151,12 @@ resources)
   # only the texts replaced (and the version block in German).
   ref=$fixtures/Dialogs.dll
   windres=$(command -v x86_64-w64-mingw32-windres) || fail "windres not found"
-  # windres's listing without comments, languages and the message table
-  # (whose replaced entries are stored as UTF-16, so their bytes differ).
+  # windres's listing without comments, languages, the message table
+  # (whose replaced entries are stored as UTF-16, so their bytes differ) and
+  # the record of what the imported DLL was made from (its own resource).
   listing() {
     "$windres" -i "$1" -O rc | perl -0pe 's{/\*.*?\*/}{}gs' | grep -v -e '^LANGUAGE' -e '^ *$' |
-      awk '/^1 11/ {skip = 1} !skip {print} skip && /^END/ {skip = 0}'
+      awk '/^1 (11|"KELRMSOURCE")/ {skip = 1} !skip {print} skip && /^END/ {skip = 0}'
   }
   listing "$ref" | sed 's/"040904B0"/"040704B0"/; s/"Translation", 0x409,/"Translation", 0x407,/' >expected.rc
   for format in po xliff; do
@@ -205,6 +206,153 @@ PY
       expect 0 diff "$src" wine.dll
     done
   done
+  ;;
+
+stale)
+  # Texts reworded after an import, judged by gettext: the DLL was imported
+  # from a translation of Dialogs.dll, the reference is now Dialogs.v2.dll
+  # (one string, one dialog text and one menu item reworded).
+  mkdir -p app/en-US app/de-DE
+  expect 0 export "$fixtures/Dialogs.dll" --language de-DE --po --out old.pot
+  msgen old.pot -o old.po 2>/dev/null || fail "msgen cannot read kelrm's template"
+  expect 0 import old.po --template "$fixtures/Dialogs.dll" --out app/de-DE/DialogsRes.dll
+  cp "$fixtures/Dialogs.v2.dll" app/en-US/DialogsRes.dll
+  expect 0 export app/en-US/DialogsRes.dll --translation app/de-DE/DialogsRes.dll --language de-DE --po --out kelrm.po
+  check_po kelrm.po
+  expect 0 export app/en-US/DialogsRes.dll --language de-DE --po --out new.pot
+  fuzzy() { msgattrib --only-fuzzy "$1" | grep -E '^(msgctxt|#\| msgid)' || true; }
+  fuzzy kelrm.po >kelrm.txt
+  printf '%s\n' '#| msgid "Ready"' 'msgctxt "1"' '#| msgid "&Open...\tCtrl+O"' 'msgctxt "menu 200 item 40001"' \
+    '#| msgid "Centered note"' 'msgctxt "dialog 100 control 1003"' >want.txt
+  cmp -s kelrm.txt want.txt || { diff want.txt kelrm.txt >&2 || true; fail "msgattrib --only-fuzzy: not exactly the three reworded texts"; }
+  # msgmerge --previous takes kelrm's fuzzy entries and previous lines as its own ...
+  msgmerge -q --previous kelrm.po new.pot -o merged.po || fail "msgmerge cannot merge kelrm's file"
+  fuzzy merged.po >merged.txt
+  cmp -s merged.txt kelrm.txt || { diff kelrm.txt merged.txt >&2 || true; fail "msgmerge rewrites kelrm's fuzzy entries"; }
+  # ... and what it finds itself from the old file (by likeness of texts) kelrm finds too, with the same old text.
+  msgmerge -q --previous old.po new.pot -o own.po || fail "msgmerge cannot merge the old file"
+  fuzzy own.po >own.txt
+  [ -s own.txt ] || fail "msgmerge found no reworded text at all"
+  python3 - <<'PY' || fail "msgmerge marks an entry kelrm does not"
+import sys
+def pairs(path):
+    lines = open(path, encoding="utf-8").read().splitlines()
+    return {(lines[i + 1], lines[i]) for i in range(0, len(lines) - 1, 2)}
+sys.exit(0 if pairs("own.txt") <= pairs("kelrm.txt") else 1)
+PY
+  ;;
+
+pofiles)
+  # PO files as translators' editors leave them, each judged by msgfmt
+  # --check: import accepts what it accepts and refuses what it refuses.
+  ref=$fixtures/complete/en-US/ToolDemoRes.dll
+  header='msgid ""
+msgstr ""
+"Project-Id-Version: ToolDemoRes.dll\n"
+"PO-Revision-Date: 2027-01-01 00:00+0000\n"
+"Last-Translator: \n"
+"Language-Team: \n"
+"Language: de_DE\n"
+"MIME-Version: 1.0\n"
+"Content-Type: text/plain; charset=UTF-8\n"
+"Content-Transfer-Encoding: 8bit\n"
+'
+  open='msgctxt "1000"
+msgid "Open"
+msgstr "Öffnen"
+'
+  cannot='#, c-format
+msgctxt "1002"
+msgid "Cannot open %s (error %d)."'
+  case_file() {  # case_file NAME BODY: the header, then BODY
+    printf '%s\n%s' "$header" "$2" >"$1.po"
+  }
+  case_file plain "$open"
+  case_file comment-apart "#. a note for the translator
+
+$open"
+  case_file comment-at-end "$open
+# the end"
+  case_file msgstr-apart 'msgctxt "1000"
+msgid "Open"
+
+msgstr "Öffnen"'
+  case_file msgid-apart 'msgctxt "1000"
+
+msgid "Open"
+msgstr "Öffnen"'
+  case_file string-apart 'msgctxt "1000"
+msgid "Open"
+msgstr "Öff"
+
+"nen"'
+  case_file no-blank-between "$open"'msgctxt "1004"
+msgid "Progress: 50% done, 100%% sure"
+msgstr ""'
+  case_file obsolete-between '#~ msgctxt "7"
+#~ msgid "old"
+#~ msgstr "alt"
+'"$open"
+  case_file indented '  msgctxt "1000"
+	msgid "Open"
+    msgstr "Öffnen"'
+  case_file crlf "$(printf '%s\r\n' 'msgctxt "1000"' 'msgid "Open"' 'msgstr "Öffnen"')"
+  case_file comment-inside 'msgctxt "1000"
+msgid "Open"
+# a note
+msgstr "Öffnen"'
+  case_file comment-after-msgctxt 'msgctxt "1000"
+#. a note
+msgid "Open"
+msgstr "Öffnen"'
+  case_file bad-utf8-comment "$(printf '# caf\xe9\n')
+$open"
+  case_file bad-utf8-msgstr "$(printf 'msgctxt "1000"\nmsgid "Open"\nmsgstr "caf\xe9"\n')"
+  case_file c-format-bang "$cannot"'
+msgstr "%s kann nicht geöffnet werden (%! %d)."'
+  case_file c-format-good "$cannot"'
+msgstr "%s kann nicht geöffnet werden (Fehler %d)."'
+  case_file end-break 'msgctxt "1000"
+msgid "Open"
+msgstr "Öffnen\n"'
+  case_file begin-break 'msgctxt "1000"
+msgid "Open"
+msgstr "\nÖffnen"'
+  case_file fuzzy-break '#, fuzzy
+msgctxt "1000"
+msgid "Open"
+msgstr "Öffnen\n"'
+  case_file twice "$open
+$open"
+  case_file unknown-keyword 'msgctxt "1000"
+msgid "Open"
+msgtext "Öffnen"'
+  case_file bad-escape 'msgctxt "1000"
+msgid "Open"
+msgstr "\q"'
+  case_file no-msgstr 'msgctxt "1000"
+msgid "Open"'
+  case_file unterminated 'msgctxt "1000"
+msgid "Open"
+msgstr "Öffnen'
+  accepted=0 refused=0 wrong=""
+  for po in *.po; do
+    judge=accepts
+    msgfmt --check -o /dev/null "$po" 2>/dev/null || judge=refuses
+    rc=0
+    kelrm import "$po" --template "$ref" --out out.dll >out.txt 2>err.txt || rc=$?
+    verdict=accepts
+    [ "$rc" = 0 ] || verdict=refuses
+    printf '  %-24s msgfmt %-8s kelrm %-8s %s\n' "${po%.po}" "$judge" "$verdict" "$(head -1 err.txt)"
+    [ "$judge" = accepts ] && accepted=$((accepted + 1)) || refused=$((refused + 1))
+    [ "$judge" = "$verdict" ] || wrong="$wrong ${po%.po}"
+    if [ "$verdict" = refuses ]; then
+      [ "$rc" = 2 ] || [ "$rc" = 1 ] || fail "$po: exit $rc"
+      grep -q "$po: line [0-9]*: " err.txt || fail "$po: the refusal names no line"
+    fi
+  done
+  [ -z "$wrong" ] || fail "import and msgfmt --check disagree on:$wrong"
+  [ "$accepted" -gt 5 ] && [ "$refused" -gt 5 ] || fail "the table needs files of both kinds ($accepted, $refused)"
   ;;
 
 converters)
