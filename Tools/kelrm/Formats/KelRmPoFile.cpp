@@ -581,11 +581,7 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
 
     for (const KelRmTranslationUnit& unit : translation.units) {
         out += "\n";
-        if (unit.IsString()) {
-            for (const std::wstring& note : KelRmTranslatorNotes(unit.source))
-                out += Comment("#.", note);
-        }
-        for (const std::wstring& note : unit.notes)
+        for (const std::wstring& note : KelRmNotesOf(unit))
             out += Comment("#.", note);
         out += Comment("#:", translation.original + L":" +
                                  (unit.IsString() ? KelRmNumber(unit.id) : KelRmEncodeReferencePlace(unit.context)));

@@ -324,7 +324,7 @@ void WritePlural(KelRmXmlWriter& w, const KelRmTranslationUnit& unit)
     w.Attribute(L"id", id);
     w.Attribute(L"resname", id);
     w.Attribute(L"restype", L"x-gettext-plurals");
-    for (const std::wstring& note : unit.notes)
+    for (const std::wstring& note : KelRmNotesOf(unit))
         w.Element(L"note", note);
     for (size_t k = 0; k < unit.targetForms.size(); ++k) {
         const std::wstring formId = id + L"[" + KelRmNumber(static_cast<long long>(k)) + L"]";
@@ -404,11 +404,7 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
                                            : L"needs-translation");
         w.Text(unit.target);
         w.End();
-        if (unit.IsString()) {
-            for (const std::wstring& note : KelRmTranslatorNotes(unit.source))
-                w.Element(L"note", note);
-        }
-        for (const std::wstring& note : unit.notes)
+        for (const std::wstring& note : KelRmNotesOf(unit))
             w.Element(L"note", note);
         if (unit.fuzzy && !unit.previousSource.empty())
             w.Element(L"note", L"the source was: " + unit.previousSource);
