@@ -305,7 +305,17 @@ int KelRmResolveCommand(const KelRmArgs& args)
         return 0;
     }
     cmd.ExpectPositionals(0, L"");
-    const std::wstring folder = cmd.Required(L"folder");
+    const std::wstring given = cmd.Required(L"folder");
+    // A relative folder on the command line counts from the current
+    // directory, as for every command; the library is given it absolute
+    // (it would count a relative one from the application's folder).
+    std::wstring folder = given;
+    if (const DWORD nFull = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr)) {
+        std::vector<wchar_t> full(nFull);
+        const DWORD nWritten = GetFullPathNameW(given.c_str(), nFull, full.data(), nullptr);
+        if (nWritten > 0 && nWritten < nFull)
+            folder.assign(full.data(), nWritten);
+    }
     const std::wstring base = cmd.Required(L"base");
     const std::wstring fileName = base + L"Res.dll";
     const bool withId = cmd.Has(L"id");
@@ -385,7 +395,7 @@ int KelRmResolveCommand(const KelRmArgs& args)
     }
     KelRmUnregisterResourceDllW(kModuleKey);
 
-    Answer answer{folder, base, fileName,    candidates,       list.stop, registered, loaded, dllPath.GetString(),
+    Answer answer{given, base, fileName,    candidates,       list.stop, registered, loaded, dllPath.GetString(),
                   withId, id,   stringFound, text.GetString(), damage};
     if (cmd.Flag(L"json"))
         WriteJson(answer, watch);
