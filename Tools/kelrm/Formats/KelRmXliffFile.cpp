@@ -293,7 +293,7 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
                                            : L"needs-translation");
         w.Text(unit.target);
         w.End();
-        for (const std::wstring& note : unit.IsString() ? KelRmTranslatorNotes(unit.source) : unit.notes)
+        for (const std::wstring& note : KelRmNotesOf(unit))
             w.Element(L"note", note);
         if (unit.fuzzy && !unit.previousSource.empty())
             w.Element(L"note", L"the source was: " + unit.previousSource);
