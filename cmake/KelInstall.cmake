@@ -114,7 +114,8 @@ configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KelResMgrConfig.cmake.in
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelResMgrConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/KelResMgrConfig.cmake ${CMAKE_BINARY_DIR}/KelResMgrConfigVersion.cmake
-  ${CMAKE_SOURCE_DIR}/cmake/KelResMgrResourceDll.cmake ${CMAKE_SOURCE_DIR}/cmake/KelResMgrHelpers.cmake
+  ${CMAKE_SOURCE_DIR}/cmake/KelResMgrResourceDll.cmake ${CMAKE_SOURCE_DIR}/cmake/KelResMgrCultures.cmake
+  ${CMAKE_SOURCE_DIR}/cmake/KelResMgrHelpers.cmake
   ${CMAKE_SOURCE_DIR}/cmake/KelResMgrRunTool.cmake ${CMAKE_SOURCE_DIR}/cmake/KelResMgrDeployRuntime.cmake
   DESTINATION ${KEL_INSTALL_CMAKEDIR})
 
@@ -138,10 +139,26 @@ if(TARGET kelrm)
 endif()
 
 # pkg-config, for builds without CMake. The flags are those the imported
-# targets carry.
-foreach(KEL_PC_POSTFIX "" d)
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/KelResMgr.pc.in ${CMAKE_BINARY_DIR}/generated/KelResMgr${KEL_PC_POSTFIX}.pc
-    @ONLY)
+# targets carry; KelResMgrC.pc is the C interface's.
+set(kel_pc_files KelResMgr)
+if(TARGET KelResMgrC)
+  list(APPEND kel_pc_files KelResMgrC)
+endif()
+foreach(pc IN LISTS kel_pc_files)
+  foreach(KEL_PC_POSTFIX "" d)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/${pc}.pc.in ${CMAKE_BINARY_DIR}/generated/${pc}${KEL_PC_POSTFIX}.pc @ONLY)
+  endforeach()
+  install(FILES ${CMAKE_BINARY_DIR}/generated/${pc}${KEL_DEBUG_OR_RELEASE}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/generated/KelResMgr${KEL_DEBUG_OR_RELEASE}.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# What a packager ships beside the package: the usage text (what to
+# find_package, the targets, the helpers) and, when the repository has one,
+# the license text.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/usage DESTINATION ${KEL_INSTALL_SHAREDIR})
+foreach(license LICENSE LICENSE.txt LICENSE.md COPYING)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${license})
+    install(FILES ${CMAKE_SOURCE_DIR}/${license} DESTINATION ${KEL_INSTALL_SHAREDIR} RENAME copyright)
+    break()
+  endif()
+endforeach()

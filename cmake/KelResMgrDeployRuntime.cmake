@@ -1,7 +1,7 @@
 # The runtime DLLs a client module imports, copied beside it.
 #
-#   cmake -DKEL_FILE=<exe or dll> -DKEL_DEST=<folder> -DKEL_SEARCH=<dir|dir...> -DKEL_OBJDUMP=<objdump>
-#         -P KelResMgrDeployRuntime.cmake
+#   cmake -DKEL_FILE=<exe or dll> -DKEL_DEST=<folder> [-DKEL_DLLS=<dll|dll...>] -DKEL_SEARCH=<dir|dir...>
+#         -DKEL_OBJDUMP=<objdump> -P KelResMgrDeployRuntime.cmake
 #
 # (or include()d by an install script with the same variables set). The
 # package's own DLLs carry their runtime inside them, but a client's own
@@ -10,12 +10,33 @@
 # imports that lies in one of the toolchain's library folders is copied to
 # KEL_DEST when it differs, and so is what those DLLs import in turn; system
 # DLLs and the package's DLLs are found in none of those folders and are left
-# alone.
+# alone. KEL_DLLS are copied too, wherever they lie (the DLLs of the
+# libraries the module links: $<TARGET_RUNTIME_DLLS:...>), and what they
+# import from the toolchain's folders.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.21)
 string(REPLACE "|" ";" _kelSearch "${KEL_SEARCH}")
 set(_kelQueue "${KEL_FILE}")
 set(_kelSeen)
+string(REPLACE "|" ";" _kelDlls "${KEL_DLLS}")
+foreach(_kelDll IN LISTS _kelDlls)
+  get_filename_component(_kelName "${_kelDll}" NAME)
+  string(TOLOWER "${_kelName}" _kelKey)
+  if(_kelKey IN_LIST _kelSeen)
+    continue()
+  endif()
+  list(APPEND _kelSeen ${_kelKey})
+  get_filename_component(_kelFrom "${_kelDll}" DIRECTORY)
+  get_filename_component(_kelFrom "${_kelFrom}" REALPATH)
+  get_filename_component(_kelTo "${KEL_DEST}" REALPATH)
+  if(NOT _kelFrom STREQUAL _kelTo)
+    file(COPY_FILE "${_kelDll}" "${KEL_DEST}/${_kelName}" ONLY_IF_DIFFERENT)
+  endif()
+  if(DEFINED CMAKE_INSTALL_PREFIX)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${KEL_DEST}/${_kelName}")
+  endif()
+  list(APPEND _kelQueue "${_kelDll}")
+endforeach()
 while(_kelQueue)
   list(POP_FRONT _kelQueue _kelModule)
   execute_process(COMMAND "${KEL_OBJDUMP}" -p "${_kelModule}" OUTPUT_VARIABLE _kelDump RESULT_VARIABLE _kelStatus)

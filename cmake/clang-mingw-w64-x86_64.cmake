@@ -23,8 +23,12 @@ set(KEL_STDLIB_FLAGS "-stdlib++-isystem ${KEL_MINGW_GCC_DIR}/include/c++"
                      "-stdlib++-isystem ${KEL_MINGW_GCC_DIR}/include/c++/${KEL_MINGW_PREFIX}"
                      "-stdlib++-isystem ${KEL_MINGW_GCC_DIR}/include/c++/backward")
 list(JOIN KEL_STDLIB_FLAGS " " KEL_STDLIB_FLAGS)
-# -pthread: libstdc++ of the posix thread model calls winpthread.
-set(CMAKE_CXX_FLAGS_INIT "${KEL_STDLIB_FLAGS} -pthread")
+set(CMAKE_CXX_FLAGS_INIT "${KEL_STDLIB_FLAGS}")
+# libstdc++ of the posix thread model calls winpthread. For this target all
+# that -pthread does is add -lpthread to a link, so that is what is given, to
+# the links only: a -pthread in the compile flags would reach every link,
+# resource-only DLLs linked -nostdlib too, where clang warns that it is
+# unused (an error under a client's -Werror). lld takes libraries in any order.
 foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${KEL_MINGW_GCC_DIR}")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${KEL_MINGW_GCC_DIR} -lpthread")
 endforeach()

@@ -77,12 +77,18 @@ extern "C" {
  * "not found" box): the key is then registered without a DLL. Each success
  * is matched by one KelRmC_Unregister. 0, with nothing registered, for a
  * null or empty key or base name, a null folder or a culture name that is
- * no culture (KELRMC_ERROR_INVALID_PARAMETER). An empty folder is the
- * library's own error box, and the registration goes on. */
+ * no culture (KELRMC_ERROR_INVALID_PARAMETER). A relative folder is made
+ * absolute once, at registration, against the application's folder (the
+ * executable's, never the current directory): "Lang" is <application
+ * folder>\Lang, "." the application's folder. An empty folder is the
+ * library's own error box; the registration goes on with the application's
+ * folder. */
 KELRMC_API int KelRmC_Register(const wchar_t* key, const wchar_t* folder, const wchar_t* baseName,
                                const wchar_t* culture);
-/* Registers key for the module modulePath names: its folder is the folder,
- * its file name without extension the base name. 0, with nothing
+/* Registers key for the module modulePath names: its folder is the folder
+ * (a relative path, such as a bare file name, counts from the application's
+ * folder, as for KelRmC_Register), its file name without extension the base
+ * name. 0, with nothing
  * registered, for a null or empty key, a null path, or a path without a file
  * name. */
 KELRMC_API int KelRmC_RegisterFromPath(const wchar_t* key, const wchar_t* modulePath);

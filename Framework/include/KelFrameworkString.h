@@ -46,6 +46,27 @@ struct CStringData
 };
 static_assert(sizeof(CStringData) == 16, "string header size");
 
+// thread_local objects under g++ for Windows: their storage is emulated, and
+// at a thread's end the runtime frees each thread's storage, then runs the
+// destructors of its thread_local objects -- on freed memory -- because it
+// keeps the two in per-thread keys and calls the keys' clean-ups in the order
+// the keys were made: the storage's key first, made by the first access of a
+// thread_local, then the destructors' key, made by the first registration of
+// a destructor. A string (or any object) held in a thread_local then reads a
+// heap block's free-list links as its own data and corrupts the heap. Making
+// the destructors' key first, while the program starts and before any
+// thread_local is touched, runs every thread_local destructor of every thread
+// of the program before its storage goes. Every program that uses these
+// strings does it once (an inline variable); it registers nothing else than
+// one destructor that does nothing, for the starting thread.
+#if defined(__MINGW32__) && defined(__GNUC__) && !defined(__clang__) && defined(__GLIBCXX__)
+#include <cxxabi.h>
+namespace KelFwThreadExit {
+inline void Nothing(void*) noexcept {}
+inline const int g_nDestructorsFirst = __cxxabiv1::__cxa_thread_atexit(&Nothing, nullptr, nullptr);
+}  // namespace KelFwThreadExit
+#endif
+
 // The string manager: allocation of string blocks.
 // KelFwAllocStringData: a block with room for nAllocLength characters plus NUL,
 //   nRefs 1, length 0, text empty. Throws CMemoryException* when out of memory.

@@ -43,7 +43,10 @@ void ShowEmptyArgumentErrors(const CString& key, const CString& baseName, const 
 {
     KelRmShowOwnError(key.IsEmpty(), KEL_RM_IDS_EMPTY_MODULE_KEY);
     KelRmShowOwnError(baseName.IsEmpty(), KEL_RM_IDS_EMPTY_BASE_NAME);
-    KelRmShowOwnError(folder.IsEmpty(), KEL_RM_IDS_EMPTY_FOLDER);
+    if (folder.IsEmpty()) {
+        KelRmShowOwnErrorReporting(KEL_RM_IDS_EMPTY_FOLDER,
+                                   L"!\"Empty module folder: the application's folder is searched.\"");
+    }
 }
 
 int RegisterResourceDll(const CString& key, const CString& baseName, const CString& folder, int bDeferLoad)

@@ -1,6 +1,7 @@
 #include "KelRmResourceManagerInternal.h"
 
 #include "KelRmCheckInternal.h"
+#include "KelRmCulture.h"
 #include "KelRmOwnErrorsInternal.h"
 #include "KelRmResourceObjectResourceDllInternal.h"
 #include "KelRmServedDllInternal.h"
@@ -340,7 +341,11 @@ int KelRmResourceManagerImpl::AddResourceDll(const CString& key, const CString& 
             continue;
         }
         if (!bLinked) {
-            pNew = new KelRmResourceObjectResourceDll(key, baseName, bDeferLoad, folder, cultureContext);
+            // A relative folder is made absolute here, once: the current
+            // directory may change, and no path of the module's may ever
+            // reach the loader relative.
+            pNew = new KelRmResourceObjectResourceDll(key, baseName, bDeferLoad, KelRmAbsoluteModuleFolder(folder),
+                                                      cultureContext);
             continue;
         }
         if (bDeferLoad != 0) {

@@ -21,12 +21,66 @@ std::vector<KelCultureStep> SearchOrder(KelCultureValue requested, KelCultureVal
                                    fallback);
 }
 
+bool IsSeparator(wchar_t ch)
+{
+    return ch == L'\\' || ch == L'/';
+}
+
 }  // namespace
+
+bool KelRmIsAbsolutePath(const wchar_t* path)
+{
+    if (path == nullptr) {
+        return false;
+    }
+    // C:\... or a UNC or device path (\\server\share, \\?\...).
+    const bool bDrive = ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+                        path[1] == L':' && IsSeparator(path[2]);
+    return bDrive || (IsSeparator(path[0]) && IsSeparator(path[1]));
+}
+
+CString KelRmAbsoluteModuleFolder(const wchar_t* folder)
+{
+    CString text(folder);
+    if (KelRmIsAbsolutePath(text)) {
+        return text;
+    }
+    const CString app = KelRmApplicationFolder();
+    CString joined;
+    if (text.GetLength() >= 2 && text[1] == L':') {
+        // C:name means the current directory of drive C, which is anyone's:
+        // the drive's root instead.
+        joined = text.Left(2) + L"\\" + text.Mid(2);
+    } else if (app.IsEmpty()) {
+        return CString();
+    } else if (text.IsEmpty()) {
+        joined = app;
+    } else if (IsSeparator(text[0])) {
+        // \name: the root of the application's drive (or share).
+        joined = app.Left(2) == L"\\\\" ? app : app.Left(2);
+        joined += text;
+    } else {
+        joined = app + L"\\" + text;
+    }
+    // "." and ".." taken out; the path is absolute, so the current directory
+    // plays no part.
+    const DWORD nNeeded = GetFullPathNameW(joined, 0, nullptr, nullptr);
+    if (nNeeded == 0) {
+        return joined;
+    }
+    CString full;
+    const DWORD nWritten = GetFullPathNameW(joined, nNeeded, full.GetBuffer(static_cast<int>(nNeeded)), nullptr);
+    full.ReleaseBuffer(nWritten < nNeeded ? static_cast<int>(nWritten) : 0);
+    return KelRmIsAbsolutePath(full) ? full : joined;
+}
 
 KelRmCulture::KelRmCulture(const wchar_t* folder, const wchar_t* baseName, KelCultureContext cultureContext)
     : KelCulture(cultureContext != nullptr ? cultureContext : KelGetCurrentCultureContext()), m_folder(folder),
       m_fileName(baseName), m_module(nullptr)
 {
+    // Made absolute by the registration already; a folder that comes here
+    // relative (from another caller) is taken the same way.
+    m_folder = KelRmAbsoluteModuleFolder(m_folder);
     m_fileName += L"Res.dll";
 }
 
@@ -34,8 +88,10 @@ KelRmCulture::~KelRmCulture() = default;
 
 HMODULE KelRmCulture::LoadDll(const wchar_t* path)
 {
-    // An empty name would let the system pick some module: not found.
-    if (path == nullptr || path[0] == 0) {
+    // An empty name would let the system pick some module, and a relative
+    // one would be looked for in the current directory and on PATH: not
+    // found.
+    if (path == nullptr || !KelRmIsAbsolutePath(path)) {
         return nullptr;
     }
     if (KelPlatformTest(1)) {

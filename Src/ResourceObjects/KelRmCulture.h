@@ -21,6 +21,16 @@
 
 #include <vector>
 
+// A registration's folder as the search uses it: an absolute folder as it is;
+// a relative one joined to the application's folder (the executable's), an
+// empty one the application's folder itself, "\\name" under the root of the
+// application's drive and "C:name" under the root of drive C; "." and ".."
+// taken out. Never relative to the current directory. Empty when the
+// application's folder cannot be found for a folder that needs it.
+CString KelRmAbsoluteModuleFolder(const wchar_t* folder);
+// C:\... or \\...: a path the loader takes as it is.
+bool KelRmIsAbsolutePath(const wchar_t* path);
+
 class KelRmCulture : public KelCulture
 {
 public:

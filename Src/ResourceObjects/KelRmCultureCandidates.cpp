@@ -43,16 +43,23 @@ std::vector<KelCultureStep> KelRmCultureSearchOrder(KelRmSearchOrderFn pfnOrder,
     return steps;
 }
 
+CString KelRmApplicationFolder()
+{
+    CString exe;
+    for (DWORD nRoom = MAX_PATH + 1; nRoom <= 32768; nRoom *= 4) {
+        const DWORD nExe = GetModuleFileNameW(nullptr, exe.GetBuffer(static_cast<int>(nRoom)), nRoom);
+        exe.ReleaseBuffer(nExe < nRoom ? static_cast<int>(nExe) : 0);
+        if (nExe == 0 || nExe < nRoom) {
+            break;
+        }
+    }
+    const int nSep = exe.ReverseFind(L'\\');
+    return nSep >= 0 ? exe.Left(nSep) : CString();
+}
+
 void KelRmSafeFolders(CString& appFolder, CString& systemFolder)
 {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    const DWORD nExe = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    appFolder.Empty();
-    if (nExe > 0 && nExe < MAX_PATH) {
-        appFolder = CString(buffer, static_cast<int>(nExe));
-        const int nSep = appFolder.ReverseFind(L'\\');
-        appFolder = nSep >= 0 ? appFolder.Left(nSep) : CString();
-    }
+    appFolder = KelRmApplicationFolder();
     wchar_t system[MAX_PATH + 1] = {};
     const UINT nSystem = GetSystemDirectoryW(system, MAX_PATH);
     systemFolder = nSystem > 0 && nSystem < MAX_PATH ? CString(system, static_cast<int>(nSystem)) : CString();

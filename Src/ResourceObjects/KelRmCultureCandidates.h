@@ -52,9 +52,13 @@ typedef int (*KelRmSearchOrderFn)(KelCultureValue requested, KelCultureValue fal
 std::vector<KelCultureStep> KelRmCultureSearchOrder(KelRmSearchOrderFn pfnOrder, KelCultureValue requested,
                                                     KelCultureValue fallback);
 
+// The folder of the application's executable, without a trailing separator;
+// empty when the system cannot name it.
+CString KelRmApplicationFolder();
+
 // The safe folders as the search finds them: the application's folder and
-// the system folder, each empty when the platform's answer does not fit
-// MAX_PATH (that folder is then skipped).
+// the system folder, each empty when the system cannot name it (that folder
+// is then skipped; the system folder is taken only when it fits MAX_PATH).
 void KelRmSafeFolders(CString& appFolder, CString& systemFolder);
 
 // The list for fileName under folder.

@@ -7,5 +7,8 @@
 #include "KelRmSupportExtrasInternal.h"
 
 // The end of KelRmShowOwnError without the load: a box with pszText and the
-// check report. For the one error whose text cannot come from the own DLL.
-void KelRmShowOwnErrorText(const wchar_t* pszText);
+// check report pszCheck. For the one error whose text cannot come from the
+// own DLL.
+void KelRmShowOwnErrorText(const wchar_t* pszText, const wchar_t* pszCheck = L"0");
+// KelRmShowOwnError for an error whose check report says what happened.
+void KelRmShowOwnErrorReporting(UINT id, const wchar_t* pszCheck);

@@ -27,12 +27,18 @@
 // in the application's folder and the system folder (never the current
 // directory or PATH; not at all for a folder too long for the support
 // library's path buffers, whose culture paths are tried at full length).
-// A key
-// already registered only gains a reference (the other arguments are not
+// A relative folder is made absolute once, here, against the application's
+// folder (the executable's, never the current directory): "Lang" is
+// <application folder>\Lang, "" and "." the application's folder, "\\Lang"
+// under the root of the application's drive, "C:Lang" under C:\. Every path
+// the search loads is absolute, also after a switch of the UI culture.
+// A key already registered only gains a reference (the other arguments are not
 // used). Non-zero on success, also when no DLL was found: a box "<baseName>Res.dll
 // not found." and check reports come first, and the key is then registered
 // without an instance handle. 0 for an empty base name; an empty key, base
-// name or folder each shows the library's own error box. The DLL belongs to the
+// name or folder each shows the library's own error box (an empty folder
+// reports the check "Empty module folder: the application's folder is
+// searched." and goes on with that folder). The DLL belongs to the
 // library until the last unregistration of key. Each call, successful or not,
 // must be matched by one KelRmUnregisterResourceDll.
 int KelRmRegisterResourceDll(const CString& key, const CString& baseName, const CString& folder);

@@ -479,6 +479,46 @@ TEST_F(CInterface, AModuleWithoutItsDllIsRegisteredWithoutAHandle)
     KelRmC_Unregister(L"CNowhere");
 }
 
+// A relative or empty folder counts from the application's folder: DLLs
+// planted in the current directory or on PATH (under the culture folders, the
+// relative folder, or by the plain name) are never served, at registration or
+// after a switch of the UI culture.
+TEST_F(CInterface, RelativeAndEmptyFoldersNeverServeAPlantedDll)
+{
+    KelTempModuleFolder planted;
+    for (const wchar_t* root : {L"cwd", L"onpath"}) {
+        for (const wchar_t* sub : {L"", L"\\en-US", L"\\en", L"\\de-DE", L"\\Rel\\en-US", L"\\Rel"}) {
+            ASSERT_FALSE(planted.CopyFixture(L"KelRmPlainRes.dll", std::wstring(root) + sub, L"RelRes.dll").empty());
+        }
+    }
+    wchar_t oldDirectory[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, oldDirectory);
+    std::vector<wchar_t> oldPath(32768);
+    const DWORD nOldPath = GetEnvironmentVariableW(L"PATH", oldPath.data(), static_cast<DWORD>(oldPath.size()));
+    const std::wstring restoredPath(oldPath.data(), nOldPath);
+    ASSERT_TRUE(SetCurrentDirectoryW((planted.Path() + L"\\cwd").c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (planted.Path() + L"\\onpath;" + restoredPath).c_str()));
+    for (const wchar_t* folder : {L"", L".", L"Rel", L".\\Rel"}) {
+        for (int nCall = 0; nCall < 3; ++nCall) {
+            SCOPED_TRACE(KelNarrow(folder) + " call " + std::to_string(nCall));
+            const std::wstring path = *folder != 0 ? std::wstring(folder) + L"\\Rel.exe" : std::wstring(L"Rel.exe");
+            const int nRegistered = nCall == 0   ? KelRmC_Register(L"CRel", folder, L"Rel", nullptr)
+                                    : nCall == 1 ? KelRmC_Register(L"CRel", folder, L"Rel", L"de-DE")
+                                                 : KelRmC_RegisterFromPath(L"CRel", path.c_str());
+            ASSERT_NE(0, nRegistered);
+            EXPECT_EQ(nullptr, KelRmC_GetInstanceHandle(L"CRel"));
+            if (KelRmC_SwitchUiCulture(L"de-DE") != 0) {
+                EXPECT_EQ(nullptr, KelRmC_GetInstanceHandle(L"CRel"));
+                KelRmC_SwitchUiCulture(L"en-US");
+            }
+            EXPECT_EQ(nullptr, KelRmC_GetInstanceHandle(L"CRel"));
+            KelRmC_Unregister(L"CRel");
+        }
+    }
+    SetCurrentDirectoryW(oldDirectory);
+    SetEnvironmentVariableW(L"PATH", restoredPath.c_str());
+}
+
 TEST_F(CInterface, AMissingStringShowsTheLibrarysBoxUnlessAskedNotTo)
 {
     wchar_t buffer[8];

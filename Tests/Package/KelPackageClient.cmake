@@ -1,21 +1,29 @@
 # cmake -DKEL_PREFIX=<package> -DKEL_TOOLCHAIN_NAME=<file name> -DKEL_GENERATOR=<g> -DKEL_MAKE_PROGRAM=<p>
 #       -DKEL_BUILD_TYPE=<t> -DKEL_CLIENT_BUILD=<dir>
 #       (-DKEL_CLIENT_SOURCE=<dir> | -DKEL_README=<README.md>) [-DKEL_CLIENT_ARGS=<a;b>]
-#       [-DKEL_RUN=<exe> [-DKEL_EXPECT=<text> | -DKEL_EXPECT_FILE=<file>]]
+#       [-DKEL_CLIENT_GENERATOR=<g> -DKEL_BUILD_CONFIGS=<config;...>] [-DKEL_OWN_WINEPREFIX=ON]
+#       [-DKEL_RUN=<exe;...> [-DKEL_EXPECT=<text> | -DKEL_EXPECT_FILE=<file>]]
+#       [-DKEL_EXPECT_BUILD_OUTPUT=<regex;...>]
 #       [-DKEL_EXPECT_BUILD_FAILURE=<regex> [-DKEL_UNEXPECTED_OUTPUT=<regex>]]
 #       [-DKEL_BUILD_TARGETS=<t;...>] [-DKEL_INSTALL_RUN=<exe below the client's install prefix>]
-#       [-DKEL_EXPECT_FILES=<path;... below the client's install prefix>]
+#       [-DKEL_INSTALL_CONFIG=<config>] [-DKEL_EXPECT_FILES=<path;... below the client's install prefix>]
+#       [-DKEL_ABSENT_FILES=<path;... below the client's install prefix>]
 #       -P KelPackageClient.cmake
 #
 # Configures and builds a client of the installed package in a fresh folder,
 # with the toolchain file the package installed (share/KelResMgr/cmake), then
-# runs KEL_RUN from its build folder through the package's Wine runner and
+# runs each KEL_RUN from its build folder through the package's Wine runner and
 # compares what it prints with KEL_EXPECT (for the README's client: the output
-# block of the README). With KEL_EXPECT_BUILD_FAILURE the build must fail with
-# output matching it (and not matching KEL_UNEXPECTED_OUTPUT). KEL_BUILD_TARGETS
-# are built after the default build. With KEL_INSTALL_RUN the client is
-# installed (cmake --install), KEL_EXPECT_FILES must be there, and that exe is
-# run from the installation instead.
+# block of the README). KEL_CLIENT_GENERATOR (a multi-configuration one) and
+# KEL_BUILD_CONFIGS build each configuration in turn. The build's output must
+# match each KEL_EXPECT_BUILD_OUTPUT. With KEL_EXPECT_BUILD_FAILURE the build
+# must fail with output matching it (and not matching KEL_UNEXPECTED_OUTPUT).
+# KEL_BUILD_TARGETS are built after the default build. With KEL_INSTALL_RUN
+# the client is installed (cmake --install, in KEL_INSTALL_CONFIG),
+# KEL_EXPECT_FILES must be there and KEL_ABSENT_FILES not, and that exe is run
+# from the installation too. The helpers' build steps run kelrm in this
+# suite's Wine prefix, or, with KEL_OWN_WINEPREFIX, in the one the package
+# makes by default in the client's build folder.
 # Output goes through files: Wine's server must not inherit a pipe of ours.
 set(KEL_TOOLCHAIN "${KEL_PREFIX}/share/KelResMgr/cmake/${KEL_TOOLCHAIN_NAME}")
 set(KEL_EMULATOR "${KEL_PREFIX}/share/KelResMgr/scripts/wine")
@@ -57,13 +65,33 @@ function(run what)
   set(output "${out}${err}" PARENT_SCOPE)
 endfunction()
 
-run(configure ${CMAKE_COMMAND} -S "${KEL_CLIENT_SOURCE}" -B "${KEL_CLIENT_BUILD}/build" -G "${KEL_GENERATOR}"
+set(generator "${KEL_GENERATOR}")
+if(KEL_CLIENT_GENERATOR)
+  set(generator "${KEL_CLIENT_GENERATOR}")
+endif()
+set(wine "-DKEL_RESMGR_WINEPREFIX=$ENV{WINEPREFIX}")
+if(KEL_OWN_WINEPREFIX)
+  set(wine)
+endif()
+run(configure ${CMAKE_COMMAND} -S "${KEL_CLIENT_SOURCE}" -B "${KEL_CLIENT_BUILD}/build" -G "${generator}"
     "-DCMAKE_MAKE_PROGRAM=${KEL_MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${KEL_TOOLCHAIN}"
-    "-DCMAKE_PREFIX_PATH=${KEL_PREFIX}" "-DCMAKE_BUILD_TYPE=${KEL_BUILD_TYPE}" ${KEL_CLIENT_ARGS})
+    "-DCMAKE_PREFIX_PATH=${KEL_PREFIX}" "-DCMAKE_BUILD_TYPE=${KEL_BUILD_TYPE}" ${wine} ${KEL_CLIENT_ARGS})
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "configure failed:\n${output}")
 endif()
-run(build ${CMAKE_COMMAND} --build "${KEL_CLIENT_BUILD}/build")
+if(KEL_BUILD_CONFIGS)
+  set(buildOutput)
+  foreach(config IN LISTS KEL_BUILD_CONFIGS)
+    run(build-${config} ${CMAKE_COMMAND} --build "${KEL_CLIENT_BUILD}/build" --config ${config})
+    string(APPEND buildOutput "${output}")
+    if(NOT status EQUAL 0)
+      break()
+    endif()
+  endforeach()
+  set(output "${buildOutput}")
+else()
+  run(build ${CMAKE_COMMAND} --build "${KEL_CLIENT_BUILD}/build")
+endif()
 if(KEL_EXPECT_BUILD_FAILURE)
   if(status EQUAL 0)
     message(FATAL_ERROR "the build succeeded; it should have failed with '${KEL_EXPECT_BUILD_FAILURE}':\n${output}")
@@ -79,6 +107,14 @@ endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "build failed:\n${output}")
 endif()
+foreach(expected IN LISTS KEL_EXPECT_BUILD_OUTPUT)
+  if(NOT output MATCHES "${expected}")
+    message(FATAL_ERROR "the build's output lacks '${expected}':\n${output}")
+  endif()
+endforeach()
+if(KEL_OWN_WINEPREFIX AND NOT IS_DIRECTORY "${KEL_CLIENT_BUILD}/build/wineprefix/drive_c")
+  message(FATAL_ERROR "the build steps made no Wine prefix in the build folder")
+endif()
 foreach(target IN LISTS KEL_BUILD_TARGETS)
   run(build-${target} ${CMAKE_COMMAND} --build "${KEL_CLIENT_BUILD}/build" --target ${target})
   if(NOT status EQUAL 0)
@@ -86,25 +122,37 @@ foreach(target IN LISTS KEL_BUILD_TARGETS)
   endif()
 endforeach()
 
+set(runs)
+foreach(exe IN LISTS KEL_RUN)
+  # Where the client's CMakeLists.txt puts it: the build folder or its bin/.
+  if(NOT EXISTS "${KEL_CLIENT_BUILD}/build/${exe}")
+    set(exe "bin/${exe}")
+  endif()
+  list(APPEND runs "${KEL_CLIENT_BUILD}/build/${exe}")
+endforeach()
 if(KEL_INSTALL_RUN)
-  run(install ${CMAKE_COMMAND} --install "${KEL_CLIENT_BUILD}/build" --prefix "${KEL_CLIENT_BUILD}/installed client")
+  set(config)
+  if(KEL_INSTALL_CONFIG)
+    set(config --config ${KEL_INSTALL_CONFIG})
+  endif()
+  run(install ${CMAKE_COMMAND} --install "${KEL_CLIENT_BUILD}/build" ${config}
+      --prefix "${KEL_CLIENT_BUILD}/installed client")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "install failed:\n${output}")
   endif()
-  set(exe "${KEL_CLIENT_BUILD}/installed client/${KEL_INSTALL_RUN}")
+  list(APPEND runs "${KEL_CLIENT_BUILD}/installed client/${KEL_INSTALL_RUN}")
   foreach(file IN LISTS KEL_EXPECT_FILES)
     if(NOT EXISTS "${KEL_CLIENT_BUILD}/installed client/${file}")
       message(FATAL_ERROR "the installation lacks ${file}:\n${output}")
     endif()
   endforeach()
-elseif(KEL_RUN)
-  # Where the client's CMakeLists.txt puts it: the build folder or its bin/.
-  set(exe "${KEL_CLIENT_BUILD}/build/${KEL_RUN}")
-  if(NOT EXISTS "${exe}")
-    set(exe "${KEL_CLIENT_BUILD}/build/bin/${KEL_RUN}")
-  endif()
+  foreach(file IN LISTS KEL_ABSENT_FILES)
+    if(EXISTS "${KEL_CLIENT_BUILD}/installed client/${file}")
+      message(FATAL_ERROR "the installation has ${file}:\n${output}")
+    endif()
+  endforeach()
 endif()
-if(exe)
+foreach(exe IN LISTS runs)
   get_filename_component(exeDir "${exe}" DIRECTORY)
   execute_process(COMMAND ${KEL_EMULATOR} "${exe}" WORKING_DIRECTORY "${exeDir}" INPUT_FILE /dev/null
     OUTPUT_FILE "${KEL_CLIENT_BUILD}/run.log" ERROR_FILE "${KEL_CLIENT_BUILD}/run.err" RESULT_VARIABLE status)
@@ -119,4 +167,4 @@ if(exe)
   if(NOT out STREQUAL expect)
     message(FATAL_ERROR "${exe} printed\n${out}\ninstead of\n${expect}")
   endif()
-endif()
+endforeach()

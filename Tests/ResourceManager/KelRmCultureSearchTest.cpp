@@ -334,6 +334,104 @@ TEST_F(CultureSearch, PlainNameIsNotTakenFromTheCurrentDirectoryOrPath)
     EXPECT_EQ(0, loads.Outstanding());
 }
 
+// A relative or empty folder counts from the application's folder, whatever
+// the current directory and PATH hold: DLLs planted there under the culture
+// folders, the relative folder and the plain name are never served, through
+// any registration call, at registration or after a switch. What reaches the
+// loader is an absolute path every time.
+TEST_F(CultureSearch, RelativeAndEmptyFoldersCountFromTheApplicationsFolder)
+{
+    KelTempModuleFolder planted;
+    for (const wchar_t* root : {L"cwd", L"onpath"}) {
+        for (const wchar_t* sub : {L"", L"\\de-DE", L"\\de", L"\\Rel\\de-DE", L"\\Rel"}) {
+            ASSERT_FALSE(planted.CopyFixture(L"KelRmPlainRes.dll", std::wstring(root) + sub, L"PlantedRes.dll").empty());
+        }
+    }
+    wchar_t oldDirectory[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, oldDirectory);
+    std::vector<wchar_t> oldPath(32768);
+    const DWORD nOldPath = GetEnvironmentVariableW(L"PATH", oldPath.data(), static_cast<DWORD>(oldPath.size()));
+    const std::wstring restoredPath(oldPath.data(), nOldPath);
+    ASSERT_TRUE(SetCurrentDirectoryW((planted.Path() + L"\\cwd").c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (planted.Path() + L"\\onpath;" + restoredPath).c_str()));
+
+    typedef bool (*Register)(const wchar_t* folder);
+    struct Call
+    {
+        const char* name;
+        Register pfn;
+    };
+    const Call calls[] = {
+        {"KelRmRegisterResourceDll",
+         [](const wchar_t* f) { return KelRmRegisterResourceDll(CString(L"Planted"), CString(L"Planted"), CString(f)) != 0; }},
+        {"KelRmRegisterResourceDllDeferred",
+         [](const wchar_t* f) {
+             return KelRmRegisterResourceDllDeferred(CString(L"Planted"), CString(L"Planted"), CString(f)) != 0;
+         }},
+        {"KelRmRegisterResourceDllW", [](const wchar_t* f) { return KelRmRegisterResourceDllW(L"Planted", f, L"Planted"); }},
+        {"KelRmRegisterCultureResourceDllW",
+         [](const wchar_t* f) { return KelRmRegisterCultureResourceDllW(L"Planted", f, L"Planted", nullptr); }},
+        {"KelRmRegisterResourceDllFromPathW",
+         [](const wchar_t* f) {
+             const std::wstring path = *f != 0 ? std::wstring(f) + L"\\Planted.exe" : std::wstring(L"Planted.exe");
+             return KelRmRegisterResourceDllFromPathW(L"Planted", path.c_str());
+         }},
+        {"KelRmRegisterCultureResourceDllFromPathW",
+         [](const wchar_t* f) {
+             const std::wstring path = *f != 0 ? std::wstring(f) + L"\\Planted.exe" : std::wstring(L"Planted.exe");
+             return KelRmRegisterCultureResourceDllFromPathW(L"Planted", path.c_str(), nullptr);
+         }},
+    };
+    for (const wchar_t* folder : {L"", L".", L"Rel", L".\\Rel", L"Rel\\..\\Rel"}) {
+        for (const Call& call : calls) {
+            SCOPED_TRACE(std::string(call.name) + " \"" + KelNarrow(folder) + "\"");
+            loads.Clear();
+            EXPECT_TRUE(call.pfn(folder));
+            EXPECT_EQ(nullptr, KelRmTestInstance(L"Planted"));
+            EXPECT_TRUE(KelSwitchUiCulture(L"de-AT"));
+            EXPECT_EQ(nullptr, KelRmTestInstance(L"Planted"));
+            EXPECT_TRUE(KelSwitchUiCulture(L"de-DE"));
+            EXPECT_EQ(nullptr, KelRmTestInstance(L"Planted"));
+            for (const std::wstring& path : loads.Paths()) {
+                EXPECT_TRUE(path.size() > 3 && path[1] == L':' && path[2] == L'\\') << KelNarrow(path.c_str());
+                EXPECT_EQ(std::wstring::npos, path.find(planted.Path())) << KelNarrow(path.c_str());
+            }
+            EXPECT_FALSE(loads.Paths().empty());
+            KelRmUnregisterResourceDll(CString(L"Planted"));
+        }
+    }
+    SetCurrentDirectoryW(oldDirectory);
+    SetEnvironmentVariableW(L"PATH", restoredPath.c_str());
+    EXPECT_EQ(0, loads.Outstanding());
+}
+
+// A relative folder that exists beside the application is found there, not
+// under the current directory; an empty one is the application's folder and
+// its report says so.
+TEST_F(CultureSearch, RelativeFolderIsFoundBesideTheApplication)
+{
+    ASSERT_EQ(KelTestExeFolder() + L"\\fixtures", KelRmFixtureFolder());
+    KelTempModuleFolder elsewhere;
+    wchar_t oldDirectory[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, oldDirectory);
+    ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.Path().c_str()));
+    EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"Rel"), CString(L"Core"), CString(L"fixtures")));
+    EXPECT_EQ(KelRmFixtureFolder() + L"\\de-DE\\CoreRes.dll", KelRmTestDllPath(L"Rel"));
+    EXPECT_TRUE(KelSwitchUiCulture(L"en-US"));
+    EXPECT_EQ(KelRmFixtureFolder() + L"\\en-US\\CoreRes.dll", KelRmTestDllPath(L"Rel"));
+    EXPECT_TRUE(KelSwitchUiCulture(L"de-DE"));
+    KelRmUnregisterResourceDll(CString(L"Rel"));
+
+    checks.Clear();
+    loads.Clear();
+    EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"Empty"), CString(L"Core"), CString()));
+    EXPECT_EQ(1u, checks.Count(L"!\"Empty module folder: the application's folder is searched.\"")) << checks.Describe();
+    ASSERT_FALSE(loads.Paths().empty());
+    EXPECT_EQ(KelTestExeFolder() + L"\\de-DE\\CoreRes.dll", loads.Paths()[0]);
+    KelRmUnregisterResourceDll(CString(L"Empty"));
+    SetCurrentDirectoryW(oldDirectory);
+}
+
 }  // namespace
 
 namespace {

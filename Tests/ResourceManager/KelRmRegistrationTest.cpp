@@ -167,7 +167,9 @@ TEST_F(Registration, EmptyArgumentsAreOwnErrorsInKeyBaseNameFolderOrder)
         EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION), box.style);
     }
     EXPECT_EQ(expected, texts);
-    EXPECT_EQ(3u, checks.Count(L"0")) << checks.Describe();
+    // The key and the base name report "0"; the folder says what it does.
+    EXPECT_EQ(2u, checks.Count(L"0")) << checks.Describe();
+    EXPECT_EQ(1u, checks.Count(L"!\"Empty module folder: the application's folder is searched.\"")) << checks.Describe();
     const KelRecordedCheck* pCheck = checks.Find(L"0");
     ASSERT_NE(nullptr, pCheck);
     EXPECT_EQ(L"Src\\Main\\KelResMgrMain", pCheck->source);

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,19 +101,25 @@ TEST(KelRmLayout, PictureHasTheDialogsSizeAndShowsEachText)
         auto dark = [](COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; };
         for (const KelRmControlFit& control : fit.controls) {
             SCOPED_TRACE(control.id);
-            int inked = 0, marked = 0, edges = 0;
-            for (int y = control.box.top; y < control.box.bottom; ++y)
-                for (int x = control.box.left; x < control.box.right; ++x) {
+            int inked = 0, edgeMarked = 0, ring = 0, ringMarked = 0;
+            const RECT& b = control.box;
+            for (int y = std::max(0L, b.top - 2); y < std::min<LONG>(picture.height, b.bottom + 2); ++y)
+                for (int x = std::max(0L, b.left - 2); x < std::min<LONG>(picture.width, b.right + 2); ++x) {
                     COLORREF pixel = picture.Pixel(x, y);
-                    bool edge = x < control.box.left + 2 || x >= control.box.right - 2 || y < control.box.top + 2 ||
-                                y >= control.box.bottom - 2;
-                    inked += !edge && dark(pixel);
-                    edges += edge;
-                    marked += edge && pixel == kKelRmMarkColour;
+                    bool inside = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+                    bool edge = inside && (x < b.left + 2 || x >= b.right - 2 || y < b.top + 2 || y >= b.bottom - 2);
+                    inked += inside && !edge && dark(pixel);
+                    edgeMarked += edge && pixel == kKelRmMarkColour;
+                    ring += !inside;
+                    ringMarked += !inside && pixel == kKelRmMarkColour;
                 }
             EXPECT_GT(inked, 10) << "no text drawn";
-            // Only what does not fit is outlined, all the way round.
-            EXPECT_EQ(control.Overflows() ? edges : 0, marked);
+            // Only what does not fit is outlined, all the way round and
+            // outside the control: its own pixels stay as drawn.
+            EXPECT_EQ(0, edgeMarked);
+            if (control.Overflows()) {
+                EXPECT_EQ(ring, ringMarked);
+            }
         }
     }
 }
@@ -299,8 +306,10 @@ TEST(KelRmLayoutCommand, ListsEachTextThatDoesNotFit)
                 continue;
             cut.insert(static_cast<unsigned>(control[L"id"].number));
             if (control[L"id"].number == 1001) {
+                EXPECT_EQ(L"dialog 100 control 1001", control[L"context"].text);
                 EXPECT_LE(control[L"needed"][L"width"].number, control[L"available"][L"width"].number);
-                EXPECT_GE(control[L"needed"][L"height"].number, 2 * control[L"available"][L"height"].number);
+                // Most of a second line below the box.
+                EXPECT_GE(control[L"needed"][L"height"].number, control[L"available"][L"height"].number + 8);
             }
         }
         const std::set<unsigned> expected =
@@ -366,8 +375,12 @@ TEST(KelRmReportPage, TextsFromTheDllsCannotBecomeMarkup)
         EXPECT_EQ(std::string::npos, page.find(raw)) << raw;
     EXPECT_NE(std::string::npos, page.find("&lt;img src=x onerror=alert(1)&gt; &amp; &#39;quoted&#39;"));
     // The finding links to the picture's anchor, made of safe characters only.
-    EXPECT_NE(std::string::npos, page.find("<a href=\"#de-DE-dialog-x___script_\">"));
-    EXPECT_NE(std::string::npos, page.find("id=\"de-DE-dialog-x___script_\""));
+    const std::string anchor = "de-DE-dialog-" + Narrow(KelRmFileNamePart(dialog.name));
+    EXPECT_EQ(0u, anchor.find("de-DE-dialog-x___script_-"));
+    EXPECT_EQ(std::string::npos,
+              anchor.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_"));
+    EXPECT_NE(std::string::npos, page.find("<a href=\"#" + anchor + "\">"));
+    EXPECT_NE(std::string::npos, page.find("id=\"" + anchor + "\""));
 }
 
 TEST(KelRmLayout, PagesClassicTemplatesAndUnknownClassesAreLaidOut)

@@ -207,6 +207,119 @@ PY
   done
   ;;
 
+pofiles)
+  # PO files as translators' editors leave them, each judged by msgfmt
+  # --check: import accepts what it accepts and refuses what it refuses.
+  ref=$fixtures/complete/en-US/ToolDemoRes.dll
+  header='msgid ""
+msgstr ""
+"Project-Id-Version: ToolDemoRes.dll\n"
+"PO-Revision-Date: 2027-01-01 00:00+0000\n"
+"Last-Translator: \n"
+"Language-Team: \n"
+"Language: de_DE\n"
+"MIME-Version: 1.0\n"
+"Content-Type: text/plain; charset=UTF-8\n"
+"Content-Transfer-Encoding: 8bit\n"
+'
+  open='msgctxt "1000"
+msgid "Open"
+msgstr "Öffnen"
+'
+  cannot='#, c-format
+msgctxt "1002"
+msgid "Cannot open %s (error %d)."'
+  case_file() {  # case_file NAME BODY: the header, then BODY
+    printf '%s\n%s' "$header" "$2" >"$1.po"
+  }
+  case_file plain "$open"
+  case_file comment-apart "#. a note for the translator
+
+$open"
+  case_file comment-at-end "$open
+# the end"
+  case_file msgstr-apart 'msgctxt "1000"
+msgid "Open"
+
+msgstr "Öffnen"'
+  case_file msgid-apart 'msgctxt "1000"
+
+msgid "Open"
+msgstr "Öffnen"'
+  case_file string-apart 'msgctxt "1000"
+msgid "Open"
+msgstr "Öff"
+
+"nen"'
+  case_file no-blank-between "$open"'msgctxt "1004"
+msgid "Progress: 50% done, 100%% sure"
+msgstr ""'
+  case_file obsolete-between '#~ msgctxt "7"
+#~ msgid "old"
+#~ msgstr "alt"
+'"$open"
+  case_file indented '  msgctxt "1000"
+	msgid "Open"
+    msgstr "Öffnen"'
+  case_file crlf "$(printf '%s\r\n' 'msgctxt "1000"' 'msgid "Open"' 'msgstr "Öffnen"')"
+  case_file comment-inside 'msgctxt "1000"
+msgid "Open"
+# a note
+msgstr "Öffnen"'
+  case_file comment-after-msgctxt 'msgctxt "1000"
+#. a note
+msgid "Open"
+msgstr "Öffnen"'
+  case_file bad-utf8-comment "$(printf '# caf\xe9\n')
+$open"
+  case_file bad-utf8-msgstr "$(printf 'msgctxt "1000"\nmsgid "Open"\nmsgstr "caf\xe9"\n')"
+  case_file c-format-bang "$cannot"'
+msgstr "%s kann nicht geöffnet werden (%! %d)."'
+  case_file c-format-good "$cannot"'
+msgstr "%s kann nicht geöffnet werden (Fehler %d)."'
+  case_file end-break 'msgctxt "1000"
+msgid "Open"
+msgstr "Öffnen\n"'
+  case_file begin-break 'msgctxt "1000"
+msgid "Open"
+msgstr "\nÖffnen"'
+  case_file fuzzy-break '#, fuzzy
+msgctxt "1000"
+msgid "Open"
+msgstr "Öffnen\n"'
+  case_file twice "$open
+$open"
+  case_file unknown-keyword 'msgctxt "1000"
+msgid "Open"
+msgtext "Öffnen"'
+  case_file bad-escape 'msgctxt "1000"
+msgid "Open"
+msgstr "\q"'
+  case_file no-msgstr 'msgctxt "1000"
+msgid "Open"'
+  case_file unterminated 'msgctxt "1000"
+msgid "Open"
+msgstr "Öffnen'
+  accepted=0 refused=0 wrong=""
+  for po in *.po; do
+    judge=accepts
+    msgfmt --check -o /dev/null "$po" 2>/dev/null || judge=refuses
+    rc=0
+    kelrm import "$po" --template "$ref" --out out.dll >out.txt 2>err.txt || rc=$?
+    verdict=accepts
+    [ "$rc" = 0 ] || verdict=refuses
+    printf '  %-24s msgfmt %-8s kelrm %-8s %s\n' "${po%.po}" "$judge" "$verdict" "$(head -1 err.txt)"
+    [ "$judge" = accepts ] && accepted=$((accepted + 1)) || refused=$((refused + 1))
+    [ "$judge" = "$verdict" ] || wrong="$wrong ${po%.po}"
+    if [ "$verdict" = refuses ]; then
+      [ "$rc" = 2 ] || [ "$rc" = 1 ] || fail "$po: exit $rc"
+      grep -q "$po: line [0-9]*: " err.txt || fail "$po: the refusal names no line"
+    fi
+  done
+  [ -z "$wrong" ] || fail "import and msgfmt --check disagree on:$wrong"
+  [ "$accepted" -gt 5 ] && [ "$refused" -gt 5 ] || fail "the table needs files of both kinds ($accepted, $refused)"
+  ;;
+
 converters)
   # Every conversion path of translate-toolkit and gettext, on a DLL whose
   # texts repeat across string table, menus and a dialog (and on Wine's

@@ -1,4 +1,4 @@
-// Built without CMake: g++ main.cpp $(pkg-config --cflags --libs KelResMgr).
+// Built without CMake: g++ main.cpp $(pkg-config --cflags --libs KelResMgr), through eval.
 #include <KelResMgr.h>
 #include <KelResMgrVersion.h>
 

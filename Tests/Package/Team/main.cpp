@@ -1,7 +1,8 @@
 // Prints string 1 in each culture the build made (from an .rc, a PO file, an
-// XLIFF file and the pseudo-locale), the plugin's title in German, the vendor
-// DLL's answer, and whether the loaded KelResMgr.dll is the version of the
-// headers.
+// XLIFF file and the pseudo-locale), whether the Japanese texts (a UTF-8 .rc)
+// arrived as written, the plugin's title in German, the vendor DLL's answer,
+// the version resource of a resource DLL (the exe's VERSION), and whether the
+// loaded KelResMgr.dll is the version of the headers.
 #include <KelResMgr.h>
 #include <KelResMgrVersion.h>
 
@@ -37,6 +38,33 @@ int main()
         std::printf("%ls: %ls\n", culture, value);
         KelRmUnregisterResourceDllW(L"TeamApp");
     }
+    if (!KelSetUiCulture(L"ja-JP") || !KelRmRegisterResourceDllFromPathW(L"TeamApp", path)) {
+        return 1;
+    }
+    KelRmCString open, count;
+    const bool asWritten = open.LoadStringW(CString(L"TeamApp"), 1, FALSE) &&
+                           count.LoadStringW(CString(L"TeamApp"), 2, FALSE) &&
+                           std::wcscmp(open.GetString(), L"\u30D5\u30A1\u30A4\u30EB\u3092\u958B\u304F") == 0 &&
+                           std::wcscmp(count.GetString(), L"%1 / %2!d! \u500B\u306E\u30D5\u30A1\u30A4\u30EB") == 0;
+    std::printf("ja-JP: %s\n", asWritten ? "as written" : "garbled");
+    KelRmUnregisterResourceDllW(L"TeamApp");
+
+    std::wstring resources = path;
+    resources.erase(resources.find_last_of(L'\\') + 1);
+    resources += L"de-DE\\TeamAppRes.dll";
+    DWORD ignored = 0;
+    std::wstring version = L"(none)";
+    const DWORD size = GetFileVersionInfoSizeW(resources.c_str(), &ignored);
+    std::string block(size, '\0');
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedSize = 0;
+    if (size && GetFileVersionInfoW(resources.c_str(), 0, size, block.data()) &&
+        VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) && fixed) {
+        version = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(fixed->dwFileVersionMS)) +
+                  L"." + std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." + std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+    }
+    std::printf("resources: %ls\n", version.c_str());
+
     wchar_t title[64] = {};
     if (!KelSetUiCulture(L"de-DE") || !TeamPluginTitle(title, 64)) {
         return 1;

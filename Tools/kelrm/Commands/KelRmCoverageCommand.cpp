@@ -150,8 +150,12 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
         // German texts in ja-JP\ would be loaded for Japanese users. A neutral
         // table, or one of the culture's language in another region, is the
         // culture's own.
+        // A pseudo-locale's DLL is the reference's, pseudo-localized, in its
+        // languages.
         LANGID own = KelRmCultureLanguage(culture);
         for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
+            if (KelRmIsPseudoCulture(culture))
+                break;
             if (PRIMARYLANGID(block.language) != LANG_NEUTRAL && PRIMARYLANGID(block.language) != PRIMARYLANGID(own) &&
                 std::find(report.languages.begin(), report.languages.end(), block.language) == report.languages.end())
                 report.languages.push_back(block.language);

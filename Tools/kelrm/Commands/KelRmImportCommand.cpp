@@ -74,11 +74,13 @@ const KelRmCommandDecl kKelRmImportDecl = {
     L"the reference's is reported per id and nothing is written (exit 1), unless\n"
     L"--force; so is a hotkey '&' lost or doubled, two texts of one dialog or menu\n"
     L"level with one hotkey, and a changed accelerator part (\"\\tCtrl+O\"), unless\n"
-    L"--force. So is an entry that matches no text of the template (an id or a\n"
-    L"place it does not have: a file of another DLL, or of an older reference),\n"
-    L"each named with its line; --force leaves those out. OUT.dll is written to\n"
-    L"a temporary name beside it and renamed when complete; it may not be the\n"
-    L"template or FILE.\n"};
+    L"--force. So is what msgfmt --check refuses in a PO file that reads: a\n"
+    L"msgid and msgstr of which only one begins or ends with a line break, and a\n"
+    L"msgstr of a c-format entry in which a '%' starts no C conversion. So is an\n"
+    L"entry that matches no text of the template (an id or a place it does not\n"
+    L"have: a file of another DLL, or of an older reference), each named with its\n"
+    L"line; --force leaves those out. OUT.dll is written to a temporary name\n"
+    L"beside it and renamed when complete; it may not be the template or FILE.\n"};
 
 int KelRmImportCommand(const KelRmArgs& args)
 {
@@ -168,6 +170,8 @@ int KelRmImportCommand(const KelRmArgs& args)
             err << L"line " << line->second << L": ";
         err << f.where << L": " << f.what << L"\n";
     }
+    for (const std::wstring& fault : translation.faults)
+        err << L"kelrm import: " << path << L": " << fault << L"\n";
     for (const KelRmTranslationUnit* unit : unmatched) {
         err << L"kelrm import: " << path << L": ";
         if (unit->line != 0)
@@ -179,7 +183,8 @@ int KelRmImportCommand(const KelRmArgs& args)
         err << L"kelrm import: " << path << L": " << unmatched.size() << L" of " << translation.units.size()
             << L" entries match no text of the template\n";
     const bool force = cmd.Flag(L"force");
-    if (merge.Refused(force) || texts.Refused(force) || (!unmatched.empty() && !force)) {
+    const bool checksFail = !unmatched.empty() || !translation.faults.empty();
+    if (merge.Refused(force) || texts.Refused(force) || (checksFail && !force)) {
         err << L"kelrm import: nothing written";
         if (merge.tooLong.empty())
             err << L" (--force writes the translations as they are)";

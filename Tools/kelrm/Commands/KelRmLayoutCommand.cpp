@@ -2,6 +2,7 @@
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
+#include "Files/KelRmCultureFolders.h"
 #include "Layout/KelRmLayoutCommands.h"
 #include "Text/KelRmToolText.h"
 
@@ -13,6 +14,9 @@ const KelRmCommandDecl kKelRmLayoutDecl = {
         {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
         {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
         {L"reference", L"C", L"the reference culture, listed first (default en-US)", KelRmOption::Use::Optional, 1},
+        {L"scale", L"S[,S...]", L"lay out at these scales in per cent (default 100)", KelRmOption::Use::Optional, 3},
+        {L"language", L"L", L"the dialogs of language L only (de-DE, de or 0x0407)", KelRmOption::Use::Optional, 2,
+         L"-l"},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 3},
     },
     L"Creates every dialog of every culture's F\\<culture>\\<B>Res.dll (or of DLL)\n"
@@ -22,7 +26,14 @@ const KelRmCommandDecl kKelRmLayoutDecl = {
     L"on one line, in the room their frame, box or glyph leaves. Lists each text\n"
     L"that needs more than its control has: culture, dialog, control id and kind,\n"
     L"the pixels needed and available (width x height), and the text. Statics that\n"
-    L"end in an ellipsis are cut on purpose and not judged.\n",
+    L"end in an ellipsis are cut on purpose and not judged.\n"
+    L"A text is cut when its ink, drawn as the control draws it, leaves the room:\n"
+    L"a text whose ink fits is not reported, whatever its advance width.\n"
+    L"With --scale, each dialog is laid out at each scale as the system lays it\n"
+    L"out at that DPI (its font scaled, dialog units following the font), and\n"
+    L"each finding names its scale. With --language, the dialogs stored in that\n"
+    L"language, in its neutral or a regional form (de finds de-DE's, de-DE finds\n"
+    L"de's).\n",
     L"Exit code 1 when a text does not fit or a dialog cannot be laid out, 0 when\n"
     L"every text fits, 2 when the folder or the DLL cannot be read.\n"};
 
@@ -35,10 +46,17 @@ int KelRmLayoutCommand(const KelRmArgs& args)
     }
     KelRmLayoutRequest request;
     request.json = cmd.Flag(L"json");
+    if (cmd.Has(L"scale"))
+        request.options.scales = KelRmScaleOption(cmd.Value(L"scale"));
     if (!cmd.Positionals().empty() && !cmd.Has(L"folder") && !cmd.Has(L"base") && !cmd.Has(L"reference")) {
         cmd.ExpectPositionals(1, L"the DLL to check");
         request.dll = cmd.Positionals()[0];
+        if (cmd.Has(L"language"))
+            request.options.language = KelRmLanguageOption(cmd.Value(L"language"));
     } else {
+        if (cmd.Has(L"language"))
+            throw KelRmToolError{L"",
+                                 L"option --language: takes one DLL (a folder's cultures are their own languages)"};
         cmd.ExpectPositionals(0, L"");
         request.folder = cmd.Required(L"folder");
         request.base = cmd.Required(L"base");

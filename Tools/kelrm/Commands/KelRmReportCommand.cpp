@@ -14,6 +14,8 @@ const KelRmCommandDecl kKelRmReportDecl = {
         {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
         {L"out-dir", L"D", L"the folder to write the page and its pictures to", KelRmOption::Use::Required, 1},
         {L"reference", L"C", L"the reference culture (default en-US)", KelRmOption::Use::Optional, 1},
+        {L"scale", L"S[,S...]", L"lay the dialogs out at these scales in per cent (default 100)",
+         KelRmOption::Use::Optional, 1},
     },
     L"Writes D\\index.html, a page to open in a browser from the file system (it\n"
     L"needs no network and no script), with its pictures in D\\pictures:\n"
@@ -40,5 +42,7 @@ int KelRmReportCommand(const KelRmArgs& args)
     request.outDir = cmd.Required(L"out-dir");
     request.reference = cmd.Value(L"reference", L"en-US");
     request.coverage = KelRmCoverageLinesOf;
+    if (cmd.Has(L"scale"))
+        request.scales = KelRmScaleOption(cmd.Value(L"scale"));
     return KelRmRunReport(request);
 }

@@ -20,10 +20,27 @@ bool KelRmEqualNoCase(const std::wstring& a, const std::wstring& b)
            CSTR_EQUAL;
 }
 
+bool KelRmIsPseudoCulture(const std::wstring& culture)
+{
+    return KelRmEqualNoCase(culture, L"qps-ploc") || KelRmEqualNoCase(culture, L"qps-ploca") ||
+           KelRmEqualNoCase(culture, L"qps-plocm");
+}
+
 LANGID KelRmCultureLanguage(const std::wstring& culture)
 {
     if (culture.empty())
         return 0;
+    // The pseudo-locales the manager loads and pseudo makes DLLs for, with
+    // the languages Windows gives them, whether or not the system here
+    // knows them.
+    static const struct
+    {
+        const wchar_t* name;
+        LANGID language;
+    } pseudo[] = {{L"qps-ploc", 0x0501}, {L"qps-ploca", 0x05FE}, {L"qps-plocm", 0x09FF}};
+    for (const auto& p : pseudo)
+        if (KelRmEqualNoCase(culture, p.name))
+            return p.language;
     // Neutral cultures ("de") are cultures too: the manager searches their folders.
     LCID lcid = LocaleNameToLCID(culture.c_str(), LOCALE_ALLOW_NEUTRAL_NAMES);
     // Names the system does not know come back as 0 or as the "custom" locales.
@@ -35,6 +52,14 @@ LANGID KelRmCultureLanguage(const std::wstring& culture)
 
 std::wstring KelRmLanguageName(LANGID language)
 {
+    switch (language) {
+    case 0x0501:
+        return L"qps-ploc";
+    case 0x05FE:
+        return L"qps-ploca";
+    case 0x09FF:
+        return L"qps-plocm";
+    }
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     if (language != 0 && LCIDToLocaleName(MAKELCID(language, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) > 0)
         return name;

@@ -30,8 +30,13 @@ KelRmCultureFolder KelRmTakeReference(std::vector<KelRmCultureFolder>& folders, 
                                       const std::wstring& fileName, const std::wstring& culture);
 
 // The language of a culture name as string tables store it; 0 when the name
-// is not a culture.
+// is not a culture. The pseudo-locales (qps-ploc, qps-ploca, qps-plocm) are
+// cultures, with the languages Windows gives them.
 LANGID KelRmCultureLanguage(const std::wstring& culture);
+
+// A pseudo-locale's name: its DLLs are copies of the reference in the
+// reference's languages.
+bool KelRmIsPseudoCulture(const std::wstring& culture);
 
 // A table language as a culture name ("de-DE"), or its number when it has none.
 std::wstring KelRmLanguageName(LANGID language);

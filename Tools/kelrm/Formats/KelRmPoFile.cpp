@@ -105,6 +105,7 @@ struct Entry
     size_t line = 0;
     bool obsolete = false;
     bool fuzzy = false;
+    bool cFormat = false;
     bool hasContext = false;
     bool hasId = false;
     bool hasStr = false;
@@ -137,12 +138,11 @@ public:
             m_line = lineNo;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            // Blank lines separate nothing in gettext's grammar: a comment
+            // block, a msgid and its msgstr may each stand apart.
             size_t first = line.find_first_not_of(" \t");
-            if (first == std::string::npos) {
-                Finish(entry, started);
-                field = nullptr;
+            if (first == std::string::npos)
                 continue;
-            }
             line = line.substr(first);
             if (line.compare(0, 2, "#~") == 0) {
                 // An obsolete entry is kept by tools for memory, never used.
@@ -158,6 +158,12 @@ public:
             if (line[0] == '#') {
                 if (entry.hasStr || entry.obsolete)
                     Finish(entry, started);
+                // A comment inside an entry ends it where msgfmt does: before its msgstr.
+                if (entry.hasContext || entry.hasId) {
+                    m_line = lineNo;
+                    Fail(entry.hasId ? L"a comment between msgid and msgstr (msgstr missing)"
+                                     : L"a comment between msgctxt and msgid (msgid missing)");
+                }
                 if (!started) {
                     started = true;
                     entry.line = lineNo;
@@ -166,6 +172,8 @@ public:
                     for (const std::string& flag : Split(line.substr(2), ",")) {
                         if (flag == "fuzzy")
                             entry.fuzzy = true;
+                        else if (flag == "c-format")
+                            entry.cFormat = true;
                     }
                 } else if (line.compare(0, 2, "#:") == 0) {
                     for (const std::string& ref : Split(line.substr(2), " \t"))
@@ -360,6 +368,9 @@ private:
         if (e.obsolete)
             return;
         m_line = e.line;
+        // Comments with no entry after them (the end of the file) are no entry.
+        if (!e.hasContext && !e.hasId)
+            return;
         if (!e.hasId)
             Fail(L"an entry without msgid");
         if (!e.hasStr)
@@ -374,6 +385,17 @@ private:
             m_result.warnings.push_back(L"line " + KelRmNumber(static_cast<long long>(e.line)) +
                                         L": an entry with msgid_plural skipped (a string table has one text per id)");
             return;
+        }
+        // msgfmt --check's checks of a translation it would use.
+        if (!e.fuzzy && !e.str.empty() && !e.id.empty()) {
+            const std::wstring at = L"line " + KelRmNumber(static_cast<long long>(e.line)) + L": ";
+            if ((e.id.front() == '\n') != (e.str.front() == '\n'))
+                m_result.faults.push_back(at + L"msgid and msgstr do not both begin with a line break (\\n)");
+            if ((e.id.back() == '\n') != (e.str.back() == '\n'))
+                m_result.faults.push_back(at + L"msgid and msgstr do not both end with a line break (\\n)");
+            if (e.cFormat && KelRmIsCFormatText(Wide(e.id)) && !KelRmIsCFormatText(Wide(e.str)))
+                m_result.faults.push_back(at + L"msgstr is not a C format string, unlike msgid (the entry is "
+                                               L"marked c-format): every '%' starts a conversion or is \"%%\"");
         }
         KelRmTranslationUnit unit;
         unit.line = e.line;
@@ -467,7 +489,9 @@ private:
 
 }  // namespace
 
-bool KelRmIsCFormat(const std::wstring& text)
+namespace {
+
+bool CFormat(const std::wstring& text, bool conversionsRequired)
 {
     bool conversions = false;
     size_t covered = 0;
@@ -497,7 +521,19 @@ bool KelRmIsCFormat(const std::wstring& text)
             return false;
         conversions = true;
     }
-    return conversions && text.find(L'%', covered) == std::wstring::npos;
+    return (conversions || !conversionsRequired) && text.find(L'%', covered) == std::wstring::npos;
+}
+
+}  // namespace
+
+bool KelRmIsCFormat(const std::wstring& text)
+{
+    return CFormat(text, true);
+}
+
+bool KelRmIsCFormatText(const std::wstring& text)
+{
+    return CFormat(text, false);
 }
 
 std::string KelRmWritePo(const KelRmTranslation& translation)

@@ -17,3 +17,7 @@ KelRmTranslation KelRmParsePo(const std::string& bytes, const std::wstring& path
 // conversions, no FormatMessage inserts or escapes, and every '%' starts a
 // standard C conversion or is "%%".
 bool KelRmIsCFormat(const std::wstring& text);
+// True when every '%' of text starts a standard C conversion or is "%%"
+// (no conversion at all is fine): what msgfmt --check wants of a msgstr
+// marked c-format.
+bool KelRmIsCFormatText(const std::wstring& text);

@@ -52,6 +52,10 @@ struct KelRmTranslation
     std::wstring charset;
     // What the reader skipped, each with its line ("line 12: ..."), for the command to report.
     std::vector<std::wstring> warnings;
+    // Translations msgfmt --check refuses though the file reads (a line
+    // break at one end of msgid only, a msgstr of a c-format entry that is
+    // no C format), each with its line: import writes nothing unless forced.
+    std::vector<std::wstring> faults;
 };
 
 // What a translator must know about a source text: the inserts and printf

@@ -3,7 +3,9 @@
 #include "Text/KelRmToolText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -32,7 +34,26 @@ struct ResourceList
     HMODULE module;
     LPCWSTR type;
     std::vector<KelRmNamedResource> items;
+    LANGID language = 0;  // only resources of this language (0: the loader's pick)
 };
+
+struct BestLanguage
+{
+    LANGID requested;
+    WORD best = 0xFFFF;
+    int score = 0;
+};
+
+BOOL CALLBACK ScoreLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param)
+{
+    BestLanguage& b = *reinterpret_cast<BestLanguage*>(param);
+    int score = KelRmLanguageMatch(language, b.requested);
+    if (score > b.score) {
+        b.score = score;
+        b.best = language;
+    }
+    return TRUE;
+}
 
 BOOL CALLBACK FirstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param)
 {
@@ -51,10 +72,21 @@ BOOL CALLBACK CollectResource(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PT
     } else {
         item.name = name;
     }
-    // The language the loader picks, as for string tables (what the program
-    // shows); the first one stored when the loader picks none.
-    HRSRC found = FindResourceW(module, name, type);
-    if (!found) {
+    HRSRC found = nullptr;
+    if (list.language != 0) {
+        BestLanguage best{list.language};
+        EnumResourceLanguagesW(module, type, name, ScoreLanguage, reinterpret_cast<LONG_PTR>(&best));
+        if (best.score == 0)
+            return TRUE;
+        item.language = best.best;
+        found = FindResourceExW(module, type, name, best.best);
+    } else {
+        // The language the loader picks, as for string tables (what the
+        // program shows).
+        found = FindResourceW(module, name, type);
+    }
+    // The first one stored when the loader picks none.
+    if (!found && list.language == 0) {
         item.language = 0xFFFF;
         EnumResourceLanguagesW(module, type, name, FirstLanguage, reinterpret_cast<LONG_PTR>(&item.language));
         if (item.language == 0xFFFF)
@@ -72,9 +104,18 @@ BOOL CALLBACK CollectResource(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PT
 
 }  // namespace
 
-std::vector<KelRmNamedResource> KelRmListResources(HMODULE module, LPCWSTR type)
+int KelRmLanguageMatch(LANGID stored, LANGID requested)
 {
-    ResourceList list{module, type, {}};
+    if (stored == requested)
+        return 3;
+    if (PRIMARYLANGID(stored) != PRIMARYLANGID(requested))
+        return 0;
+    return SUBLANGID(stored) == SUBLANG_NEUTRAL ? 2 : 1;
+}
+
+std::vector<KelRmNamedResource> KelRmListResources(HMODULE module, LPCWSTR type, LANGID language)
+{
+    ResourceList list{module, type, {}, language};
     EnumResourceNamesW(module, type, CollectResource, reinterpret_cast<LONG_PTR>(&list));
     std::stable_sort(list.items.begin(), list.items.end(),
                      [](const KelRmNamedResource& a, const KelRmNamedResource& b) {
@@ -116,14 +157,14 @@ bool KelRmReadDialogTemplate(const BYTE* data, size_t size, KelRmDialogTemplate&
     return true;
 }
 
-std::vector<KelRmNamedResource> KelRmListDialogs(HMODULE module)
+std::vector<KelRmNamedResource> KelRmListDialogs(HMODULE module, LANGID language)
 {
-    return KelRmListResources(module, RT_DIALOG);
+    return KelRmListResources(module, RT_DIALOG, language);
 }
 
-std::vector<KelRmNamedResource> KelRmListMenus(HMODULE module)
+std::vector<KelRmNamedResource> KelRmListMenus(HMODULE module, LANGID language)
 {
-    return KelRmListResources(module, RT_MENU);
+    return KelRmListResources(module, RT_MENU, language);
 }
 
 std::wstring KelRmFileNamePart(const std::wstring& name)
@@ -134,7 +175,17 @@ std::wstring KelRmFileNamePart(const std::wstring& name)
             (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'_';
         part.push_back(keep ? c : L'_');
     }
-    if (part.empty())
-        part = L"_";
-    return part.substr(0, 64);
+    if (!part.empty() && part == name && part.size() <= 64)
+        return part;
+    // Changed or cut: names that clean alike ("A<B", "A>B") must still give
+    // files of their own, so the name's hash (FNV-1a over its UTF-16 units)
+    // follows; the same name gives the same part in every culture.
+    uint32_t hash = 2166136261u;
+    for (wchar_t c : name) {
+        hash = (hash ^ (static_cast<uint32_t>(c) & 0xFF)) * 16777619u;
+        hash = (hash ^ (static_cast<uint32_t>(c) >> 8)) * 16777619u;
+    }
+    wchar_t suffix[16];
+    swprintf(suffix, 16, L"-%08x", static_cast<unsigned>(hash));
+    return (part.empty() ? std::wstring(L"_") : part.substr(0, 64)) + suffix;
 }

@@ -44,13 +44,22 @@ struct KelRmNamedResource
 
 // Every RT_DIALOG resource of module, numbered ones first by id, then named
 // ones by name; each in the language the loader picks (as LoadStringW does
-// for strings), or else the first one it is stored in.
-std::vector<KelRmNamedResource> KelRmListDialogs(HMODULE module);
+// for strings), or else the first one it is stored in. With a language
+// (not 0), only the resources stored in it, in its neutral form (de for
+// de-DE) or in a regional form of it (de-DE for de), the exact one first.
+std::vector<KelRmNamedResource> KelRmListDialogs(HMODULE module, LANGID language = 0);
 // The same for RT_MENU, and for any type.
-std::vector<KelRmNamedResource> KelRmListMenus(HMODULE module);
-std::vector<KelRmNamedResource> KelRmListResources(HMODULE module, LPCWSTR type);
+std::vector<KelRmNamedResource> KelRmListMenus(HMODULE module, LANGID language = 0);
+std::vector<KelRmNamedResource> KelRmListResources(HMODULE module, LPCWSTR type, LANGID language = 0);
+
+// How well a stored language serves a requested one: 3 the same, 2 the
+// neutral form of the request's language, 1 another form of it (a regional
+// one for a neutral request), 0 another language.
+int KelRmLanguageMatch(LANGID stored, LANGID requested);
 
 // A resource name made safe as part of a file name: letters, digits, '-' and
 // '_' are kept, everything else becomes '_' (a name is outside input and
-// must never reach another folder).
+// must never reach another folder). A name that had to change (or be cut to
+// 64 characters) is followed by '-' and a hash of the name, so that two
+// names never share a part.
 std::wstring KelRmFileNamePart(const std::wstring& name);

@@ -8,6 +8,7 @@
 #include "Text/KelRmToolText.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 
 namespace {
@@ -18,6 +19,7 @@ struct CultureLayout
     std::wstring file;
     std::wstring error;
     bool reference = false;
+    size_t scales = 1;  // each dialog is there once per scale
     std::vector<KelRmLaidOutDialog> dialogs;
     std::vector<std::wstring> menus;  // their pictures, when pictures were asked for
 
@@ -40,9 +42,21 @@ struct CultureLayout
         size_t count = 0;
         for (const KelRmLaidOutDialog& d : dialogs)
             count += d.fit.controls.size();
-        return count;
+        return count / scales;
     }
+    size_t Dialogs() const { return dialogs.size() / scales; }
 };
+
+// Findings name their scale when any other than 100 % was asked for.
+bool NamesScales(const std::vector<int>& scales)
+{
+    return scales.size() != 1 || scales[0] != 100;
+}
+
+std::wstring ScalePart(int scale)
+{
+    return L"at " + std::to_wstring(scale) + L"%";
+}
 
 std::wstring Plural(size_t count, const wchar_t* one, const wchar_t* many)
 {
@@ -64,12 +78,13 @@ std::wstring Size(const SIZE& size)
     return KelRmNumber(size.cx) + L"x" + KelRmNumber(size.cy);
 }
 
-std::wstring FindingLine(const std::wstring& culture, const std::wstring& dialog, const KelRmControlFit& fit)
+std::wstring FindingLine(const std::wstring& culture, const KelRmLaidOutDialog& dialog, const KelRmControlFit& fit,
+                         bool namesScale)
 {
     std::wstring line = culture.empty() ? L"" : culture + L"  ";
-    line += L"dialog " + dialog + L"  control " + KelRmNumber(static_cast<LONG>(fit.id)) + L"  " +
-            Pad(KelRmFitKindName(fit.kind), 8) + L"  needs " + Size(fit.needed) + L" px, has " + Size(fit.available) +
-            L"  \"" + KelRmEscapeForTable(fit.text) + L"\"";
+    line += L"dialog " + dialog.name + L"  " + (namesScale ? ScalePart(dialog.scale) + L"  " : L"") + fit.context +
+            L"  " + Pad(KelRmFitKindName(fit.kind), 8) + L"  needs " + Size(fit.needed) + L" px, has " +
+            Size(fit.available) + L"  \"" + KelRmEscapeForTable(fit.text) + L"\"";
     return line;
 }
 
@@ -81,31 +96,33 @@ std::wstring ErrorLine(const std::wstring& culture, const std::wstring& dialog, 
     return line + L"error  " + error;
 }
 
-std::vector<std::wstring> Lines(const CultureLayout& c)
+std::vector<std::wstring> Lines(const CultureLayout& c, bool namesScale)
 {
     std::vector<std::wstring> lines;
     if (!c.error.empty())
         lines.push_back(ErrorLine(c.culture, L"", c.file + L": " + c.error));
     for (const KelRmLaidOutDialog& d : c.dialogs) {
         if (!d.error.empty())
-            lines.push_back(ErrorLine(c.culture, d.name, d.error));
+            lines.push_back(ErrorLine(c.culture, namesScale ? d.name + L"  " + ScalePart(d.scale) : d.name, d.error));
         for (const KelRmControlFit& fit : d.fit.controls)
             if (fit.Overflows())
-                lines.push_back(FindingLine(c.culture, d.name, fit));
+                lines.push_back(FindingLine(c.culture, d, fit, namesScale));
     }
     return lines;
 }
 
-CultureLayout LayOut(const std::wstring& culture, const std::wstring& file, const std::wstring& pictures)
+CultureLayout LayOut(const std::wstring& culture, const std::wstring& file, const std::wstring& pictures,
+                     const KelRmLayoutOptions& options)
 {
     CultureLayout c;
     c.culture = culture;
     c.file = file;
+    c.scales = options.scales.size();
     try {
         KelRmResourceImage image(file);
-        c.dialogs = KelRmLayOutDialogs(image, pictures);
+        c.dialogs = KelRmLayOutDialogs(image, pictures, L"", options);
         if (!pictures.empty())
-            c.menus = KelRmDrawMenus(image, pictures);
+            c.menus = KelRmDrawMenus(image, pictures, options.language);
     } catch (const KelRmToolError& error) {
         if (!pictures.empty() && !error.file.empty() && error.file != file)
             throw;  // a picture that cannot be written
@@ -118,8 +135,11 @@ CultureLayout LayOut(const std::wstring& culture, const std::wstring& file, cons
 // given, receives each culture's pictures in a folder of its own.
 std::vector<CultureLayout> LayOutFolder(const std::wstring& command, const std::wstring& folder,
                                         const std::wstring& base, const std::wstring& reference,
-                                        const std::wstring& pictureRoot, std::vector<std::wstring>& skipped)
+                                        const std::wstring& pictureRoot, std::vector<std::wstring>& skipped,
+                                        const std::vector<int>& scales = {100})
 {
+    KelRmLayoutOptions options;
+    options.scales = scales;
     const std::wstring fileName = base + L"Res.dll";
     std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, fileName);
     KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, fileName, reference);
@@ -145,7 +165,7 @@ std::vector<CultureLayout> LayOutFolder(const std::wstring& command, const std::
             continue;
         }
         std::wstring pictures = pictureRoot.empty() ? L"" : KelRmJoinPath(pictureRoot, KelRmFileNamePart(f.name));
-        cultures.push_back(LayOut(f.name, f.file, pictures));
+        cultures.push_back(LayOut(f.name, f.file, pictures, options));
         cultures.back().reference = i == 0;
     }
     return cultures;
@@ -167,7 +187,7 @@ void WriteJsonCulture(KelRmStream& out, const CultureLayout& c, const wchar_t* i
     out << in << L"\"dialogs\": [";
     const wchar_t* separator = L"\n";
     for (const KelRmLaidOutDialog& d : c.dialogs) {
-        out << separator << in << L"  {\"dialog\": " << KelRmJsonString(d.name);
+        out << separator << in << L"  {\"dialog\": " << KelRmJsonString(d.name) << L", \"scale\": " << d.scale;
         separator = L",\n";
         if (!d.error.empty()) {
             out << L", \"error\": " << KelRmJsonString(d.error) << L"}";
@@ -178,7 +198,8 @@ void WriteJsonCulture(KelRmStream& out, const CultureLayout& c, const wchar_t* i
         for (size_t i = 0; i < d.fit.controls.size(); ++i) {
             const KelRmControlFit& f = d.fit.controls[i];
             out << (i ? L"," : L"") << L"\n"
-                << in << L"    {\"id\": " << static_cast<long long>(static_cast<LONG>(f.id)) << L", \"kind\": \""
+                << in << L"    {\"id\": " << static_cast<long long>(static_cast<LONG>(f.id)) << L", \"context\": "
+                << KelRmJsonString(L"dialog " + d.name + L" " + f.context) << L", \"kind\": \""
                 << KelRmFitKindName(f.kind) << L"\", \"needed\": " << JsonSize(f.needed) << L", \"available\": "
                 << JsonSize(f.available) << L", \"fits\": " << (f.Overflows() ? L"false" : L"true") << L", \"text\": "
                 << KelRmJsonString(f.text) << L"}";
@@ -190,7 +211,7 @@ void WriteJsonCulture(KelRmStream& out, const CultureLayout& c, const wchar_t* i
         << in << L"\"ok\": " << (c.Overflows() == 0 && c.Errors() == 0 ? L"true" : L"false") << L"\n";
 }
 
-void WriteTable(const std::vector<CultureLayout>& cultures, const std::vector<std::wstring>& skipped)
+void WriteTable(const std::vector<CultureLayout>& cultures, const std::vector<std::wstring>& skipped, bool namesScale)
 {
     KelRmStream& out = KelRmOut();
     size_t width = 7;
@@ -204,13 +225,13 @@ void WriteTable(const std::vector<CultureLayout>& cultures, const std::vector<st
             out << L"error\n";
             continue;
         }
-        out << PadLeft(KelRmNumber(static_cast<long long>(c.dialogs.size())), 7)
+        out << PadLeft(KelRmNumber(static_cast<long long>(c.Dialogs())), 7)
             << PadLeft(KelRmNumber(static_cast<long long>(c.Texts())), 7)
             << PadLeft(KelRmNumber(static_cast<long long>(c.Overflows())), 11) << L"\n";
     }
     bool first = true;
     for (const CultureLayout& c : cultures)
-        for (const std::wstring& line : Lines(c)) {
+        for (const std::wstring& line : Lines(c, namesScale)) {
             out << (first ? L"\n" : L"") << line << L"\n";
             first = false;
         }
@@ -220,6 +241,30 @@ void WriteTable(const std::vector<CultureLayout>& cultures, const std::vector<st
 
 }  // namespace
 
+std::vector<int> KelRmScaleOption(const std::wstring& text)
+{
+    std::vector<int> scales;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find(L',', at);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring part = text.substr(at, end - at);
+        if (!part.empty() && part.back() == L'%')
+            part.pop_back();
+        wchar_t* stop = nullptr;
+        long value = part.empty() ? 0 : std::wcstol(part.c_str(), &stop, 10);
+        if (part.empty() || *stop != L'\0' || !KelRmValidScale(static_cast<int>(value)))
+            throw KelRmToolError{L"",
+                                 L"option --scale: '" + text +
+                                     L"' is not a list of per cent values from 100 to 400 (such as 100,125,150,200)"};
+        if (std::find(scales.begin(), scales.end(), static_cast<int>(value)) == scales.end())
+            scales.push_back(static_cast<int>(value));
+        at = end + 1;
+    }
+    return scales;
+}
+
 int KelRmRunLayout(const KelRmLayoutRequest& request)
 {
     KelRmStream& out = KelRmOut();
@@ -228,16 +273,20 @@ int KelRmRunLayout(const KelRmLayoutRequest& request)
         KelRmResourceImage image(request.dll);
         CultureLayout c;
         c.file = request.dll;
-        c.dialogs = KelRmLayOutDialogs(image);
+        c.scales = request.options.scales.size();
+        c.dialogs = KelRmLayOutDialogs(image, L"", L"", request.options);
+        if (c.dialogs.empty() && request.options.language != 0)
+            throw KelRmToolError{request.dll, L"has no dialog in " + KelRmLanguageName(request.options.language)};
+        bool namesScale = NamesScales(request.options.scales);
         if (request.json) {
             out << L"{\n";
             WriteJsonCulture(out, c, L"  ");
             out << L"}\n";
         } else {
-            for (const std::wstring& line : Lines(c))
+            for (const std::wstring& line : Lines(c, namesScale))
                 out << line << L"\n";
-            out << (Lines(c).empty() ? L"" : L"\n") << L"layout: " << Plural(c.dialogs.size(), L"dialog", L"dialogs")
-                << L", " << Plural(c.Texts(), L"text", L"texts") << L", "
+            out << (Lines(c, namesScale).empty() ? L"" : L"\n") << L"layout: "
+                << Plural(c.Dialogs(), L"dialog", L"dialogs") << L", " << Plural(c.Texts(), L"text", L"texts") << L", "
                 << (c.Overflows() == 0 ? std::wstring(L"all fit") : Plural(c.Overflows(), L"does", L"do") + L" not fit")
                 << L"\n";
         }
@@ -246,7 +295,7 @@ int KelRmRunLayout(const KelRmLayoutRequest& request)
 
     std::vector<std::wstring> skipped;
     std::vector<CultureLayout> cultures =
-        LayOutFolder(L"layout", request.folder, request.base, request.reference, L"", skipped);
+        LayOutFolder(L"layout", request.folder, request.base, request.reference, L"", skipped, request.options.scales);
     size_t overflows = 0, bad = 0;
     for (const CultureLayout& c : cultures) {
         overflows += c.Overflows();
@@ -266,7 +315,7 @@ int KelRmRunLayout(const KelRmLayoutRequest& request)
             out << (i ? L", " : L"") << KelRmJsonString(skipped[i]);
         out << L"],\n  \"overflows\": " << overflows << L",\n  \"ok\": " << (bad == 0 ? L"true" : L"false") << L"\n}\n";
     } else {
-        WriteTable(cultures, skipped);
+        WriteTable(cultures, skipped, NamesScales(request.options.scales));
         out << L"\nlayout: " << Plural(cultures.size(), L"culture", L"cultures") << L" checked, ";
         if (bad == 0)
             out << L"every text fits\n";
@@ -285,7 +334,7 @@ KelRmLayoutSummary KelRmLayoutOfFolder(const std::wstring& folder, const std::ws
     for (const CultureLayout& c : LayOutFolder(L"coverage", folder, base, reference, L"", skipped)) {
         summary.overflows += c.Overflows();
         summary.errors += c.Errors();
-        for (const std::wstring& line : Lines(c))
+        for (const std::wstring& line : Lines(c, false))
             summary.lines.push_back(line);
         if (!c.error.empty())
             items.push_back(L"{\"culture\": " + KelRmJsonString(c.culture) + L", \"error\": " +
@@ -297,7 +346,8 @@ KelRmLayoutSummary KelRmLayoutOfFolder(const std::wstring& folder, const std::ws
                 items.push_back(head + L", \"error\": " + KelRmJsonString(d.error) + L"}");
             for (const KelRmControlFit& f : d.fit.controls)
                 if (f.Overflows())
-                    items.push_back(head + L", \"id\": " + KelRmNumber(static_cast<LONG>(f.id)) + L", \"kind\": \"" +
+                    items.push_back(head + L", \"id\": " + KelRmNumber(static_cast<LONG>(f.id)) + L", \"context\": " +
+                                    KelRmJsonString(L"dialog " + d.name + L" " + f.context) + L", \"kind\": \"" +
                                     KelRmFitKindName(f.kind) + L"\", \"needed\": " + JsonSize(f.needed) +
                                     L", \"available\": " + JsonSize(f.available) + L", \"text\": " +
                                     KelRmJsonString(f.text) + L"}");
@@ -313,23 +363,30 @@ KelRmLayoutSummary KelRmLayoutOfFolder(const std::wstring& folder, const std::ws
 int KelRmRunPreview(const KelRmPreviewRequest& request)
 {
     KelRmResourceImage image(request.dll);
-    std::vector<KelRmLaidOutDialog> dialogs = KelRmLayOutDialogs(image, request.outDir, request.dialog);
+    std::vector<KelRmLaidOutDialog> dialogs =
+        KelRmLayOutDialogs(image, request.outDir, request.dialog, request.options);
+    std::wstring in = request.options.language ? L" in " + KelRmLanguageName(request.options.language) : L"";
     if (!request.dialog.empty() && dialogs.empty())
-        throw KelRmToolError{request.dll, L"has no dialog " + request.dialog};
+        throw KelRmToolError{request.dll, L"has no dialog " + request.dialog + in};
     std::vector<std::wstring> menus;
     if (request.dialog.empty())
-        menus = KelRmDrawMenus(image, request.outDir);
+        menus = KelRmDrawMenus(image, request.outDir, request.options.language);
+    if (dialogs.empty() && menus.empty() && request.options.language != 0)
+        throw KelRmToolError{request.dll, L"has no dialog or menu" + in};
+    const bool namesScale = NamesScales(request.options.scales);
     size_t bad = 0;
     KelRmStream& out = KelRmOut();
     for (const KelRmLaidOutDialog& d : dialogs) {
         if (!d.error.empty()) {
             ++bad;
-            KelRmErr() << L"kelrm preview: dialog " << d.name << L": " << d.error << L"\n";
+            KelRmErr() << L"kelrm preview: dialog " << d.name << (namesScale ? L" " + ScalePart(d.scale) : L"") << L": "
+                       << d.error << L"\n";
             continue;
         }
         bad += d.fit.OverflowCount() ? 1 : 0;
         if (!KelRmQuiet())
-            out << L"preview: dialog " << d.name << L" (" << d.fit.width << L"x" << d.fit.height << L", "
+            out << L"preview: dialog " << d.name << (namesScale ? L" " + ScalePart(d.scale) : L"") << L" ("
+                << d.fit.width << L"x" << d.fit.height << L", "
                 << (d.fit.OverflowCount() ? Plural(d.fit.OverflowCount(), L"text", L"texts") + L" outlined"
                                           : std::wstring(L"every text fits"))
                 << L") -> " << d.picture << L"\n";
@@ -346,7 +403,7 @@ int KelRmRunReport(const KelRmReportRequest& request)
     KelRmMakeFolders(request.outDir);
     std::vector<std::wstring> skipped;
     std::vector<CultureLayout> cultures =
-        LayOutFolder(L"report", request.folder, request.base, request.reference, pictureRoot, skipped);
+        LayOutFolder(L"report", request.folder, request.base, request.reference, pictureRoot, skipped, request.scales);
 
     KelRmReport report;
     report.base = request.base;
@@ -368,7 +425,7 @@ int KelRmRunReport(const KelRmReportRequest& request)
     };
     std::map<std::wstring, std::wstring> referencePictures;
     for (const KelRmLaidOutDialog& d : cultures[0].dialogs)
-        referencePictures[d.name] = url(cultures[0].culture, d.picture);
+        referencePictures[d.name + L"@" + std::to_wstring(d.scale)] = url(cultures[0].culture, d.picture);
     // Menus pair by their pictures' names (menu-<name>.png).
     auto fileName = [](const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); };
     std::map<std::wstring, std::wstring> referenceMenus;
@@ -403,9 +460,10 @@ int KelRmRunReport(const KelRmReportRequest& request)
         for (const KelRmLaidOutDialog& d : c.dialogs) {
             KelRmReportDialog rd;
             rd.name = d.name;
+            rd.scale = d.scale;
             rd.error = d.error;
             rd.picture = url(c.culture, d.picture);
-            auto ref = referencePictures.find(d.name);
+            auto ref = referencePictures.find(d.name + L"@" + std::to_wstring(d.scale));
             if (ref != referencePictures.end())
                 rd.referencePicture = ref->second;
             for (const KelRmControlFit& f : d.fit.controls)

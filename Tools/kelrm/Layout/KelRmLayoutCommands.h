@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Image/KelRmStringTable.h"
+#include "Layout/KelRmLayoutRun.h"
 
 #include <functional>
 #include <string>
@@ -17,14 +18,20 @@ struct KelRmLayoutRequest
     std::wstring base;
     std::wstring reference = L"en-US";
     bool json = false;
+    KelRmLayoutOptions options;  // scales; a language (one DLL only)
 };
 int KelRmRunLayout(const KelRmLayoutRequest& request);
+
+// The value of --scale: per cent values separated by commas ("100,150").
+// Throws a usage error naming the option otherwise.
+std::vector<int> KelRmScaleOption(const std::wstring& text);
 
 struct KelRmPreviewRequest
 {
     std::wstring dll;
     std::wstring outDir;
     std::wstring dialog;  // only this dialog (no menus); empty: every dialog and menu
+    KelRmLayoutOptions options;
 };
 int KelRmRunPreview(const KelRmPreviewRequest& request);
 
@@ -41,6 +48,7 @@ struct KelRmReportRequest
     std::wstring outDir;
     std::wstring reference = L"en-US";
     KelRmCoverageLines coverage;
+    std::vector<int> scales = {100};
 };
 // Writes outDir\index.html and the pictures under outDir\pictures\<culture>.
 int KelRmRunReport(const KelRmReportRequest& request);

@@ -22,42 +22,52 @@ void KelRmMakeFolders(const std::wstring& folder)
         throw KelRmToolError{folder, KelRmSystemMessage(GetLastError(), folder)};
 }
 
+std::wstring KelRmDialogPictureName(const std::wstring& dialog, int scale)
+{
+    return L"dialog-" + KelRmFileNamePart(dialog) + (scale == 100 ? L"" : L"@" + std::to_wstring(scale)) + L".png";
+}
+
 std::vector<KelRmLaidOutDialog> KelRmLayOutDialogs(const KelRmResourceImage& image, const std::wstring& pictureFolder,
-                                                   const std::wstring& onlyDialog)
+                                                   const std::wstring& onlyDialog, const KelRmLayoutOptions& options)
 {
     std::vector<KelRmLaidOutDialog> results;
     if (!pictureFolder.empty())
         KelRmMakeFolders(pictureFolder);
-    for (const KelRmNamedResource& dialog : KelRmListDialogs(image.Handle())) {
+    for (const KelRmNamedResource& dialog : KelRmListDialogs(image.Handle(), options.language)) {
         if (!onlyDialog.empty() && !KelRmEqualNoCase(dialog.name, onlyDialog))
             continue;
-        KelRmLaidOutDialog result;
-        result.name = dialog.name;
-        try {
-            KelRmPicture picture;
-            result.fit = KelRmLayOutDialog(image.Handle(), dialog, pictureFolder.empty() ? nullptr : &picture);
-            if (!pictureFolder.empty()) {
-                result.picture = KelRmJoinPath(pictureFolder, L"dialog-" + KelRmFileNamePart(dialog.name) + L".png");
-                KelRmWriteFileBytes(result.picture, KelRmEncodePng(picture));
+        for (int scale : options.scales) {
+            KelRmLaidOutDialog result;
+            result.name = dialog.name;
+            result.scale = scale;
+            try {
+                KelRmPicture picture;
+                result.fit = KelRmLayOutDialog(image.Handle(), dialog, pictureFolder.empty() ? nullptr : &picture,
+                                               scale, options.outline);
+                if (!pictureFolder.empty()) {
+                    result.picture = KelRmJoinPath(pictureFolder, KelRmDialogPictureName(dialog.name, scale));
+                    KelRmWriteFileBytes(result.picture, KelRmEncodePng(picture));
+                }
+            } catch (const KelRmToolError& error) {
+                // A picture that cannot be written is the command's failure;
+                // a dialog that cannot be laid out is that dialog's finding.
+                if (!error.file.empty())
+                    throw;
+                result.error = error.reason;
+                result.picture.clear();
             }
-        } catch (const KelRmToolError& error) {
-            // A picture that cannot be written is the command's failure;
-            // a dialog that cannot be laid out is that dialog's finding.
-            if (!error.file.empty())
-                throw;
-            result.error = error.reason;
-            result.picture.clear();
+            results.push_back(std::move(result));
         }
-        results.push_back(std::move(result));
     }
     return results;
 }
 
-std::vector<std::wstring> KelRmDrawMenus(const KelRmResourceImage& image, const std::wstring& pictureFolder)
+std::vector<std::wstring> KelRmDrawMenus(const KelRmResourceImage& image, const std::wstring& pictureFolder,
+                                         LANGID language)
 {
     std::vector<std::wstring> files;
     KelRmMakeFolders(pictureFolder);
-    for (const KelRmNamedResource& menu : KelRmListMenus(image.Handle())) {
+    for (const KelRmNamedResource& menu : KelRmListMenus(image.Handle(), language)) {
         KelRmPicture picture;
         try {
             picture = KelRmDrawMenu(KelRmReadMenuLines(menu));

@@ -67,11 +67,12 @@ void KelRmMarkBoxes(KelRmPicture& picture, const std::vector<RECT>& boxes)
 {
     const int thickness = 2;
     for (const RECT& box : boxes) {
-        for (int y = std::max(0L, box.top); y < std::min<LONG>(picture.height, box.bottom); ++y) {
-            for (int x = std::max(0L, box.left); x < std::min<LONG>(picture.width, box.right); ++x) {
-                bool edge = x < box.left + thickness || x >= box.right - thickness || y < box.top + thickness ||
-                            y >= box.bottom - thickness;
-                if (!edge)
+        // Around the control, never over it: its edge pixels may be text.
+        for (int y = std::max(0L, box.top - thickness); y < std::min<LONG>(picture.height, box.bottom + thickness);
+             ++y) {
+            for (int x = std::max(0L, box.left - thickness); x < std::min<LONG>(picture.width, box.right + thickness);
+                 ++x) {
+                if (x >= box.left && x < box.right && y >= box.top && y < box.bottom)
                     continue;
                 BYTE* p = &picture.bgra[(static_cast<size_t>(y) * picture.width + x) * 4];
                 p[0] = GetBValue(kKelRmMarkColour);

@@ -24,7 +24,8 @@ struct KelRmPicture
 // The colour of the outlines around texts that do not fit.
 const COLORREF kKelRmMarkColour = RGB(230, 0, 0);
 
-// Draws a 2-pixel outline just inside each box (clipped to the picture).
+// Draws a 2-pixel outline just outside each box, leaving the box itself as
+// it is (clipped to the picture).
 void KelRmMarkBoxes(KelRmPicture& picture, const std::vector<RECT>& boxes);
 
 // The picture as PNG bytes. Throws KelRmToolError when the imaging component

@@ -53,9 +53,10 @@ size_t KelRmReportCulture::Overflows() const
     return count;
 }
 
-std::wstring KelRmReportAnchor(const std::wstring& culture, const std::wstring& dialog)
+std::wstring KelRmReportAnchor(const std::wstring& culture, const std::wstring& dialog, int scale)
 {
-    return KelRmFileNamePart(culture) + L"-dialog-" + KelRmFileNamePart(dialog);
+    return KelRmFileNamePart(culture) + L"-dialog-" + KelRmFileNamePart(dialog) +
+           (scale == 100 ? L"" : L"-at" + std::to_wstring(scale));
 }
 
 std::wstring KelRmHtmlEscape(const std::wstring& text)
@@ -160,7 +161,7 @@ std::string KelRmRenderReport(const KelRmReport& report)
             if (!any)
                 page += L"<ul class=\"layout\">\n";
             any = true;
-            std::wstring anchor = L"#" + KelRmReportAnchor(c.culture, d.name);
+            std::wstring anchor = L"#" + KelRmReportAnchor(c.culture, d.name, d.scale);
             if (!d.error.empty())
                 page += L"<li class=\"error\">dialog " + KelRmHtmlEscape(d.name) + L": " + KelRmHtmlEscape(d.error) +
                         L"</li>\n";
@@ -179,7 +180,7 @@ std::string KelRmRenderReport(const KelRmReport& report)
         if (!c.dialogs.empty())
             page += L"<h3>Dialogs</h3>\n";
         for (const KelRmReportDialog& d : c.dialogs) {
-            page += L"<div class=\"pair\" id=\"" + KelRmReportAnchor(c.culture, d.name) + L"\">\n";
+            page += L"<div class=\"pair\" id=\"" + KelRmReportAnchor(c.culture, d.name, d.scale) + L"\">\n";
             if (!c.reference)
                 page += Figure(d.referencePicture, L"dialog " + d.name + L", " + report.referenceCulture);
             page += Figure(d.picture,

@@ -16,6 +16,7 @@
 struct KelRmReportDialog
 {
     std::wstring name;
+    int scale = 100;                // per cent
     std::wstring referencePicture;  // URLs relative to the page; empty when there is none
     std::wstring picture;
     std::wstring error;                      // why the dialog could not be laid out
@@ -52,8 +53,8 @@ struct KelRmReport
     std::vector<std::wstring> skipped;         // folders that are no culture
 };
 
-// The anchor of a culture's dialog on the page (also its picture's name part).
-std::wstring KelRmReportAnchor(const std::wstring& culture, const std::wstring& dialog);
+// The anchor of a culture's dialog (at a scale) on the page.
+std::wstring KelRmReportAnchor(const std::wstring& culture, const std::wstring& dialog, int scale = 100);
 
 // The page, as UTF-8 bytes.
 std::string KelRmRenderReport(const KelRmReport& report);
