@@ -264,7 +264,7 @@ int KelRmResolveCommand(const KelRmArgs& args)
         return 0;
     }
     cmd.ExpectPositionals(0, L"");
-    const std::wstring folder = cmd.Required(L"folder");
+    const std::wstring given = cmd.Required(L"folder");
     const std::wstring base = cmd.Required(L"base");
     const std::wstring fileName = base + L"Res.dll";
     const bool withId = cmd.Has(L"id");
@@ -278,9 +278,12 @@ int KelRmResolveCommand(const KelRmArgs& args)
         for (const std::wstring& name : languages)
             CheckCultureName(L"ui", name);
     }
-    DWORD folderAttributes = GetFileAttributesW(KelRmLongPath(folder).c_str());
+    DWORD folderAttributes = GetFileAttributesW(KelRmLongPath(given).c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw KelRmToolError{folder, L"folder not found"};
+        throw KelRmToolError{given, L"folder not found"};
+    // F as the user means it, against the current directory: the manager
+    // takes a relative folder against the application's (kelrm's own).
+    const std::wstring folder = KelRmFullPath(given);
 
     UiOverride ui;
     if (cmd.Has(L"ui") && !ui.Set(languages))
