@@ -238,7 +238,7 @@ endfunction()
 
 # kel_resmgr_check_coverage(<target> [FOLDER <dir>] [BASE <base name>] [REFERENCE <culture>]
 #                           [ALLOW_INCOMPLETE <culture>...] [UNTRANSLATED warn|error]
-#                           [UNTRANSLATED_OK <id>...] [LAYOUT]
+#                           [UNTRANSLATED_OK <id>...] [STALE warn|error|off] [LAYOUT]
 #                           [CHECKS <name>=<level>...] [OK <name>:<key>...])
 #
 # A build step of <target>: after it is built, `kelrm coverage` compares every
@@ -253,14 +253,19 @@ endfunction()
 # ALLOW_INCOMPLETE is reported but does not fail the build (one still being
 # translated). UNTRANSLATED reports texts identical to the reference's (warn:
 # listed; error: the build fails), except the ids of UNTRANSLATED_OK (names,
-# brands, codes that stay as they are). With LAYOUT, a dialog text that does
+# brands, codes that stay as they are); for a DLL made by
+# kel_resmgr_add_translation (kelrm import) these are exactly the texts kept
+# in the reference's language. STALE reports texts whose reference text
+# changed since they were translated (warn, the default: listed; error: the
+# build fails; off), as the record of a DLL made by kelrm import or pseudo
+# tells. With LAYOUT, a dialog text that does
 # not fit its control (`coverage --layout`) fails the build too. CHECKS sets
 # the level (off, warn, error) of a named check (`coverage --check`), OK lets
 # one text (a string id or a context) pass one check (`coverage --ok`); a
 # kelrm-checks.txt beside the culture folders is read too. Resource DLLs of
 # <target> made by the helpers here are built before the check.
 function(kel_resmgr_check_coverage target)
-  cmake_parse_arguments(ARG "LAYOUT" "FOLDER;BASE;REFERENCE;UNTRANSLATED" "ALLOW_INCOMPLETE;UNTRANSLATED_OK;CHECKS;OK"
+  cmake_parse_arguments(ARG "LAYOUT" "FOLDER;BASE;REFERENCE;UNTRANSLATED;STALE" "ALLOW_INCOMPLETE;UNTRANSLATED_OK;CHECKS;OK"
                         ${ARGN})
   _kel_resmgr_check_arguments("kel_resmgr_check_coverage(${target})")
   if(NOT TARGET ${target})
@@ -293,6 +298,12 @@ function(kel_resmgr_check_coverage target)
       message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): UNTRANSLATED is warn or error, not '${ARG_UNTRANSLATED}'")
     endif()
     list(APPEND args --untranslated ${ARG_UNTRANSLATED})
+  endif()
+  if(ARG_STALE)
+    if(NOT ARG_STALE MATCHES "^(warn|error|off)$")
+      message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): STALE is warn, error or off, not '${ARG_STALE}'")
+    endif()
+    list(APPEND args --stale ${ARG_STALE})
   endif()
   if(ARG_UNTRANSLATED_OK)
     list(JOIN ARG_UNTRANSLATED_OK "," ids)
@@ -473,7 +484,10 @@ endfunction()
 # build): `kelrm export` writes one file for translators per culture of
 # <target> (<dir>/<culture>.po, or .xlf with XLIFF), the reference text as
 # source and each culture's current text as target, after building <target>
-# and all its resource DLLs.
+# and all its resource DLLs. A culture DLL made by kel_resmgr_add_translation
+# records each text's state: stale texts go out fuzzy with their old source
+# (PO #| msgid, XLIFF needs-review-translation and a note), texts kept in the
+# reference's language untranslated, never as translated.
 function(kel_resmgr_export_translations target)
   cmake_parse_arguments(ARG "PO;XLIFF" "OUT_DIR;REFERENCE" "" ${ARGN})
   set(caller "kel_resmgr_export_translations(${target})")

@@ -516,7 +516,9 @@ public:
             if (found != nullptr)
                 return found;
         }
-        auto format = std::make_shared<const NumberFormat>(ReadNumberFormat(pszCulture));
+        // Not make_shared: its control block compares type_info, which clang at -O0
+        // emits beside the static C++ runtime's own copy.
+        std::shared_ptr<const NumberFormat> format(new NumberFormat(ReadNumberFormat(pszCulture)));
         AcquireSRWLockExclusive(&m_lock);
         // A culture name is short and the cultures few; a process that asks
         // for more than this many starts over.

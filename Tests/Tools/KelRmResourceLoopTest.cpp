@@ -333,8 +333,9 @@ TEST(KelRmResourceLoop, DialogsOfAMultiLanguageDllComeInTheLanguageOfItsStrings)
     ToolRun import = RunKelrm({L"import", temp / L"fr-FR.po", L"--template", multi, L"--out", temp / L"fr.dll"});
     ASSERT_EQ(import.exitCode, 0u) << Narrow(import.err);
     ToolRun texts = RunKelrm({L"texts", temp / L"fr.dll"});
-    EXPECT_TRUE(Contains(texts.out, L"menuitem   &Ouvrir\n")) << Narrow(texts.out);
-    EXPECT_TRUE(Contains(texts.out, L"caption    Options\n")) << Narrow(texts.out);
+    // With the state the imported DLL records for each text.
+    EXPECT_TRUE(Contains(texts.out, L"menuitem   translated    &Ouvrir\n")) << Narrow(texts.out);
+    EXPECT_TRUE(Contains(texts.out, L"caption    untranslated  Options\n")) << Narrow(texts.out);
 }
 
 // Texts with an id of their own keep their names in a translation that lacks

@@ -125,6 +125,29 @@ sys.exit(0 if ok else 1)
 PY
 }
 
+# dll records what it was made from: the template's file name, and a state
+# for every text (one of the states given) that kelrm's texts shows; "-" (no
+# state) only for a submenu or item named by its path, which texts of a
+# pseudo DLL alone names by its pseudo path.
+check_record() {
+  local dll=$1 states=$2
+  expect 0 texts "$dll" --json
+  python3 - "$dll" "$states" "$(basename "$template")" <<'PY' || fail "$1: its record is not what was written"
+import json, sys
+dll, states, name = sys.argv[1], sys.argv[2].split(","), sys.argv[3]
+doc = json.load(open("out.txt", encoding="utf-8"))
+made = doc.get("madeFrom")
+if made is None or made["file"].lower() != name.lower():
+    print(dll + ": made from", made, "not", name, file=sys.stderr)
+    sys.exit(1)
+bad = [t["context"] for t in doc["texts"]
+       if t.get("state") not in states and not (t.get("state") == "-" and t["context"].startswith("menu ") and " item " not in t["context"])][:3]
+if bad:
+    print(dll + ": texts without a state of", states, bad, file=sys.stderr)
+    sys.exit(1)
+PY
+}
+
 case $scenario in
 template)
   [ -e "$template" ] || fail "$template not built"
@@ -135,6 +158,7 @@ template)
     fill "$growth"
     expect 0 import filled.po --template "$template" --out "$growth.dll" --force
     check_dll "$growth.dll" expected.json
+    check_record "$growth.dll" translated,untranslated
   done
   # kelrm's own XLIFF of the template is well-formed to libxml2 too, and comes back exactly.
   expect 0 export "$template" --translation "$template" --language ja-JP --xliff --out own.xlf
@@ -144,6 +168,7 @@ template)
   for expand in 0 30 1000; do
     expect 0 pseudo "$template" --out "pseudo$expand.dll" --expand "$expand"
     check_dll "pseudo$expand.dll"
+    check_record "pseudo$expand.dll" pseudo
   done
   ;;
 *)

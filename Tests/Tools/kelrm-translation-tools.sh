@@ -151,11 +151,12 @@ resources)
   # only the texts replaced (and the version block in German).
   ref=$fixtures/Dialogs.dll
   windres=$(command -v x86_64-w64-mingw32-windres) || fail "windres not found"
-  # windres's listing without comments, languages and the message table
-  # (whose replaced entries are stored as UTF-16, so their bytes differ).
+  # windres's listing without comments, languages, the message table
+  # (whose replaced entries are stored as UTF-16, so their bytes differ) and
+  # the record of what the imported DLL was made from (its own resource).
   listing() {
     "$windres" -i "$1" -O rc | perl -0pe 's{/\*.*?\*/}{}gs' | grep -v -e '^LANGUAGE' -e '^ *$' |
-      awk '/^1 11/ {skip = 1} !skip {print} skip && /^END/ {skip = 0}'
+      awk '/^1 (11|"KELRMSOURCE")/ {skip = 1} !skip {print} skip && /^END/ {skip = 0}'
   }
   listing "$ref" | sed 's/"040904B0"/"040704B0"/; s/"Translation", 0x409,/"Translation", 0x407,/' >expected.rc
   for format in po xliff; do
@@ -205,6 +206,40 @@ PY
       expect 0 diff "$src" wine.dll
     done
   done
+  ;;
+
+stale)
+  # Texts reworded after an import, judged by gettext: the DLL was imported
+  # from a translation of Dialogs.dll, the reference is now Dialogs.v2.dll
+  # (one string, one dialog text and one menu item reworded).
+  mkdir -p app/en-US app/de-DE
+  expect 0 export "$fixtures/Dialogs.dll" --language de-DE --po --out old.pot
+  msgen old.pot -o old.po 2>/dev/null || fail "msgen cannot read kelrm's template"
+  expect 0 import old.po --template "$fixtures/Dialogs.dll" --out app/de-DE/DialogsRes.dll
+  cp "$fixtures/Dialogs.v2.dll" app/en-US/DialogsRes.dll
+  expect 0 export app/en-US/DialogsRes.dll --translation app/de-DE/DialogsRes.dll --language de-DE --po --out kelrm.po
+  check_po kelrm.po
+  expect 0 export app/en-US/DialogsRes.dll --language de-DE --po --out new.pot
+  fuzzy() { msgattrib --only-fuzzy "$1" | grep -E '^(msgctxt|#\| msgid)' || true; }
+  fuzzy kelrm.po >kelrm.txt
+  printf '%s\n' '#| msgid "Ready"' 'msgctxt "1"' '#| msgid "&Open...\tCtrl+O"' 'msgctxt "menu 200 item 40001"' \
+    '#| msgid "Centered note"' 'msgctxt "dialog 100 control 1003"' >want.txt
+  cmp -s kelrm.txt want.txt || { diff want.txt kelrm.txt >&2 || true; fail "msgattrib --only-fuzzy: not exactly the three reworded texts"; }
+  # msgmerge --previous takes kelrm's fuzzy entries and previous lines as its own ...
+  msgmerge -q --previous kelrm.po new.pot -o merged.po || fail "msgmerge cannot merge kelrm's file"
+  fuzzy merged.po >merged.txt
+  cmp -s merged.txt kelrm.txt || { diff kelrm.txt merged.txt >&2 || true; fail "msgmerge rewrites kelrm's fuzzy entries"; }
+  # ... and what it finds itself from the old file (by likeness of texts) kelrm finds too, with the same old text.
+  msgmerge -q --previous old.po new.pot -o own.po || fail "msgmerge cannot merge the old file"
+  fuzzy own.po >own.txt
+  [ -s own.txt ] || fail "msgmerge found no reworded text at all"
+  python3 - <<'PY' || fail "msgmerge marks an entry kelrm does not"
+import sys
+def pairs(path):
+    lines = open(path, encoding="utf-8").read().splitlines()
+    return {(lines[i + 1], lines[i]) for i in range(0, len(lines) - 1, 2)}
+sys.exit(0 if pairs("own.txt") <= pairs("kelrm.txt") else 1)
+PY
   ;;
 
 pofiles)

@@ -112,8 +112,10 @@ size_t IndentOf(const std::wstring& line)
 std::wstring ExpandedLine(std::wstring line)
 {
     std::wstring textKinds;
-    for (const KelRmResourceKind& kind : KelRmResourceKinds())
-        textKinds += (textKinds.empty() ? L"" : L", ") + std::wstring(kind.textKindName);
+    for (const KelRmResourceKind& kind : KelRmResourceKinds()) {
+        if (kind.textKind != KelRmTextKind::Count)
+            textKinds += (textKinds.empty() ? L"" : L", ") + std::wstring(kind.textKindName);
+    }
     const std::pair<const wchar_t*, std::wstring> lists[] = {{L"{kinds}", KelRmResourceKindList(L"and")},
                                                              {L"{text kinds}", textKinds}};
     for (const auto& list : lists) {

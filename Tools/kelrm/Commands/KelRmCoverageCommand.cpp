@@ -5,9 +5,11 @@
 #include "Decisions/KelRmResourceChecks.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Decisions/KelRmTextChecks.h"
+#include "Decisions/KelRmTextStates.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
 #include "Image/KelRmResourceEntries.h"
+#include "Image/KelRmSourceRecord.h"
 #include "Image/KelRmStringTable.h"
 #include "Layout/KelRmLayoutCommands.h"
 #include "Text/KelRmPlaceholders.h"
@@ -42,6 +44,8 @@ struct CultureReport
     std::vector<KelRmCheckedFinding> resources;    // dialogs and menus: structure and hotkeys
     std::vector<UINT> untranslated;                // texts as the reference's
     std::vector<KelRmCheckedFinding> texts;        // the checks of translated texts against their sources
+    std::vector<KelRmStaleText> stale;             // reworded in the reference since (from the record), for JSON
+    bool recorded = false;                         // the DLL says what it was made from
     bool allowed = false;                          // named by --allow-incomplete: reported, never failing
 
     // Something that fails the gate: an unreadable DLL, or a finding of a check at level error.
@@ -142,6 +146,7 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
     report.file = file;
     KelRmStringMap strings;
     std::vector<KelRmResourceText> translatedTexts;
+    KelRmFoundRecord record;
     try {
         KelRmResourceImage image(file);
         // A culture DLL without a string table simply lacks every string.
@@ -161,6 +166,8 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
                 report.languages.push_back(block.language);
         }
         std::vector<KelRmResourceEntry> entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+        record = KelRmReadSourceRecord(image);
+        report.recorded = record.found;
         std::vector<KelRmResourceFinding> found = KelRmCompareStructure(resources.entries, entries);
         translatedTexts = KelRmTextsOfAll(entries, &resources.entries);
         for (const KelRmResourceFinding& f : KelRmCheckHotkeys(resources.texts, translatedTexts))
@@ -192,7 +199,9 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
             report.inserts.push_back(InsertMismatch{ref.first, KelRmDescribePlaceholders(ref.second),
                                                     KelRmDescribePlaceholders(it->second)});
         } else {
-            if (it->second == ref.second && HasLetter(ref.second))
+            // A DLL that records its texts' states says which it kept in
+            // English; only without one is an equal text taken for that.
+            if (!record.found && it->second == ref.second && HasLetter(ref.second))
                 report.untranslated.push_back(ref.first);
             pairs.push_back({KelRmNumber(ref.first), ref.second, it->second});
         }
@@ -211,7 +220,27 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
                              KelRmIsKind(t, KelRmTextKind::Menus)});
     }
     const KelRmCheckSettings& s = gate.checks;
-    report.texts = KelRmApplyLevels(KelRmCheckTextPairs(pairs, culture, s.maxLength), s);
+    std::vector<KelRmResourceFinding> textFindings = KelRmCheckTextPairs(pairs, culture, s.maxLength);
+    if (record.found) {
+        const std::map<std::wstring, std::wstring> now = KelRmTextsByName(reference, resources.texts);
+        KelRmRecordJudgement judged = KelRmJudgeRecord(record.record, now);
+        for (const KelRmStaleText& t : judged.stale) {
+            textFindings.push_back(KelRmResourceFinding{L"stale", t.name, L"was \"" + KelRmEscapeForTable(t.was) +
+                                                                              L"\"  now \"" +
+                                                                              KelRmEscapeForTable(t.now) + L"\""});
+            if (s.On(L"stale") && !s.IsOk(L"stale", t.name))
+                report.stale.push_back(t);
+        }
+        // The check's scope stays the string tables' (its --untranslated-ok
+        // takes ids): those the DLL kept in English, exactly.
+        for (const std::wstring& name : judged.untranslated) {
+            wchar_t* end = nullptr;
+            const unsigned long id = std::wcstoul(name.c_str(), &end, 10);
+            if (end != name.c_str() && *end == 0 && id <= 0xFFFF && HasLetter(now.at(name)))
+                report.untranslated.push_back(static_cast<UINT>(id));
+        }
+    }
+    report.texts = KelRmApplyLevels(textFindings, s);
     Keep(report.missing, L"missing", s);
     Keep(report.extra, L"extra", s);
     Keep(report.empty, L"empty", s);
@@ -282,8 +311,18 @@ void WriteJson(const std::wstring& folder, const std::wstring& base, const std::
             out << L"], \"texts\": [";
             findings(r.texts);
             out << L"]";
-            if (gate.checks.On(L"untranslated"))
+            if (gate.checks.On(L"untranslated")) {
                 out << L", \"untranslated\": " << JsonIds(r.untranslated);
+            }
+            out << L", \"recorded\": " << (r.recorded ? L"true" : L"false");
+            if (gate.checks.On(L"stale")) {
+                out << L", \"stale\": [";
+                for (size_t i = 0; i < r.stale.size(); ++i)
+                    out << (i != 0 ? L", " : L"") << L"{\"name\": " << KelRmJsonString(r.stale[i].name)
+                        << L", \"was\": " << KelRmJsonString(r.stale[i].was) << L", \"now\": "
+                        << KelRmJsonString(r.stale[i].now) << L"}";
+                out << L"]";
+            }
         }
         if (r.allowed)
             out << L", \"allowed\": true";
@@ -455,6 +494,7 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
         {L"allow-incomplete", L"C[,C...]", L"cultures reported, not failing", KelRmOption::Use::Optional, 1},
         {L"untranslated", L"warn|error", L"texts left as the reference's: list or fail", KelRmOption::Use::Optional, 1},
         {L"untranslated-ok", L"ID[,ID...]", L"ids that may keep the reference's text", KelRmOption::Use::Optional, 1},
+        {L"stale", L"warn|error|off", L"texts reworded since: list, fail or skip", KelRmOption::Use::Optional, 1},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
         {L"layout", nullptr, L"also the dialog texts that do not fit", KelRmOption::Use::Optional, 1},
         {L"check", L"NAME=LEVEL", L"a check's level: off, warn, error (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
@@ -478,9 +518,13 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
     L"            and hotkeys: a '&' lost or doubled, two texts of one dialog or menu\n"
     L"            level with one hotkey, a changed accelerator part (\\tCtrl+O)\n"
     L"  error     a culture DLL that cannot be read (or a folder in its place)\n"
-    L"  untranslated  with --untranslated: texts identical to the reference's (a\n"
+    L"  untranslated  with --untranslated: texts kept in the reference's language,\n"
+    L"            as the DLL's record says (kelrm import and pseudo write one); for\n"
+    L"            a DLL without a record, texts identical to the reference's (a\n"
     L"            text without letters, such as \"%1\", cannot be translated and is\n"
     L"            not listed), except the ids of --untranslated-ok\n"
+    L"  stale     texts whose reference text changed since they were translated,\n"
+    L"            with the old and the new text (from the record)\n"
     L"A folder whose name is not a culture is listed as skipped. With --layout, the\n"
     L"findings of 'kelrm layout' follow (the reference's dialogs too).\n"
     L"\n"
@@ -490,7 +534,8 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
     L"1004\", or a language), --max-length KEY=N gives the length check its limit.\n"
     L"The checks file holds the same, one a line: \"NAME = LEVEL\", \"ok NAME:KEY\",\n"
     L"\"max-length KEY = N\" ('#' starts a comment); options override it.\n"
-    L"--untranslated L is --check untranslated=L, --layout is --check layout=error.\n",
+    L"--untranslated L is --check untranslated=L, --stale L --check stale=L,\n"
+    L"--layout --check layout=error.\n",
     L"Exit code 1 when any culture has a problem (other than those of\n"
     L"--allow-incomplete; untranslated texts only with --untranslated error),\n"
     L"0 when none has, 2 when the folder or the reference DLL cannot be read.\n"};
@@ -537,6 +582,8 @@ int KelRmCoverageCommand(const KelRmArgs& args)
             throw KelRmToolError{L"", L"option --untranslated-ok takes string ids (0 to 65535), not " + item};
         checks.ok.insert({L"untranslated", KelRmNumber(static_cast<long long>(id))});
     }
+    if (cmd.Has(L"stale"))
+        checks.SetLevel(L"stale=" + cmd.Value(L"stale"), L"option --stale");
     if (cmd.Flag(L"layout"))
         checks.levels[L"layout"] = KelRmCheckLevel::Error;
     for (const std::wstring& item : cmd.Values(L"check"))
@@ -583,6 +630,18 @@ int KelRmCoverageCommand(const KelRmArgs& args)
         }
         ok = ok && !reports.back().Fails(gate.checks);
     }
+    // Said once, where asked for what such a DLL cannot tell: which cultures cannot tell their texts' states.
+    std::wstring unknown;
+    for (const CultureReport& r : reports) {
+        if (r.error.empty() && !r.recorded)
+            unknown += (unknown.empty() ? L"" : L", ") + r.culture;
+    }
+    if (!unknown.empty() && !KelRmQuiet() && (cmd.Has(L"stale") || checks.On(L"untranslated")))
+        KelRmErr() << L"kelrm coverage: " << unknown
+                   << L": no record of what the DLL was made from (not written by kelrm import or pseudo): stale "
+                      L"texts cannot be told"
+                   << (checks.On(L"untranslated") ? L", untranslated ones are those equal to the reference's" : L"")
+                   << L"\n";
 
     KelRmLayoutSummary layout;
     const bool withLayout = checks.On(L"layout");

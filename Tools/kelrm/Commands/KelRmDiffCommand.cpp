@@ -10,12 +10,17 @@
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
+#include <map>
+
 namespace {
 
 // One change of one culture (none when two DLLs are compared).
 struct Change : KelRmStringChange
 {
     std::wstring culture;
+    // From the DLLs' records, when they have one: "translated", "untranslated", ...
+    std::wstring oldState;
+    std::wstring newState;
     const wchar_t* Kind() const { return KelRmChangeName(kind); }
     std::wstring Key() const { return context.empty() ? KelRmNumber(id) : context; }
 };
@@ -35,6 +40,44 @@ struct Contents
     KelRmDllTexts dll;
 };
 
+// A text whose state changed while its text stayed (an untranslated "OK" now translated as "OK").
+struct StateChange
+{
+    std::wstring culture;
+    std::wstring key;
+    std::wstring oldState;
+    std::wstring newState;
+};
+
+std::wstring StateOf(const KelRmDllTexts& dll, const std::wstring& key)
+{
+    if (!dll.record.found)
+        return std::wstring();
+    const KelRmRecordedText* t = dll.record.record.Find(key);
+    return t != nullptr ? std::wstring(KelTextStateName(t->state)) : std::wstring();
+}
+
+// The states of the changes of one culture, and the texts whose state alone changed.
+void AddStates(const std::wstring& culture, const KelRmDllTexts& before, const KelRmDllTexts& after,
+               std::vector<Change>& changes, size_t first, std::vector<StateChange>& states)
+{
+    if (!before.record.found && !after.record.found)
+        return;
+    std::map<std::wstring, bool> changed;
+    for (size_t i = first; i < changes.size(); ++i) {
+        changes[i].oldState = StateOf(before, changes[i].Key());
+        changes[i].newState = StateOf(after, changes[i].Key());
+        changed[changes[i].Key()] = true;
+    }
+    if (!before.record.found || !after.record.found)
+        return;
+    for (const KelRmRecordedText& t : after.record.record.texts) {
+        const KelRmRecordedText* old = before.record.record.Find(t.name);
+        if (old != nullptr && old->state != t.state && changed.count(t.name) == 0)
+            states.push_back(StateChange{culture, t.name, KelTextStateName(old->state), KelTextStateName(t.state)});
+    }
+}
+
 // A structural difference of one culture's dialogs and menus.
 struct Structure
 {
@@ -43,8 +86,9 @@ struct Structure
 };
 
 void Compare(const std::wstring& culture, const Contents& before, const Contents& after, std::vector<Change>& changes,
-             std::vector<Structure>& structure)
+             std::vector<Structure>& structure, std::vector<StateChange>& states)
 {
+    const size_t first = changes.size();
     for (const KelRmStringChange& change : KelRmCompareStrings(before.dll.strings, after.dll.strings)) {
         Change c;
         static_cast<KelRmStringChange&>(c) = change;
@@ -70,6 +114,17 @@ void Compare(const std::wstring& culture, const Contents& before, const Contents
     }
     for (const KelRmResourceFinding& f : KelRmCompareStructure(before.dll.entries, after.dll.entries))
         structure.push_back(Structure{culture, f});
+    AddStates(culture, before.dll, after.dll, changes, first, states);
+}
+
+std::wstring StatesText(const Change& c)
+{
+    if (c.oldState.empty() && c.newState.empty())
+        return std::wstring();
+    if (c.oldState == c.newState || c.kind != KelRmStringChange::Kind::Changed)
+        return L"  (" + (c.newState.empty() ? c.oldState : c.newState) + L")";
+    return L"  (" + (c.oldState.empty() ? std::wstring(L"?") : c.oldState) + L" -> " +
+           (c.newState.empty() ? std::wstring(L"?") : c.newState) + L")";
 }
 
 // The culture folders of a set, those that are cultures only.
@@ -138,6 +193,7 @@ int KelRmDiffCommand(const KelRmArgs& args)
 
     std::vector<Change> changes;
     std::vector<Structure> structure;
+    std::vector<StateChange> states;
     std::vector<CultureChange> cultures;
     if (cmd.Has(L"base")) {
         std::wstring fileName = cmd.Required(L"base") + L"Res.dll";
@@ -146,13 +202,13 @@ int KelRmDiffCommand(const KelRmArgs& args)
         KelRmCulturePairing pairing = KelRmPairCultures(NamesOf(before), NamesOf(after));
         for (const auto& pair : pairing.both)
             Compare(before[pair.first].name, Read(before[pair.first].file), Read(after[pair.second].file), changes,
-                    structure);
+                    structure, states);
         for (size_t i : pairing.removed)
             cultures.push_back(CultureChange{before[i].name, L"removed", before[i].file});
         for (size_t j : pairing.added)
             cultures.push_back(CultureChange{after[j].name, L"added", after[j].file});
     } else {
-        Compare(L"", Read(oldPath), Read(newPath), changes, structure);
+        Compare(L"", Read(oldPath), Read(newPath), changes, structure, states);
     }
 
     size_t added = 0, removed = 0, changed = 0;
@@ -161,6 +217,7 @@ int KelRmDiffCommand(const KelRmArgs& args)
         removed += c.kind == KelRmStringChange::Kind::Removed ? 1 : 0;
         changed += c.kind == KelRmStringChange::Kind::Changed ? 1 : 0;
     }
+    // A state that changed while the text stayed is shown, not counted: the texts are equal.
     const bool equal = changes.empty() && cultures.empty() && structure.empty();
 
     KelRmStream& out = KelRmOut();
@@ -188,8 +245,12 @@ int KelRmDiffCommand(const KelRmArgs& args)
             out << L", \"old\": "
                 << (c.kind == KelRmStringChange::Kind::Added ? std::wstring(L"null") : KelRmJsonString(c.oldText))
                 << L", \"new\": "
-                << (c.kind == KelRmStringChange::Kind::Removed ? std::wstring(L"null") : KelRmJsonString(c.newText))
-                << L"}";
+                << (c.kind == KelRmStringChange::Kind::Removed ? std::wstring(L"null") : KelRmJsonString(c.newText));
+            if (!c.oldState.empty())
+                out << L", \"oldState\": " << KelRmJsonString(c.oldState);
+            if (!c.newState.empty())
+                out << L", \"newState\": " << KelRmJsonString(c.newState);
+            out << L"}";
         }
         out << (changes.empty() ? L"]" : L"\n  ]") << L",\n  \"structure\": [";
         for (size_t i = 0; i < structure.size(); ++i) {
@@ -200,7 +261,16 @@ int KelRmDiffCommand(const KelRmArgs& args)
             out << L"\"where\": " << KelRmJsonString(s.finding.where) << L", \"what\": "
                 << KelRmJsonString(s.finding.what) << L"}";
         }
-        out << (structure.empty() ? L"]" : L"\n  ]") << L",\n  \"added\": " << added << L",\n  \"removed\": " << removed
+        out << (structure.empty() ? L"]" : L"\n  ]") << L",\n  \"states\": [";
+        for (size_t i = 0; i < states.size(); ++i) {
+            out << (i != 0 ? L"," : L"") << L"\n    {";
+            if (cmd.Has(L"base"))
+                out << L"\"culture\": " << KelRmJsonString(states[i].culture) << L", ";
+            out << L"\"name\": " << KelRmJsonString(states[i].key) << L", \"oldState\": "
+                << KelRmJsonString(states[i].oldState) << L", \"newState\": " << KelRmJsonString(states[i].newState)
+                << L"}";
+        }
+        out << (states.empty() ? L"]" : L"\n  ]") << L",\n  \"added\": " << added << L",\n  \"removed\": " << removed
             << L",\n  \"changed\": " << changed << L",\n  \"equal\": " << (equal ? L"true" : L"false") << L"\n}\n";
     } else {
         for (const CultureChange& c : cultures)
@@ -221,11 +291,18 @@ int KelRmDiffCommand(const KelRmArgs& args)
                 out << Quoted(c.oldText) << L" -> " << Quoted(c.newText);
             else
                 out << Quoted(c.kind == KelRmStringChange::Kind::Added ? c.newText : c.oldText);
-            out << L"\n";
+            out << StatesText(c) << L"\n";
+        }
+        for (const StateChange& st : states) {
+            if (!st.culture.empty())
+                out << st.culture << L"  ";
+            out << L"state   " << st.key << L"  " << st.oldState << L" -> " << st.newState << L"\n";
         }
         out << L"diff: " << added << L" added, " << removed << L" removed, " << changed << L" changed";
         if (!structure.empty())
             out << L"; " << structure.size() << L" structural change" << (structure.size() == 1 ? L"" : L"s");
+        if (!states.empty())
+            out << L"; " << states.size() << L" state" << (states.size() == 1 ? L"" : L"s") << L" changed";
         if (cmd.Has(L"base"))
             out << L"; " << cultures.size() << L" culture" << (cultures.size() == 1 ? L"" : L"s")
                 << L" added or removed";

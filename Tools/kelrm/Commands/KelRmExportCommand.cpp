@@ -4,6 +4,7 @@
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmExportReview.h"
 #include "Decisions/KelRmResourceUnits.h"
+#include "Decisions/KelRmTextStates.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
 #include "Formats/KelRmTranslationFile.h"
@@ -51,9 +52,14 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
     KelRmDllTexts translation;
     if (!translationPath.empty())
         translation = KelRmReadDllTexts(translationPath, false);
+    // A translation that records what it was made from says itself what is
+    // stale and what was never translated; the previous reference is then
+    // not needed (the two agree where both are given).
+    const bool recorded = translation.record.found;
+    const std::wstring previousUsed = recorded ? std::wstring() : previousPath;
     KelRmDllTexts previous;
-    if (!previousPath.empty())
-        previous = KelRmReadDllTexts(previousPath, false);
+    if (!previousUsed.empty())
+        previous = KelRmReadDllTexts(previousUsed, false);
 
     auto texts = [](const KelRmDllTexts& dll, const std::wstring& path, const KelRmDllTexts* named) {
         try {
@@ -66,7 +72,7 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
     std::vector<KelRmResourceText> translationTexts =
         translationPath.empty() ? std::vector<KelRmResourceText>() : texts(translation, translationPath, &reference);
     std::vector<KelRmResourceText> previousTexts =
-        previousPath.empty() ? std::vector<KelRmResourceText>() : texts(previous, previousPath, &reference);
+        previousUsed.empty() ? std::vector<KelRmResourceText>() : texts(previous, previousUsed, &reference);
 
     KelRmTranslation file;
     file.original = FileName(referencePath);
@@ -75,12 +81,14 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
     file.referencePath = referencePath;
     file.translationPath = translationPath;
     file.units =
-        KelRmBuildUnits(reference.strings, translation.strings, previousPath.empty() ? nullptr : &previous.strings);
+        KelRmBuildUnits(reference.strings, translation.strings, previousUsed.empty() ? nullptr : &previous.strings);
     ExportCounts counts;
     counts.strings = file.units.size();
     for (KelRmTranslationUnit& unit :
-         KelRmBuildResourceUnits(referenceTexts, translationTexts, previousPath.empty() ? nullptr : &previousTexts))
+         KelRmBuildResourceUnits(referenceTexts, translationTexts, previousUsed.empty() ? nullptr : &previousTexts))
         file.units.push_back(std::move(unit));
+    if (recorded)
+        KelRmApplyRecord(file.units, translation.record.record);
     counts.texts = file.units.size() - counts.strings;
     // "-" is standard output, as for msgcat -o -.
     if (out == L"-")
@@ -145,9 +153,13 @@ const KelRmCommandDecl kKelRmExportDecl = {
     L"and accelerator part to keep; XLIFF groups them per resource (restype\n"
     L"x-dialog, x-menu, ...) and gives each text its restype, coord and font.\n"
     L"\n"
-    L"With --previous-reference, a text changed since the translation was made is\n"
-    L"marked for review (PO fuzzy with the old text as #| msgid, XLIFF\n"
-    L"needs-review-translation), and an id new since then is left untranslated.\n",
+    L"A translation DLL written by kelrm import records what it was made from: a\n"
+    L"text whose reference changed since then (stale) is marked for review (PO\n"
+    L"fuzzy with the old text as #| msgid, XLIFF needs-review-translation with the\n"
+    L"old text in a note), and a text it kept in the reference's language, a pseudo\n"
+    L"text and one new since then are untranslated, never translated. For a DLL\n"
+    L"without that record, --previous-reference names the reference it was made\n"
+    L"from, with the same effect.\n",
     L"With --folder, every culture folder F\\<C>\\<B>Res.dll other than the reference\n"
     L"is exported against F\\<reference>\\<B>Res.dll, to D\\<C>.po or D\\<C>.xlf; a\n"
     L"culture DLL that cannot be read is reported and the others are written\n"

@@ -10,6 +10,7 @@
 #include "Formats/KelRmTranslationFile.h"
 #include "Image/KelRmDllWriter.h"
 #include "Image/KelRmResourceEntries.h"
+#include "Image/KelRmSourceRecord.h"
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
@@ -117,10 +118,12 @@ int KelRmImportCommand(const KelRmArgs& args)
 
     KelRmStringMap reference;
     std::vector<KelRmResourceEntry> templateEntries;
+    std::wstring templateVersion;
     {
         KelRmResourceImage image(templatePath);
         if (image.HasStringTable())
             reference = image.ReadStrings();
+        templateVersion = KelRmImageVersion(image);
     }
     templateEntries = KelRmReadTemplateResources(templatePath);
     std::vector<KelRmResourceEntry> textEntries = KelRmOnePerResource(templateEntries);
@@ -207,6 +210,16 @@ int KelRmImportCommand(const KelRmArgs& args)
         written.push_back(std::move(e));
     for (KelRmResourceEntry& e : KelRmTranslatedEntries(textEntries, texts.texts, language))
         written.push_back(std::move(e));
+    // What the DLL was made from, text by text, for coverage, export and the manager.
+    KelRmSourceRecord record;
+    record.referenceFile = KelRmReferenceFileName(templatePath);
+    record.referenceVersion = templateVersion;
+    record.referenceCulture = KelRmReferenceCulture(templatePath, translation.sourceCulture);
+    for (const auto& ref : reference)
+        record.Add(KelRmNumber(ref.first), merge.states.at(ref.first), ref.second);
+    for (const KelRmResourceText& ref : referenceTexts)
+        record.Add(ref.context, texts.states.at(ref.context), ref.text);
+    written.push_back(KelRmSourceRecordEntry(record));
     KelRmWriteResourceDll(templatePath, out, written);
 
     if (!KelRmQuiet()) {

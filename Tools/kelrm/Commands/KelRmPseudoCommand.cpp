@@ -3,9 +3,11 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmResourcePseudo.h"
+#include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmFiles.h"
 #include "Image/KelRmDllWriter.h"
 #include "Image/KelRmResourceEntries.h"
+#include "Image/KelRmSourceRecord.h"
 #include "Text/KelRmPseudo.h"
 #include "Text/KelRmPseudoRules.h"
 #include "Text/KelRmToolText.h"
@@ -28,10 +30,15 @@ PseudoCounts WritePseudoDll(const std::wstring& source, const std::wstring& targ
 {
     std::vector<KelRmStringBlock> blocks;
     std::vector<KelRmResourceEntry> entries;
+    KelRmSourceRecord record;
+    KelRmStringMap strings;
     {
         // Released before the copy is renamed: the target may be the source itself.
         KelRmResourceImage image(source);
         blocks = image.ReadAllBlocks();
+        if (image.HasStringTable())
+            strings = image.ReadStrings();
+        record.referenceVersion = KelRmImageVersion(image);
     }
     entries = KelRmReadTemplateResources(source);
     bool texts = false;
@@ -51,9 +58,21 @@ PseudoCounts WritePseudoDll(const std::wstring& source, const std::wstring& targ
             entry = mirror ? KelRmMirrorText(pseudo) : pseudo;
         }
     }
+    // What the copy was made from: every text, in the language the loader picks, as pseudo.
+    record.referenceFile = KelRmReferenceFileName(source);
+    record.referenceCulture = KelRmReferenceCulture(source, L"");
+    for (const auto& s : strings)
+        record.Add(KelRmNumber(s.first), KelTextState::Pseudo, s.second);
+    try {
+        for (const KelRmResourceText& t : KelRmTextsOfAll(entries))
+            record.Add(t.context, KelTextState::Pseudo, t.text);
+    } catch (const KelRmToolError& error) {
+        throw KelRmToolError{source, error.reason};
+    }
+
     std::vector<KelRmResourceEntry> written;
     for (KelRmResourceEntry& e : entries) {
-        if (e.type == KelRmResourceKey::Id(kKelRmStringTableType))
+        if (e.type == KelRmResourceKey::Id(kKelRmStringTableType) || KelRmIsSourceRecord(e))
             continue;
         if (KelRmHasTexts(e.type)) {
             size_t count = 0;
@@ -68,6 +87,7 @@ PseudoCounts WritePseudoDll(const std::wstring& source, const std::wstring& targ
     }
     for (KelRmResourceEntry& e : KelRmStringBlockEntries(blocks))
         written.push_back(std::move(e));
+    written.push_back(KelRmSourceRecordEntry(record));
     KelRmWriteResourceDll(source, target, written);
     return counts;
 }

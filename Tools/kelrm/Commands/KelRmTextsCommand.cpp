@@ -5,6 +5,7 @@
 #include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Image/KelRmResourceEntries.h"
+#include "Image/KelRmSourceRecord.h"
 #include "Image/KelRmStringTable.h"
 #include "Text/KelRmToolText.h"
 
@@ -17,6 +18,7 @@ struct Row
     std::wstring context;
     std::wstring kind;
     std::wstring text;
+    std::wstring state;  // from the DLL's record; "-" for a text it does not name
 };
 
 std::wstring Pad(const std::wstring& text, size_t width)
@@ -39,11 +41,15 @@ const KelRmCommandDecl kKelRmTextsDecl = {
     L"the {kinds} (a dialog's caption and control texts, every menu item with\n"
     L"its accelerator part), each under the context\n"
     L"export and import name it by (\"dialog 100 control 1004\", \"menu 200 item\n"
-    L"40001\", \"version FileDescription\", \"message 0x1001\") and with its kind.\n",
+    L"40001\", \"version FileDescription\", \"message 0x1001\") and with its kind.\n"
+    L"A DLL written by kelrm import or pseudo records each text's state: translated,\n"
+    L"fuzzy (a translation to review; the reference's text was kept), untranslated\n"
+    L"(the reference's text) or pseudo; the table and the JSON then show it.\n",
     L"The table has one line per text: context, kind and the text with \\\\, \\n, \\r,\n"
     L"\\t, \\0 and \\xHH escapes. The JSON object is {\"file\", \"count\", \"texts\":\n"
-    L"[{\"context\", \"kind\", \"text\"}]}; string-table entries have the kind\n"
-    L"\"string\" and their id as context.\n"};
+    L"[{\"context\", \"kind\", \"text\"}]} (with a record also \"madeFrom\": {\"file\",\n"
+    L"\"version\", \"culture\"} and each text's \"state\"); string-table entries have\n"
+    L"the kind \"string\" and their id as context.\n"};
 
 int KelRmTextsCommand(const KelRmArgs& args)
 {
@@ -57,9 +63,11 @@ int KelRmTextsCommand(const KelRmArgs& args)
 
     KelRmStringMap strings;
     std::vector<KelRmResourceEntry> entries;
+    KelRmFoundRecord record;
     {
         KelRmResourceImage image(path);
         entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+        record = KelRmReadSourceRecord(image);
         if (cmd.Has(L"language")) {
             LANGID language = KelRmLanguageOption(cmd.Value(L"language"));
             for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
@@ -84,22 +92,39 @@ int KelRmTextsCommand(const KelRmArgs& args)
     }
     std::vector<Row> rows;
     for (const auto& s : strings)
-        rows.push_back(Row{KelRmNumber(s.first), L"string", s.second});
+        rows.push_back(Row{KelRmNumber(s.first), L"string", s.second, L""});
     try {
         for (const KelRmResourceText& t : KelRmTextsOfAll(entries))
-            rows.push_back(Row{t.context, t.restype, t.text});
+            rows.push_back(Row{t.context, t.restype, t.text, L""});
     } catch (const KelRmToolError& error) {
         throw KelRmToolError{path, error.reason};
+    }
+    if (record.found) {
+        for (Row& r : rows) {
+            const KelRmRecordedText* t = record.record.Find(r.context);
+            r.state = t != nullptr ? KelTextStateName(t->state) : L"-";
+        }
+    } else if (!KelRmQuiet()) {
+        KelRmErr() << L"kelrm texts: " << path
+                   << L": no record of what the DLL was made from (not written by kelrm import or pseudo): its "
+                      L"texts' states are unknown\n";
     }
 
     KelRmStream& out = KelRmOut();
     if (cmd.Flag(L"json")) {
-        out << L"{\n  \"file\": " << KelRmJsonString(path) << L",\n  \"count\": " << rows.size()
-            << L",\n  \"texts\": [";
+        out << L"{\n  \"file\": " << KelRmJsonString(path) << L",\n  \"count\": " << rows.size();
+        if (record.found)
+            out << L",\n  \"madeFrom\": {\"file\": " << KelRmJsonString(record.record.referenceFile)
+                << L", \"version\": " << KelRmJsonString(record.record.referenceVersion) << L", \"culture\": "
+                << KelRmJsonString(record.record.referenceCulture) << L"}";
+        out << L",\n  \"texts\": [";
         const wchar_t* separator = L"\n";
         for (const Row& r : rows) {
             out << separator << L"    {\"context\": " << KelRmJsonString(r.context) << L", \"kind\": "
-                << KelRmJsonString(r.kind) << L", \"text\": " << KelRmJsonString(r.text) << L"}";
+                << KelRmJsonString(r.kind) << L", \"text\": " << KelRmJsonString(r.text);
+            if (record.found)
+                out << L", \"state\": " << KelRmJsonString(r.state);
+            out << L"}";
             separator = L",\n";
         }
         out << (rows.empty() ? L"]\n}\n" : L"\n  ]\n}\n");
@@ -110,8 +135,12 @@ int KelRmTextsCommand(const KelRmArgs& args)
         contextWidth = std::max(contextWidth, r.context.size());
         kindWidth = std::max(kindWidth, r.kind.size());
     }
-    out << Pad(L"context", contextWidth + 2) << Pad(L"kind", kindWidth + 2) << L"text\n";
+    // The state column only where the DLL tells: tables of DLLs without a record stay as they were.
+    const size_t stateWidth = record.found ? 14 : 0;
+    out << Pad(L"context", contextWidth + 2) << Pad(L"kind", kindWidth + 2) << Pad(record.found ? L"state" : L"", stateWidth)
+        << L"text\n";
     for (const Row& r : rows)
-        out << Pad(r.context, contextWidth + 2) << Pad(r.kind, kindWidth + 2) << KelRmEscapeForTable(r.text) << L"\n";
+        out << Pad(r.context, contextWidth + 2) << Pad(r.kind, kindWidth + 2) << Pad(r.state, stateWidth)
+            << KelRmEscapeForTable(r.text) << L"\n";
     return 0;
 }

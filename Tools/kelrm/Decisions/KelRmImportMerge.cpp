@@ -1,5 +1,7 @@
 #include "Decisions/KelRmImportMerge.h"
 
+#include "Decisions/KelRmTextStates.h"
+
 #include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
 
@@ -35,7 +37,9 @@ KelRmImportMerge KelRmMergeImport(const KelRmStringMap& reference, const std::ve
     for (const auto& ref : reference) {
         auto it = byId.find(ref.first);
         const KelRmTranslationUnit* unit = it != byId.end() ? it->second : nullptr;
-        if (!KelRmTakeUnit(unit, ref.second, merge.stale, merge.missing, merge.review)) {
+        const bool take = KelRmTakeUnit(unit, ref.second, merge.stale, merge.missing, merge.review);
+        merge.states[ref.first] = KelRmImportState(unit, take);
+        if (!take) {
             if (!omitUntranslated)
                 merge.strings[ref.first] = ref.second;
             continue;

@@ -7,6 +7,10 @@
 #include "Formats/KelRmTranslation.h"
 #include "Image/KelRmStringTable.h"
 
+#include <KelSourceRecord.h>
+
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -28,6 +32,8 @@ struct KelRmImportTooLong
 struct KelRmImportMerge
 {
     KelRmStringMap strings;  // what the translated DLL holds
+    // Every reference id's state, for the record the DLL carries (omitted ids too).
+    std::map<UINT, KelTextState> states;
     std::vector<KelRmImportMismatch> mismatches;
     std::vector<KelRmImportTooLong> tooLong;
     size_t translated = 0;  // taken from the file

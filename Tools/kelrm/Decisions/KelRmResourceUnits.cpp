@@ -2,6 +2,7 @@
 
 #include "Decisions/KelRmExportReview.h"
 #include "Decisions/KelRmImportMerge.h"
+#include "Decisions/KelRmTextStates.h"
 #include "Formats/KelRmResourceNotes.h"
 #include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
@@ -104,7 +105,9 @@ KelRmResourceMerge KelRmMergeResourceImport(const std::vector<KelRmResourceText>
         auto it = byContext.find(ref.context);
         const KelRmTranslationUnit* unit = it != byContext.end() ? it->second : nullptr;
         KelRmResourceText t = ref;
-        if (KelRmTakeUnit(unit, ref.text, merge.stale, merge.missing, merge.review)) {
+        const bool take = KelRmTakeUnit(unit, ref.text, merge.stale, merge.missing, merge.review);
+        merge.states[ref.context] = KelRmImportState(unit, take);
+        if (take) {
             if (!KelRmSamePlaceholders(ref.text, unit->target))
                 merge.mismatches.push_back(KelRmResourceMismatch{ref.context, unit->line,
                                                                  KelRmDescribePlaceholders(ref.text),

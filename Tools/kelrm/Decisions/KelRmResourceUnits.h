@@ -9,6 +9,8 @@
 #include "Formats/KelRmTranslation.h"
 #include "Image/KelRmResourceEntries.h"
 
+#include <KelSourceRecord.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ struct KelRmResourceMismatch
 struct KelRmResourceMerge
 {
     std::map<std::wstring, std::wstring> texts;  // context -> the text the translated DLL gets
+    std::map<std::wstring, KelTextState> states;  // context -> its state, for the DLL's record
     std::vector<KelRmResourceMismatch> mismatches;
     std::vector<KelRmResourceFinding> hotkeys;  // of the texts taken from the file
     size_t translated = 0;

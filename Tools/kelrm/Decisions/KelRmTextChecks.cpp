@@ -21,7 +21,7 @@ const std::vector<KelRmCheckInfo> kChecks = {
     {L"hotkeys", L::Error, L"'&' lost or doubled, shared in a scope, accelerator changed"},
     {L"accelerators", L::Error, L"a menu bar's hotkey that an Alt accelerator takes"},
     {L"untranslated", L::Off, L"texts with letters identical to the reference's"},
-    {L"stale", L::Off, L"translations made for an older text of the reference"},
+    {L"stale", L::Warn, L"translations made for an older text of the reference"},
     {L"layout", L::Off, L"dialog texts that do not fit their controls"},
     {L"length", L::Error, L"longer than its max-length (not dialog texts)"},
     {L"punctuation", L::Warn, L"end punctuation differs (. : ? ! ..., CJK, Arabic forms)"},

@@ -239,6 +239,8 @@ KelRmDllTexts KelRmReadDllTexts(const std::wstring& path, bool required)
     if (texts.hasStrings)
         texts.strings = image.ReadStrings();
     texts.entries = KelRmReadResourceEntries(image, KelRmTextTypes());
+    texts.record = KelRmReadSourceRecord(image);
+    texts.version = KelRmImageVersion(image);
     if (required && !texts.hasStrings && texts.entries.empty())
         throw KelRmToolError{path, L"has no string table"};
     return texts;

@@ -10,6 +10,7 @@
 #include "Image/KelRmResourceBytes.h"
 #include "Image/KelRmResourceKinds.h"
 #include "Image/KelRmResourceWriter.h"
+#include "Image/KelRmSourceRecord.h"
 #include "Image/KelRmStringTable.h"
 
 #include <map>
@@ -96,6 +97,8 @@ struct KelRmDllTexts
     bool hasStrings = false;
     KelRmStringMap strings;
     std::vector<KelRmResourceEntry> entries;  // dialogs, menus, version resources and message tables
+    KelRmFoundRecord record;                   // what the DLL was made from, when it says
+    std::wstring version;                      // its file version, empty when it has none
 };
 KelRmDllTexts KelRmReadDllTexts(const std::wstring& path, bool required);
 

@@ -1,9 +1,11 @@
 #include "Image/KelRmResourceKinds.h"
 
+#include "Files/KelRmCultureFolders.h"
 #include "Image/KelRmDialogResource.h"
 #include "Image/KelRmMenuResource.h"
 #include "Image/KelRmMessageTable.h"
 #include "Image/KelRmResourceEntries.h"
+#include "Image/KelRmSourceRecord.h"
 #include "Image/KelRmStringTable.h"
 #include "Image/KelRmVersionResource.h"
 
@@ -253,7 +255,7 @@ KelRmBytes VersionInLanguage(const KelRmBytes& data, WORD language)
 
 std::vector<KelRmResourceKind> MakeKinds()
 {
-    std::vector<KelRmResourceKind> kinds(5);
+    std::vector<KelRmResourceKind> kinds(6);
     KelRmResourceKind& strings = kinds[0];
     strings.typeId = kKelRmStringTableType;
     strings.groupWord = L"stringtable";
@@ -309,6 +311,17 @@ std::vector<KelRmResourceKind> MakeKinds()
     messages.restypes = {{L"message", L"message"}};
     messages.formatInserts = true;
     messages.walk = MessageTexts;
+
+    // Data only: written anew by import and pseudo (a template's own gives
+    // way), read by the commands that judge a translation, never walked for texts.
+    KelRmResourceKind& record = kinds[5];
+    record.typeId = 0;
+    record.typeName = KEL_SOURCE_RECORD_TYPE;
+    record.groupWord = L"record";
+    record.groupType = L"";
+    record.textKind = KelRmTextKind::Count;
+    record.textKindName = L"";
+    record.helpName = L"the record of what the DLL was made from";
     return kinds;
 }
 
@@ -322,10 +335,10 @@ const std::vector<KelRmResourceKind>& KelRmResourceKinds()
 
 const KelRmResourceKind* KelRmFindResourceKind(const KelRmResourceKey& type)
 {
-    if (type.IsName())
-        return nullptr;
     for (const KelRmResourceKind& kind : KelRmResourceKinds()) {
-        if (kind.typeId == type.id)
+        // The loader matches a type's name without regard to case.
+        if (type.IsName() ? kind.typeName != nullptr && KelRmEqualNoCase(type.name, kind.typeName)
+                          : kind.typeName == nullptr && kind.typeId == type.id)
             return &kind;
     }
     return nullptr;
@@ -364,7 +377,7 @@ std::wstring KelRmResourceKindList(const wchar_t* conjunction, bool withStrings)
 {
     std::vector<std::wstring> names;
     for (const KelRmResourceKind& kind : KelRmResourceKinds()) {
-        if (kind.walk != nullptr || withStrings)
+        if (kind.walk != nullptr || (withStrings && kind.textKind != KelRmTextKind::Count))
             names.push_back(kind.helpName);
     }
     std::wstring list;

@@ -1,5 +1,7 @@
 // The kinds of resource whose texts people read, one row each: the string
-// tables, dialogs, menus, version resources and message tables. Every
+// tables, dialogs, menus, version resources and message tables; then the
+// kinds kelrm writes that hold no text (the record of what a written DLL was
+// made from, Image/KelRmSourceRecord.h), each with textKind Count. Every
 // command, check, note and help text that deals with kinds goes through this
 // table, so that a new kind is one row here (with its text walk) and its
 // codec (parse and build) in a file of its own.
@@ -42,6 +44,8 @@ struct KelRmRestypeWords
 struct KelRmResourceKind
 {
     WORD typeId;  // the resource type: 6 string table, 5 dialog, ...
+    // A type named by a string rather than a number ("KELRMSOURCE"); null for a numbered one.
+    const wchar_t* typeName = nullptr;
     // The group word that names one resource of the kind ("dialog 100").
     const wchar_t* groupWord;
     // The group's restype in translators' files ("x-dialog"); empty for the
@@ -72,9 +76,11 @@ struct KelRmResourceKind
     KelRmBytes (*toLanguage)(const KelRmBytes& data, WORD language) = nullptr;
 };
 
-// Every kind, the string tables first, in the order of KelRmTextKind.
+// Every kind, the string tables first, in the order of KelRmTextKind, then
+// the kinds without texts.
 const std::vector<KelRmResourceKind>& KelRmResourceKinds();
-// The kind of a resource type; null for a type without texts.
+// The kind of a resource type; null for a type kelrm neither reads texts
+// from nor writes itself (such resources are copied as they are).
 const KelRmResourceKind* KelRmFindResourceKind(const KelRmResourceKey& type);
 // The kind whose groups have the restype groupType ("x-menu"); null for none.
 const KelRmResourceKind* KelRmFindResourceKindOfGroup(const std::wstring& groupType);
