@@ -56,6 +56,51 @@ msgfmt)
   ! msgfmt --check -o /dev/null swapped.po 2>/dev/null || fail "msgfmt should reject a swapped conversion"
   ;;
 
+memory)
+  # A translation memory: texts of the same source come as suggestions to
+  # review (fuzzy, a note naming their origin), similar ones as notes; msgfmt
+  # and pofilter read the files, and import of the untouched file keeps those
+  # texts untranslated.
+  ref=$fixtures/complete/en-US/ToolDemoRes.dll
+  expect 0 export "$ref" --translation "$fixtures/complete/de-DE/ToolDemoRes.dll" --language de-DE --po --out memory.po
+  expect 0 export "$fixtures/ToolDemo.old.dll" --language de-DE --po --out old.po --memory memory.po
+  grep -q 'memory: 3 to review, 1 with similar texts' out.txt || { cat out.txt >&2; fail "memory counts"; }
+  grep -B3 '^msgctxt "1000"' old.po | grep -q '#, fuzzy' || fail "1000 should be a fuzzy suggestion"
+  grep -B3 '^msgctxt "1000"' old.po | grep -q '^#\. from the memory: memory.po, 1000$' || fail "1000 names its origin"
+  grep -B4 '^msgctxt "1001"' old.po | grep -q '^#\. similar: "%2: %1!d! Dateien kopiert\." (76 %), source "%1!d! files copied to %2\.", memory.po, 1001$' ||
+    fail "1001 should name its similar text"
+  [ "$(awk '/^msgctxt "1001"/ {f = 1} f && /^msgstr/ {print; exit}' old.po)" = 'msgstr ""' ] || fail "1001 stays untranslated"
+  # The texts of dialogs and menus from a translated DLL with its reference, in XLIFF too.
+  res=$fixtures/resfaults
+  expect 0 export "$fixtures/Dialogs.dll" --language de-DE --po --out dialogs.po \
+    --memory "$res/de-DE/DialogsRes.dll=$res/en-US/DialogsRes.dll"
+  grep -q '^#\. from the memory: .*DialogsRes.dll, dialog 100 caption$' dialogs.po || fail "dialog caption from the DLL pair"
+  expect 0 export "$fixtures/Dialogs.dll" --language de-DE --xliff --out dialogs.xlf \
+    --memory "$res/de-DE/DialogsRes.dll=$res/en-US/DialogsRes.dll"
+  grep -q 'state="needs-review-translation"' dialogs.xlf || fail "XLIFF suggestions need review"
+  ! grep -q 'state="translated"' dialogs.xlf || fail "nothing from the memory is translated"
+  for po in old.po dialogs.po; do check_po "$po"; done
+  for file in old.po dialogs.po dialogs.xlf; do
+    pofilter --progress=none -i "$file" -o "filtered-$file" >/dev/null 2>pofilter.err || { cat pofilter.err >&2; fail "pofilter cannot read $file"; }
+    [ -s "filtered-$file" ] || fail "pofilter read nothing of $file"
+  done
+  # The untouched file imports with the reference's texts where the memory only suggested.
+  expect 0 import old.po --template "$fixtures/ToolDemo.old.dll" --out imported.dll
+  expect 0 strings "$fixtures/ToolDemo.old.dll"
+  cp out.txt reference.txt
+  expect 0 strings imported.dll
+  diff <(cut -f2- reference.txt | grep -v '^reference\|strings in') <(cut -f2- out.txt | grep -v '^reference\|strings in') >/dev/null ||
+    { diff reference.txt out.txt >&2; fail "the imported DLL should keep the reference's texts"; }
+  expect 0 import dialogs.xlf --template "$fixtures/Dialogs.dll" --out dialogs.dll
+  expect 0 texts "$fixtures/Dialogs.dll"
+  cp out.txt reference.txt
+  expect 0 texts dialogs.dll
+  # The imported DLL records each text's state: none is translated.
+  ! grep -Eq '^.{46}translated ' out.txt || { cat out.txt >&2; fail "a suggestion was imported as translated"; }
+  sed -E 's/^(.{46})(fuzzy|untranslated) +/\1/; s/^(context +kind +)state +/\1/' out.txt >texts.txt
+  cmp -s reference.txt texts.txt || { diff reference.txt texts.txt >&2; fail "the imported dialogs should keep the reference's texts"; }
+  ;;
+
 toolkit)
   # translate-toolkit converts kelrm's files both ways; kelrm reads what it writes.
   ref=$fixtures/complete/en-US/ToolDemoRes.dll

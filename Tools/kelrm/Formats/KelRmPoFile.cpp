@@ -570,7 +570,7 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
 
     for (const KelRmTranslationUnit& unit : translation.units) {
         out += "\n";
-        for (const std::wstring& note : unit.IsString() ? KelRmTranslatorNotes(unit.source) : unit.notes)
+        for (const std::wstring& note : KelRmNotesOf(unit))
             out += Comment("#.", note);
         out += Comment("#:", translation.original + L":" +
                                  (unit.IsString() ? KelRmNumber(unit.id) : KelRmEncodeReferencePlace(unit.context)));

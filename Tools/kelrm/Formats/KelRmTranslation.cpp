@@ -15,6 +15,13 @@ std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source)
     return notes;
 }
 
+std::vector<std::wstring> KelRmNotesOf(const KelRmTranslationUnit& unit)
+{
+    std::vector<std::wstring> notes = unit.IsString() ? KelRmTranslatorNotes(unit.source) : unit.notes;
+    notes.insert(notes.end(), unit.moreNotes.begin(), unit.moreNotes.end());
+    return notes;
+}
+
 std::wstring KelRmGettextLanguage(const std::wstring& culture)
 {
     std::wstring out = culture;

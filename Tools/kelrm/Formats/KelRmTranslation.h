@@ -32,6 +32,9 @@ struct KelRmTranslationUnit
     std::wstring coord;               // dialog texts: "x;y;cx;cy" in dialog units
     std::wstring font;                // dialog texts: "face;points"
     std::vector<std::wstring> notes;  // what a translator must know (string-table entries: computed from the source)
+    // Notes written after those, for every kind of unit: where a suggestion
+    // came from, similar translations, the picture a text appears in.
+    std::vector<std::wstring> moreNotes;
 
     bool IsString() const { return context.empty(); }
     // The context, or the id in decimal: what names the unit in a file.
@@ -62,6 +65,10 @@ struct KelRmTranslation
 // conversions the translation has to keep, and the length limit of a
 // string-table entry.
 std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source);
+
+// The notes a file gives the unit: for a string-table entry those computed
+// from its source, else its notes; then its further notes.
+std::vector<std::wstring> KelRmNotesOf(const KelRmTranslationUnit& unit);
 
 // gettext spells cultures with '_' (de_DE), Windows with '-' (de-DE).
 std::wstring KelRmGettextLanguage(const std::wstring& culture);

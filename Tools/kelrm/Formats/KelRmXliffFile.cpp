@@ -66,6 +66,8 @@ struct Unit
     std::wstring source;
     std::wstring target;
     bool hasTarget = false;
+    bool hasSource = false;
+    std::wstring translate;
     std::wstring referenceFile;
     std::wstring referenceLine;
 };
@@ -128,10 +130,17 @@ private:
             m_unit.resname = Attribute(L"resname");
             m_unit.restype = Attribute(L"restype");
             m_unit.approved = Attribute(L"approved");
+            m_unit.translate = Attribute(L"translate");
         } else if (m_inUnit && m_depthInAlt == 0 && name == L"source" && m_text == nullptr) {
+            // A second one would be read as one text run together.
+            if (m_unit.hasSource)
+                Fail(L"a second <source> in trans-unit \"" + m_unit.id + L"\"");
+            m_unit.hasSource = true;
             m_text = &m_unit.source;
             m_textElement = name;
         } else if (m_inUnit && m_depthInAlt == 0 && name == L"target" && m_text == nullptr) {
+            if (m_unit.hasTarget)
+                Fail(L"a second <target> in trans-unit \"" + m_unit.id + L"\"");
             m_unit.hasTarget = true;
             m_unit.state = Attribute(L"state");
             m_text = &m_unit.target;
@@ -214,13 +223,16 @@ private:
                                                               : L": context \"" + unit.context + L"\"") +
                                              L" appears twice"};
         unit.source = u.source;
-        unit.target = u.target;
-        // Only a translation marked done is used as it stands: "needs-..."
-        // states and approved="no" mean a translator has not finished with it.
+        // translate="no": the text stays as it is, whatever a tool put in its target.
+        unit.target = Lower(u.translate) == L"no" ? std::wstring() : u.target;
+        // Only a translation marked done is used as it stands: a state that
+        // says so (or none), and no approved="no". "needs-..." states, "new"
+        // and states that are none of XLIFF's mean a translator has not
+        // finished with it.
         std::wstring state = Lower(u.state);
-        bool done =
-            !u.target.empty() && state.compare(0, 6, L"needs-") != 0 && state != L"new" && Lower(u.approved) != L"no";
-        unit.fuzzy = !u.target.empty() && !done;
+        bool doneState = state.empty() || state == L"translated" || state == L"signed-off" || state == L"final";
+        bool done = !unit.target.empty() && doneState && Lower(u.approved) != L"no";
+        unit.fuzzy = !unit.target.empty() && !done;
         m_result.units.push_back(unit);
     }
 
@@ -293,7 +305,7 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
                                            : L"needs-translation");
         w.Text(unit.target);
         w.End();
-        for (const std::wstring& note : unit.IsString() ? KelRmTranslatorNotes(unit.source) : unit.notes)
+        for (const std::wstring& note : KelRmNotesOf(unit))
             w.Element(L"note", note);
         if (unit.fuzzy && !unit.previousSource.empty())
             w.Element(L"note", L"the source was: " + unit.previousSource);
