@@ -676,3 +676,64 @@ TEST(KelRmReportCommand, PseudoLocaleFoldersAreCultures)
     // The padded pseudo-locale's longer texts do not fit everywhere.
     EXPECT_FALSE(LinesWith(layout.out, L"qps-ploca  dialog 100  control ").empty()) << Narrow(layout.out);
 }
+
+TEST(KelRmReportCommand, SaysWhatIsLeftToDo)
+{
+    // de-DE has every string, one kept in English; qps-ploc was made from
+    // the reference as it was: a string reworded since is stale, two new
+    // since are missing.
+    TempFolder folder;
+    for (const wchar_t* culture : {L"en-US", L"de-DE", L"qps-ploc"})
+        folder.MakeFolder(culture);
+    ASSERT_TRUE(CopyFileW(Fixture(L"complete\\en-US\\ToolDemoRes.dll").c_str(),
+                          (folder / L"en-US\\ToolDemoRes.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Fixture(L"complete\\de-DE\\ToolDemoRes.dll").c_str(),
+                          (folder / L"de-DE\\ToolDemoRes.dll").c_str(), FALSE));
+    ASSERT_EQ(
+        0u,
+        RunKelrm({L"pseudo", Fixture(L"ToolDemo.old.dll"), L"--out", folder / L"qps-ploc\\ToolDemoRes.dll"}).exitCode);
+    ToolRun run =
+        RunKelrm({L"report", L"--folder", folder.Path(), L"--base", L"ToolDemo", L"--out-dir", folder / L"report"});
+    ASSERT_EQ(0u, run.exitCode) << Narrow(run.err);
+    const std::string page = ReadBytes(folder / L"report\\index.html");
+    auto section = [&](const char* culture) {
+        size_t at = page.find(std::string("<section id=\"culture-") + culture + "\">");
+        return at == std::string::npos ? std::string() : page.substr(at, page.find("</section>", at) - at);
+    };
+    // Counted from translated texts, per culture and in all.
+    for (const char* cell : {"title=\"6 of 7 translated; 0 missing, 1 untranslated, 0 stale\"",
+                             "title=\"4 of 7 translated; 2 missing, 0 untranslated, 1 stale\"",
+                             "title=\"10 of 14 translated; 2 missing, 1 untranslated, 1 stale\""})
+        EXPECT_NE(std::string::npos, page.find(cell)) << cell;
+    EXPECT_NE(std::string::npos, page.find("<tfoot><tr><td>all 2 translations</td>"));
+    EXPECT_NE(std::string::npos, page.find("<span style=\"width:85%\"></span>"));
+    // Each text left to do under the keys of the translators' files.
+    const std::string german = section("de-DE"), pseudo = section("qps-ploc");
+    EXPECT_NE(std::string::npos,
+              german.find("<tr class=\"untranslated\"><td>strings</td><td>untranslated</td><td><code>msgctxt "
+                          "&quot;1017&quot;</code> <code>#: ToolDemoRes.dll:1017</code>"))
+        << german;
+    EXPECT_NE(std::string::npos, pseudo.find("<tr class=\"stale\"><td>strings</td><td>stale</td><td><code>msgctxt "
+                                             "&quot;1001&quot;</code> <code>#: ToolDemoRes.dll:1001</code></td><td>was "
+                                             "&ldquo;%1!d! files copied.&rdquo;, now &ldquo;%1!d! files copied to "
+                                             "%2.&rdquo;</td></tr>"))
+        << pseudo;
+    EXPECT_NE(std::string::npos, pseudo.find("<tr class=\"missing\"><td>strings</td><td>missing</td>"));
+    // Errors apart from warnings.
+    size_t errors = pseudo.find("<h3>Errors</h3>"), warnings = pseudo.find("<h3>Warnings</h3>");
+    ASSERT_NE(std::string::npos, errors);
+    ASSERT_NE(std::string::npos, warnings);
+    EXPECT_NE(std::string::npos, pseudo.find("<li class=\"error\">missing  1003</li>", errors));
+    EXPECT_GT(pseudo.find("<li class=\"error\">missing  1003</li>", errors), errors);
+    EXPECT_LT(pseudo.find("<li class=\"error\">missing  1003</li>", errors), warnings);
+    EXPECT_GT(pseudo.find("<li class=\"warning\">stale     1001"), warnings);
+    EXPECT_EQ(std::string::npos, german.find("<h3>Warnings</h3>"));
+
+    // A text that does not fit, with the entry that fixes it.
+    ToolRun layout = RunKelrm(
+        {L"report", L"--folder", Fixture(L"layout"), L"--base", L"LayoutDemo", L"--out-dir", folder / L"layout"});
+    ASSERT_EQ(0u, layout.exitCode) << Narrow(layout.err);
+    EXPECT_NE(std::string::npos, ReadBytes(folder / L"layout\\index.html")
+                                     .find("<code>msgctxt &quot;dialog 100 control 1001&quot;</code> <code>#: "
+                                           "LayoutDemoRes.dll:dialog%20100%20control%201001</code></li>"));
+}
