@@ -370,7 +370,8 @@ TEST(KelRmSoundFiles, FollowsTheConventionsOfGettextsTools)
          Po("\"Language: de\\n\"", std::string(kPlainEntries) +
                                        "\nmsgctxt \"1001\"\nmsgid \"%1!d! file\"\nmsgid_plural \"%1!d! files\"\n"
                                        "msgstr[0] \"%1!d! Datei\"\nmsgstr[1] \"%1!d! Dateien\"\n"),
-         L"1 translated", L"line 8: an entry with msgid_plural skipped", L"Offen"},
+         L"1 translated", L"line 8: id 1001: a plural entry, but the reference text is no plural message: not used",
+         L"Offen"},
         {"the language from the file's name", L"de_DE.po", Po("", kPlainEntries), L"in de-DE", L"", L"Offen"},
         {"the language from a dashed file name", L"ToolDemo.de-DE.po", Po("", kPlainEntries), L"in de-DE", L"",
          L"Offen"},
