@@ -604,8 +604,7 @@ function(kel_resmgr_add_resource_dll target)
   set(resTarget ${target}_Res_${ARG_CULTURE})
   string(MAKE_C_IDENTIFIER ${resTarget} resTarget)
   kel_resmgr_resource_library(${resTarget} RC ${ARG_RC} DIRECTORY ${dir}/${ARG_CULTURE}
-    NAME ${plainBase}Res.dll OUTPUT_NAME ${base}Res LANGUAGE ${language} VERSION ${version}
-    DESCRIPTION "${plainBase} resources (${ARG_CULTURE})" INCLUDE_DIRS ${ARG_INCLUDE_DIRS} DEPENDS ${ARG_DEPENDS})
+    NAME ${plainBase}Res.dll OUTPUT_NAME ${base}Res LANGUAGE ${language} VERSION ${version} INCLUDE_DIRS ${ARG_INCLUDE_DIRS} DEPENDS ${ARG_DEPENDS})
   add_dependencies(${target} ${resTarget})
   set_property(TARGET ${target} APPEND PROPERTY KEL_RESMGR_RESOURCE_DLLS "${ARG_CULTURE}|${resTarget}")
 endfunction()

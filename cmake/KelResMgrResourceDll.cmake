@@ -88,7 +88,8 @@ endfunction()
 # (#pragma code_page(...)); a file that is not UTF-8 and names none stops the
 # configuration, where it would otherwise build with garbled text.
 # LANGUAGE is the language id of the tables that name none. VERSION adds a
-# version resource (unless the .rc has one) in the tables' language. The
+# version resource (unless the .rc has one) in the tables' language, with
+# DESCRIPTION as its FileDescription when given. The
 # entry point is the image base: an entry RVA of 0, which the loader reads as
 # "no entry point", and a name both ld and lld accept (lld takes no "-e 0").
 # DEPENDS names files the .rc includes (windres reports no dependencies).
@@ -154,14 +155,16 @@ function(kel_resmgr_resource_library target)
     if(ARG_LANGUAGE)
       math(EXPR language "${ARG_LANGUAGE}" OUTPUT_FORMAT HEXADECIMAL)
     endif()
-    string(REGEX REPLACE "^0x" "" hexLanguage "000${language}")
-    string(REGEX MATCH "....$" hexLanguage "${hexLanguage}")
+    string(REGEX REPLACE "^0x" "" hexLanguage "${language}")
+    string(REGEX MATCH "....$" hexLanguage "000${hexLanguage}")
     string(TOUPPER "${hexLanguage}" hexLanguage)
-    set(description "${ARG_DESCRIPTION}")
-    if(NOT description)
-      set(description "${ARG_NAME} resources")
+    # A description is a text to translate (the translators' files carry
+    # it): only when the caller gives one.
+    set(description "")
+    if(ARG_DESCRIPTION)
+      string(REPLACE "\"" "\"\"" description "${ARG_DESCRIPTION}")
+      set(description "      VALUE \"FileDescription\", \"${description}\"\n")
     endif()
-    string(REPLACE "\"" "\"\"" description "${description}")
     string(APPEND wrapper "
 1 VERSIONINFO
 FILEVERSION ${numbers}
@@ -176,8 +179,7 @@ BEGIN
   BEGIN
     BLOCK \"${hexLanguage}04B0\"
     BEGIN
-      VALUE \"FileDescription\", \"${description}\"
-      VALUE \"FileVersion\", \"${ARG_VERSION}\"
+${description}      VALUE \"FileVersion\", \"${ARG_VERSION}\"
       VALUE \"OriginalFilename\", \"${ARG_NAME}\"
       VALUE \"ProductVersion\", \"${ARG_VERSION}\"
     END

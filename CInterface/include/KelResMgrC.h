@@ -272,7 +272,13 @@ typedef void (*KelRmC_UiCultureListener)(void* context, const wchar_t* culture);
 /* Adds or removes a listener (the pair listener, context). 0 for a null
  * listener; removing a pair that was not added gives 0. A listener may add,
  * remove or switch again: one removed is not called any more, and a newer
- * switch ends the calls of the one before. */
+ * switch ends the calls of the one before. Two switches at once on two
+ * threads: the UI culture is the one of the switch that came last, and that
+ * is the culture each listener hears last; calls of one listener never
+ * overlap. KelRmC_RemoveUiCultureListener returns once no call of that pair
+ * is in progress on another thread (it waits for one to end, so that the
+ * context may be freed right after); from inside the listener itself it
+ * returns at once. */
 KELRMC_API int KelRmC_AddUiCultureListener(KelRmC_UiCultureListener listener, void* context);
 KELRMC_API int KelRmC_RemoveUiCultureListener(KelRmC_UiCultureListener listener, void* context);
 

@@ -109,17 +109,25 @@ auto KelRmResourceManagerImpl::WithObject(const wchar_t* pszKey, int nLength, bo
         bool bRanHere = false;
         const bool bDeferred = pPinned->IsDeferred();
         const int nResult = pPinned->LoadOnce(&bRanHere);
-        Unpin(pPinned, false);
         if (nResult == -1) {
             // Asked from within its own load on this thread: it is found, not
             // loaded yet.
+            Unpin(pPinned, false);
             bTakeUnloaded = true;
-        } else if (bDeferred && bRanHere && nResult == 0) {
-            // The lookup that loaded a deferred object that cannot load finds
-            // nothing; later ones find it, unloaded.
-            KelRmSharedGuard guard(g_RegistryLock);
-            return f(nullptr);
+            continue;
         }
+        // The object waited for answers, even if it was unregistered
+        // meanwhile (the pin keeps it): looking the key up again could meet
+        // a newer registration's object, still loading, again and again
+        // while another thread registers and unregisters the key.
+        auto result = [&] {
+            KelRmSharedGuard guard(g_RegistryLock);
+            // The lookup that loaded a deferred object that cannot load
+            // finds nothing; later ones find it, unloaded.
+            return f(bDeferred && bRanHere && nResult == 0 ? nullptr : pPinned);
+        }();
+        Unpin(pPinned, false);
+        return result;
     }
 }
 

@@ -130,17 +130,28 @@ typedef void (*KelUiCultureListener)(void* pContext, const wchar_t* pszCulture);
 // thread and with no lock of this library held. A callback may add, remove
 // or switch again: one removed is not called any more, one added is called
 // from the next switch on, and a newer switch ends the calls of this one
-// (everyone hears the newer culture instead). FALSE, and no change, for a
-// name that is no culture.
+// (everyone hears the newer culture instead). Two switches at once on two
+// threads: the culture in force is the one of the switch that came last,
+// and that is the culture every callback hears last. Calls of one entry
+// never overlap: a switch that meets an entry being called on another
+// thread waits for that call to end. FALSE, and no change, for a name that
+// is no culture.
 KELST_API BOOL KelSwitchUiCulture(const wchar_t* pszCulture);
 // Adds a listener (one entry per call); FALSE for a null function or out of
 // memory.
 KELST_API BOOL KelAddUiCultureListener(KelUiCultureListener pfn, void* pContext);
 // Removes the first entry of pfn with that context; FALSE when there is none.
+// When it returns, the entry is not called any more and no call of it is in
+// progress on another thread: it waits for such a call to end (so its
+// context may be freed right after). From inside the listener itself, on
+// the thread that calls it, it returns at once. A listener must not remove
+// another listener whose call waits for it.
 KELST_API BOOL KelRemoveUiCultureListener(KelUiCultureListener pfn, void* pContext);
 // The same for reloaders, which a switch calls before every listener: for a
 // library whose resources follow the UI culture (KelResMgr adds itself), so
 // that listeners find the new resources in place.
+// A reloader's removal does not wait for its call in progress elsewhere (a
+// library removes it while it is being unloaded, under the loader lock).
 KELST_API BOOL KelAddUiCultureReloader(KelUiCultureListener pfn, void* pContext);
 KELST_API BOOL KelRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext);
 

@@ -8,6 +8,7 @@
 #       [-DKEL_BUILD_TARGETS=<t;...>] [-DKEL_INSTALL_RUN=<exe below the client's install prefix>]
 #       [-DKEL_INSTALL_CONFIG=<config>] [-DKEL_EXPECT_FILES=<path;... below the client's install prefix>]
 #       [-DKEL_ABSENT_FILES=<path;... below the client's install prefix>]
+#       [-DKEL_EXPECT_COUNTS=<file below the client's build folder>|<translated>|<fuzzy>|<untranslated>;...]
 #       -P KelPackageClient.cmake
 #
 # Configures and builds a client of the installed package in a fresh folder,
@@ -21,7 +22,10 @@
 # KEL_BUILD_TARGETS are built after the default build. With KEL_INSTALL_RUN
 # the client is installed (cmake --install, in KEL_INSTALL_CONFIG),
 # KEL_EXPECT_FILES must be there and KEL_ABSENT_FILES not, and that exe is run
-# from the installation too. The helpers' build steps run kelrm in this
+# from the installation too. Each file of KEL_EXPECT_COUNTS (a PO or XLIFF
+# file the build wrote) must hold that many translated, fuzzy and
+# untranslated entries, as translate-toolkit's pocount counts them. The
+# helpers' build steps run kelrm in this
 # suite's Wine prefix, or, with KEL_OWN_WINEPREFIX, in the one the package
 # makes by default in the client's build folder.
 # Output goes through files: Wine's server must not inherit a pipe of ours.
@@ -119,6 +123,22 @@ foreach(target IN LISTS KEL_BUILD_TARGETS)
   run(build-${target} ${CMAKE_COMMAND} --build "${KEL_CLIENT_BUILD}/build" --target ${target})
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "building ${target} failed:\n${output}")
+  endif()
+endforeach()
+
+foreach(entry IN LISTS KEL_EXPECT_COUNTS)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 file)
+  list(SUBLIST entry 1 3 expected)
+  find_program(KEL_POCOUNT pocount REQUIRED)
+  execute_process(COMMAND ${KEL_POCOUNT} --csv "${KEL_CLIENT_BUILD}/build/${file}" OUTPUT_VARIABLE counts
+    RESULT_VARIABLE status)
+  # Filename, Translated Messages, ..., Fuzzy Messages, ..., Untranslated Messages, ...
+  string(REGEX MATCH "\n[^\n]*${file}, *([0-9]+), *[0-9]+, *[0-9]+, *([0-9]+), *[0-9]+, *([0-9]+)" row "${counts}")
+  set(found "${CMAKE_MATCH_1};${CMAKE_MATCH_2};${CMAKE_MATCH_3}")
+  if(NOT status EQUAL 0 OR NOT row OR NOT found STREQUAL "${expected}")
+    file(READ "${KEL_CLIENT_BUILD}/build/${file}" text)
+    message(FATAL_ERROR "${file}: translated, fuzzy, untranslated: '${found}', not '${expected}':\n${counts}\n${text}")
   endif()
 endforeach()
 

@@ -5,7 +5,7 @@
 # once per mistake in the same build folder (the compiler checks are done by
 # then): each must stop the configuration with a message that names it.
 set(cases
-  "none|"
+  "none|-"
   "underscore|'de_DE' is not a culture name [(]culture names are written with hyphens: de-DE[)]"
   "language name|the platform knows no culture 'german'.*LANGUAGE <id>"
   "rc and translation|kel_resmgr_add_translation[(]app[)]: app has a DE-de resource DLL already, from en-US.rc"

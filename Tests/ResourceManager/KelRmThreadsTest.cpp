@@ -2,6 +2,7 @@
 // locale that changes between calls.
 #include "KelRmTestHarness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <map>
@@ -10,6 +11,9 @@
 #include <thread>
 
 namespace {
+
+// Calls of a listener that began or went on after its removal returned.
+std::atomic<int> g_nUsedAfterRemoval{0};
 
 // What KelResMgr.dll does that the test cannot see from its results, counted
 // from any thread: its loads and frees of DLLs (every load must be freed
@@ -492,6 +496,186 @@ TEST(Locales, KeysEqualUnderOneLocaleOnlyAnswerWithTheFirstRegistered)
     KelRmUnregisterResourceDll(first);
     EXPECT_EQ(0, loads.Outstanding());
     EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+}
+
+// Registrations and unregistrations of a key back to back on one thread
+// while eight threads load its strings: no load waits for long (a starved
+// load waits for the whole run), and every load that finds the key gets its
+// text (between an unregistration and the next registration there is none:
+// the not-found box then).
+TEST(Threads, LoadsGoOnWhileAnotherThreadRegistersTheKeyBackToBack)
+{
+    KelUiCultureOverride ui{L"en-US"};
+    ThreadSafeObserver observer;
+    ASSERT_TRUE(observer.Installed());
+    const CString key(L"Churned");
+    const CString folder(KelRmFixtureFolder().c_str());
+    // The manager stays while the key comes and goes.
+    ASSERT_NE(0, KelRmRegisterResourceDll(CString(L"Anchor"), CString(L"Core"), folder));
+    std::atomic<bool> bStop{false};
+    std::atomic<long long> nChurns{0};
+    std::thread churn([&] {
+        while (!bStop.load()) {
+            KelRmRegisterResourceDll(key, CString(L"Core"), folder);
+            KelRmUnregisterResourceDll(key);
+            ++nChurns;
+        }
+    });
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    constexpr int kReaders = 8;
+    std::vector<long long> longest(kReaders, 0);
+    std::vector<long long> loads(kReaders, 0);
+    std::vector<int> wrong(kReaders, 0);
+    const DWORD dwEnd = GetTickCount() + 3000;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.emplace_back([&, i] {
+            KelRmCString text;
+            while (GetTickCount() < dwEnd) {
+                LARGE_INTEGER before, after;
+                QueryPerformanceCounter(&before);
+                const int nLoaded = text.LoadStringW(key, IDS_FIX_CULTURE);
+                QueryPerformanceCounter(&after);
+                longest[i] = std::max(longest[i], after.QuadPart - before.QuadPart);
+                ++loads[i];
+                // Between an unregistration and the next registration there
+                // is no such key: no text then.
+                wrong[i] += nLoaded != 0 && text != L"Core en-US" ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    bStop = true;
+    churn.join();
+    KelRmUnregisterResourceDll(CString(L"Anchor"));
+    EXPECT_GT(nChurns.load(), 100);
+    for (int i = 0; i < kReaders; ++i) {
+        SCOPED_TRACE("reader " + std::to_string(i) + ", " + std::to_string(loads[i]) + " loads");
+        // A bound no fair lock comes near, not a measure of speed.
+        EXPECT_LT(longest[i], frequency.QuadPart) << "longest load " << (1000.0 * longest[i] / frequency.QuadPart)
+                                                  << " ms";
+        EXPECT_EQ(0, wrong[i]);
+    }
+    for (const auto& entry : observer.Outstanding())
+        ADD_FAILURE() << "handle " << entry.first << " loaded-freed " << entry.second;
+}
+
+// --- Switches of the UI culture from several threads ----------------------
+
+// What one listener heard, in order.
+struct Heard
+{
+    std::mutex lock;
+    std::vector<std::wstring> cultures;
+    static void Listen(void* pContext, const wchar_t* pszCulture)
+    {
+        Heard* pHeard = static_cast<Heard*>(pContext);
+        std::lock_guard<std::mutex> guard(pHeard->lock);
+        pHeard->cultures.push_back(pszCulture);
+    }
+};
+
+// Two threads switch at the same moment: the module, the UI culture and the
+// listener's last call all name the culture that won.
+TEST(UiSwitchThreads, TwoSwitchesAtOnceEndWithTheListenerHearingTheFinalCulture)
+{
+    KelUiCultureOverride ui{L"en-US"};
+    KelMessageBoxCapture boxes;
+    ASSERT_NE(0, KelRmRegisterResourceDll(CString(L"Two"), CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
+    Heard heard;
+    ASSERT_TRUE(KelAddUiCultureListener(&Heard::Listen, &heard));
+    const wchar_t* const cultures[2] = {L"de-DE", L"en-US"};
+    int nWrong = 0;
+    std::string firstWrong;
+    for (int nTrial = 0; nTrial < 300; ++nTrial) {
+        heard.cultures.clear();
+        OnThreadsAtOnce(2, [&](int i) { KelSwitchUiCulture(cultures[(i + nTrial) % 2]); });
+        const std::wstring final = KelGetUiCultureOverride();
+        const std::wstring last = heard.cultures.empty() ? std::wstring(L"(none)") : heard.cultures.back();
+        const std::wstring dll = KelRmTestDllPath(L"Two");
+        const bool bModuleAgrees = dll.find(L"\\" + final + L"\\") != std::wstring::npos;
+        if (last != final || !bModuleAgrees) {
+            if (nWrong++ == 0) {
+                firstWrong = "final " + KelNarrow(final) + ", last heard " + KelNarrow(last) + ", module " +
+                             KelNarrow(dll);
+            }
+        }
+    }
+    EXPECT_EQ(0, nWrong) << "first: " << firstWrong;
+    EXPECT_TRUE(KelRemoveUiCultureListener(&Heard::Listen, &heard));
+    KelRmUnregisterResourceDll(CString(L"Two"));
+}
+
+// A listener's context is freed right after its removal returns, while
+// another thread keeps switching: the listener is never in a call then. A
+// listener may also remove itself from inside its call.
+TEST(UiSwitchThreads, RemovalWaitsForACallInProgressOnAnotherThread)
+{
+    KelUiCultureOverride ui{L"en-US"};
+    struct Context
+    {
+        std::atomic<bool> bRemoved{false};
+        std::atomic<int> nEntered{0};
+        static void Listen(void* pContext, const wchar_t*)
+        {
+            Context* pThis = static_cast<Context*>(pContext);
+            ++pThis->nEntered;
+            // Long enough for the removal to come while the call runs.
+            const DWORD dwUntil = GetTickCount() + 1;
+            while (GetTickCount() < dwUntil) {
+                YieldProcessor();
+            }
+            if (pThis->bRemoved.load()) {
+                ++g_nUsedAfterRemoval;
+            }
+        }
+        static void RemoveItself(void* pContext, const wchar_t*)
+        {
+            EXPECT_TRUE(KelRemoveUiCultureListener(&RemoveItself, pContext));
+            ++static_cast<Context*>(pContext)->nEntered;
+        }
+    };
+    g_nUsedAfterRemoval = 0;
+    std::atomic<bool> bStop{false};
+    std::thread switcher([&] {
+        for (int i = 0; !bStop.load(); ++i) {
+            KelSwitchUiCulture(i % 2 == 0 ? L"de-DE" : L"en-US");
+        }
+    });
+    int nCaught = 0;
+    for (int nRound = 0; nRound < 300; ++nRound) {
+        Context* pContext = new Context;
+        ASSERT_TRUE(KelAddUiCultureListener(&Context::Listen, pContext));
+        // Removed once it has been entered: mostly within a call.
+        const DWORD dwGiveUp = GetTickCount() + 1000;
+        while (pContext->nEntered.load() == 0 && GetTickCount() < dwGiveUp) {
+            SwitchToThread();
+        }
+        ASSERT_TRUE(KelRemoveUiCultureListener(&Context::Listen, pContext));
+        pContext->bRemoved = true;
+        nCaught += pContext->nEntered.load() > 0 ? 1 : 0;
+        // Whatever is still running of it would now touch freed memory;
+        // the flag above stands for that.
+        Sleep(nRound % 8 == 0 ? 2 : 0);
+        const int nEnteredAfter = pContext->nEntered.load();
+        Sleep(0);
+        EXPECT_EQ(nEnteredAfter, pContext->nEntered.load());
+        delete pContext;
+    }
+    Context self;
+    ASSERT_TRUE(KelAddUiCultureListener(&Context::RemoveItself, &self));
+    const DWORD dwGiveUp = GetTickCount() + 5000;
+    while (self.nEntered.load() == 0 && GetTickCount() < dwGiveUp) {
+        SwitchToThread();
+    }
+    bStop = true;
+    switcher.join();
+    EXPECT_EQ(1, self.nEntered.load());
+    EXPECT_FALSE(KelRemoveUiCultureListener(&Context::RemoveItself, &self));
+    EXPECT_GT(nCaught, 0);
+    EXPECT_EQ(0, g_nUsedAfterRemoval.load());
 }
 
 }  // namespace

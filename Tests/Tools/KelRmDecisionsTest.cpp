@@ -5,6 +5,7 @@
 #include <Decisions/KelRmExportReview.h>
 #include <Decisions/KelRmImportMerge.h>
 #include <Decisions/KelRmResolveSteps.h>
+#include <Decisions/KelRmTranslationMemory.h>
 #include <Text/KelRmToolText.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,74 @@ KelRmTranslationUnit Unit(UINT id, const std::wstring& source, const std::wstrin
     unit.fuzzy = fuzzy;
     unit.line = line;
     return unit;
+}
+
+// --- the translation memory -------------------------------------------------------
+
+TEST(KelRmDecisions, SimilarityIsOneMinusEditDistanceOverTheLongerLength)
+{
+    struct Case
+    {
+        const wchar_t* a;
+        const wchar_t* b;
+        int percent;
+    };
+    const Case cases[] = {
+        {L"Open", L"Open", 100},
+        {L"", L"", 100},
+        {L"Open", L"", 0},
+        {L"Open file", L"Open files", 90},             // one insertion in 10
+        {L"Save as", L"Save all", 75},                 // one substitution, one insertion in 8
+        {L"\u4FDD\u5B58\u6587\u4EF6", L"\u4FDD\u5B58", 50},  // CJK: two deletions in 4
+        {L"abc", L"xyz", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(std::wstring(c.a) + L" / " + c.b));
+        EXPECT_EQ(KelRmSimilarity(c.a, c.b), c.percent);
+        EXPECT_EQ(KelRmSimilarity(c.b, c.a), c.percent);
+    }
+}
+
+TEST(KelRmDecisions, MemoryFillsExactSourcesForReviewAndNamesSimilarOnes)
+{
+    std::vector<KelRmTranslationUnit> file = {
+        Unit(1, L"Open", L"\u00D6ffnen"),                     // translated: a memory entry
+        Unit(2, L"Save", L"Sichern", true),                   // fuzzy: not one
+        Unit(3, L"Close", L"Close"),                          // the source itself: not one
+        Unit(4, L"Open the file", L"Die Datei \u00F6ffnen"),
+        Unit(5, L"Open the files", L"Die Dateien \u00F6ffnen"),
+        Unit(6, L"Open these files", L"Diese Dateien \u00F6ffnen"),
+        Unit(7, L"Open the filez", L"Die Dateien \u00F6ffnen"),  // the same translation as 5: named once
+    };
+    std::vector<KelRmMemoryEntry> memory = KelRmMemoryOfUnits(file, L"old.po");
+    ASSERT_EQ(memory.size(), 5u);
+    EXPECT_EQ(memory[0].origin, L"old.po, 1");
+
+    std::vector<KelRmTranslationUnit> units = {
+        Unit(10, L"Open", L""),                  // exact: a suggestion to review
+        Unit(11, L"Open", L"Aufmachen"),         // translated already: left alone
+        Unit(12, L"Open the filess", L""),       // near matches, best first, at most three
+        Unit(13, L"Print", L""),                 // nothing near
+        Unit(14, L"Save", L""),                  // only a fuzzy entry had it
+    };
+    KelRmMemoryCounts counts = KelRmApplyMemory(units, memory);
+    EXPECT_EQ(counts.exact, 1u);
+    EXPECT_EQ(counts.similar, 1u);
+    EXPECT_EQ(units[0].target, L"\u00D6ffnen");
+    EXPECT_TRUE(units[0].fuzzy);
+    EXPECT_EQ(units[0].moreNotes, std::vector<std::wstring>({L"from the memory: old.po, 1"}));
+    EXPECT_EQ(units[1].target, L"Aufmachen");
+    EXPECT_FALSE(units[1].fuzzy);
+    EXPECT_TRUE(units[1].moreNotes.empty());
+    EXPECT_TRUE(units[2].target.empty());
+    EXPECT_FALSE(units[2].fuzzy);
+    EXPECT_EQ(units[2].moreNotes,
+              std::vector<std::wstring>(
+                  {L"similar: \"Die Dateien \u00F6ffnen\" (93 %), source \"Open the files\", old.po, 5",
+                   L"similar: \"Die Datei \u00F6ffnen\" (86 %), source \"Open the file\", old.po, 4",
+                   L"similar: \"Diese Dateien \u00F6ffnen\" (81 %), source \"Open these files\", old.po, 6"}));
+    EXPECT_TRUE(units[3].moreNotes.empty());
+    EXPECT_TRUE(units[4].target.empty());
 }
 
 // --- import -----------------------------------------------------------------

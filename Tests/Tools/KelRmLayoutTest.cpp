@@ -4,6 +4,7 @@
 #include "KelRmTestJson.h"
 #include "KelRmToolRun.h"
 
+#include <Image/KelRmDialogResource.h>
 #include <Image/KelRmStringTable.h>
 #include <Layout/KelRmDialogLayout.h>
 #include <Layout/KelRmMenuPicture.h>
@@ -16,6 +17,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -432,4 +434,306 @@ TEST(KelRmReportCommand, WritesThePageForAModuleOfDialogsOnly)
     for (const wchar_t* picture : {L"en-US\\dialog-300.png", L"de-DE\\dialog-301.png"})
         EXPECT_TRUE(Exists(folder / (std::wstring(L"report\\pictures\\") + picture))) << Narrow(picture);
     EXPECT_NE(std::string::npos, page.find("<a href=\"#de-DE-dialog-301\">dialog 301, control 11 (button)</a>"));
+}
+
+namespace {
+
+KelRmNamedResource Mirrored(const KelRmNamedResource& dialog)
+{
+    KelRmDialog d = KelRmParseDialog(dialog.bytes.data(), dialog.bytes.size());
+    KelRmMirrorDialog(d);
+    KelRmBytes bytes = KelRmBuildDialog(d);
+    KelRmNamedResource mirrored = dialog;
+    mirrored.bytes.assign(bytes.begin(), bytes.end());
+    return mirrored;
+}
+
+bool Dark(COLORREF c)
+{
+    return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+}
+
+// The box of the dark pixels inside area, and their mask.
+RECT InkBox(const KelRmPicture& picture, const RECT& area, std::vector<bool>* mask = nullptr)
+{
+    RECT ink = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (Dark(picture.Pixel(x, y))) {
+                ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+                       std::max<LONG>(ink.bottom, y + 1)};
+            }
+    if (mask) {
+        mask->clear();
+        for (int y = ink.top; y < ink.bottom; ++y)
+            for (int x = ink.left; x < ink.right; ++x)
+                mask->push_back(Dark(picture.Pixel(x, y)));
+    }
+    return ink;
+}
+
+}  // namespace
+
+TEST(KelRmLayout, MirroredDialogIsPicturedAsTheScreenShowsIt)
+{
+    KelRmResourceImage image(LayoutDll(L"de-DE"));
+    KelRmNamedResource plain = OnlyDialog(image);
+    KelRmPicture left, right;
+    KelRmDialogFit fitLeft = KelRmLayOutDialog(image.Handle(), plain, &left);
+    KelRmDialogFit fitRight = KelRmLayOutDialog(image.Handle(), Mirrored(plain), &right);
+    if (const wchar_t* keep = _wgetenv(L"KELRM_LAYOUT_PICTURES"))
+        WriteBytes(std::wstring(keep) + L"\\dialog-mirrored.png", KelRmEncodePng(right));
+    ASSERT_EQ(left.width, right.width);
+    ASSERT_EQ(left.height, right.height);
+    ASSERT_EQ(fitLeft.controls.size(), fitRight.controls.size());
+    EXPECT_EQ(OverflowIds(fitLeft), OverflowIds(fitRight));
+    const LONG w = left.width;
+    int compared = 0;
+    for (size_t i = 0; i < fitLeft.controls.size(); ++i) {
+        const KelRmControlFit& l = fitLeft.controls[i];
+        const KelRmControlFit& r = fitRight.controls[i];
+        SCOPED_TRACE(l.id);
+        // Each control where the mirror image of the left-to-right picture puts it.
+        EXPECT_EQ(w - l.box.right, r.box.left);
+        EXPECT_EQ(w - l.box.left, r.box.right);
+        EXPECT_EQ(l.box.top, r.box.top);
+        EXPECT_EQ(l.box.bottom, r.box.bottom);
+        // And its outline with it.
+        if (r.Overflows()) {
+            EXPECT_EQ(kKelRmMarkColour, right.Pixel(r.box.left - 1, (r.box.top + r.box.bottom) / 2));
+            EXPECT_EQ(kKelRmMarkColour, right.Pixel(r.box.right, (r.box.top + r.box.bottom) / 2));
+        }
+        if (l.kind != KelRmFitKind::Button)
+            continue;
+        // A push button's label (inside its frame): where the mirror image
+        // puts it, and its letters the right way round, not reversed.
+        RECT inLeft = l.box, inRight = r.box;
+        InflateRect(&inLeft, -3, -3);
+        InflateRect(&inRight, -3, -3);
+        std::vector<bool> maskLeft, maskRight;
+        RECT inkLeft = InkBox(left, inLeft, &maskLeft), inkRight = InkBox(right, inRight, &maskRight);
+        EXPECT_NEAR(w - inkLeft.right, inkRight.left, 1);
+        EXPECT_NEAR(w - inkLeft.left, inkRight.right, 1);
+        EXPECT_EQ(inkLeft.top, inkRight.top);
+        EXPECT_TRUE(maskLeft == maskRight) << "the label's pixels differ from the left-to-right dialog's";
+        ++compared;
+    }
+    EXPECT_EQ(2, compared);  // OK and Abbrechen
+}
+
+TEST(KelRmPreviewCommand, NamesThatCleanAlikeGetPicturesOfTheirOwn)
+{
+    TempFolder out;
+    ToolRun run = RunKelrm({L"preview", Fixture(L"LayoutNames.dll"), L"--out-dir", out.Path()});
+    EXPECT_EQ(1u, run.exitCode) << Narrow(run.err);  // the long label does not fit
+    std::vector<std::wstring> pictures;
+    for (const std::wstring& name : out.Names())
+        if (name.find(L"dialog-A_B") == 0)
+            pictures.push_back(name);
+    ASSERT_EQ(2u, pictures.size()) << Narrow(run.out);
+    EXPECT_NE(pictures[0], pictures[1]);
+    for (const wchar_t* name : {L"dialog A<B", L"dialog A>B"})
+        EXPECT_TRUE(Contains(run.out, name)) << Narrow(run.out);
+    // Each picture is its own dialog's: the two captions differ.
+    KelRmPicture a, b;
+    ASSERT_TRUE(KelRmDecodePicture(ReadBytes(out / pictures[0]), a));
+    ASSERT_TRUE(KelRmDecodePicture(ReadBytes(out / pictures[1]), b));
+    EXPECT_NE(a.bgra, b.bgra);
+}
+
+TEST(KelRmLayoutCommand, FindingsNameControlsAsTheTranslationFilesDo)
+{
+    // Both labels are IDC_STATIC: the long one is the dialog's second
+    // control, "control #2" in texts, export and import alike.
+    ToolRun layout = RunKelrm({L"layout", Fixture(L"LayoutNames.dll")});
+    EXPECT_EQ(1u, layout.exitCode);
+    std::vector<std::wstring> findings = LinesWith(layout.out, L"  control ");
+    ASSERT_EQ(1u, findings.size()) << Narrow(layout.out);
+    EXPECT_EQ(0u, findings[0].find(L"dialog A<B  control #2  static  ")) << Narrow(findings[0]);
+    ToolRun texts = RunKelrm({L"texts", Fixture(L"LayoutNames.dll")});
+    std::vector<std::wstring> named = LinesWith(texts.out, L"A label far too long");
+    ASSERT_EQ(1u, named.size()) << Narrow(texts.out);
+    EXPECT_EQ(0u, named[0].find(L"dialog A<B control #2 ")) << Narrow(named[0]);
+}
+
+TEST(KelRmLayoutCommand, LanguageTakesTheNeutralAndTheRegionalForm)
+{
+    auto dialogs = [](const std::wstring& dll, const std::wstring& language) {
+        ToolRun run = RunKelrm({L"layout", dll, L"--language", language, L"--json"});
+        EXPECT_NE(2u, run.exitCode) << Narrow(language) << ": " << Narrow(run.err);
+        return KelRmJson::Parse(run.out)[L"dialogs"].items;
+    };
+    // German and English dialogs, stored under de-DE and en-US.
+    const std::wstring multi = Fixture(L"DialogsMulti.dll");
+    ASSERT_EQ(1u, dialogs(multi, L"de-DE").size());
+    EXPECT_EQ(dialogs(multi, L"de-DE")[0][L"controls"].items.at(0)[L"text"].text,
+              dialogs(multi, L"de")[0][L"controls"].items.at(0)[L"text"].text);
+    EXPECT_NE(dialogs(multi, L"de")[0][L"controls"].items.at(0)[L"text"].text,
+              dialogs(multi, L"en-US")[0][L"controls"].items.at(0)[L"text"].text);
+    ToolRun none = RunKelrm({L"layout", multi, L"--language", L"fr-FR"});
+    EXPECT_EQ(2u, none.exitCode);
+    EXPECT_TRUE(Contains(none.err, L"has no dialog in fr-FR")) << Narrow(none.err);
+    // Wine's own modules store German as the neutral language.
+    const std::wstring comdlg = Fixture(L"wine\\comdlg32.dll");
+    if (!Exists(comdlg))
+        GTEST_SKIP() << "Wine's comdlg32.dll is not among the fixtures";
+    size_t regional = dialogs(comdlg, L"de-DE").size();
+    EXPECT_GT(regional, 3u);
+    EXPECT_EQ(regional, dialogs(comdlg, L"de").size());
+    TempFolder out;
+    EXPECT_NE(2u, RunKelrm({L"preview", comdlg, L"--language", L"de", L"--out-dir", out.Path()}).exitCode);
+    EXPECT_GE(out.Names().size(), regional);
+}
+
+TEST(KelRmLayout, ScaledDialogsAreLaidOutAsTheSystemDoesAtThatDpi)
+{
+    KelRmResourceImage image(LayoutDll(L"en-US"));
+    KelRmNamedResource dialog = OnlyDialog(image);
+    KelRmDialogFit base = KelRmLayOutDialog(image.Handle(), dialog, nullptr);
+    for (int scale : {125, 150, 200}) {
+        SCOPED_TRACE(scale);
+        KelRmPicture picture;
+        KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), dialog, &picture, scale);
+        EXPECT_EQ(scale, fit.scale);
+        // 8 points at scale per cent of 96 dpi, rounded to whole pixels
+        // (the em: 11 pixels at 100 %, 21 at 200 %), and the dialog units
+        // follow it.
+        EXPECT_NEAR(base.fontHeight * scale / 100.0, fit.fontHeight, base.fontHeight * scale / 100.0 * 0.1);
+        EXPECT_EQ(fit.width, picture.width);
+        ASSERT_EQ(base.controls.size(), fit.controls.size());
+        for (size_t i = 0; i < fit.controls.size(); ++i) {
+            const RECT &a = base.controls[i].box, &b = fit.controls[i].box;
+            // Dialog units follow the font, whose widths do not grow
+            // exactly in proportion.
+            EXPECT_NEAR((a.right - a.left) * scale / 100.0, b.right - b.left,
+                        (a.right - a.left) * scale / 100.0 * 0.15);
+            EXPECT_NEAR((a.bottom - a.top) * scale / 100.0, b.bottom - b.top,
+                        (a.bottom - a.top) * scale / 100.0 * 0.15);
+        }
+    }
+}
+
+TEST(KelRmLayoutCommand, ScaleNamesItsScaleInEachFinding)
+{
+    const std::wstring folder = Fixture(L"layout");
+    ToolRun run = RunKelrm({L"layout", L"--folder", folder, L"--base", L"LayoutDemo", L"--scale", L"100,150"});
+    EXPECT_EQ(1u, run.exitCode) << Narrow(run.err);
+    EXPECT_EQ(1u, LinesWith(run.out, L"de-DE  dialog 100  at 100%  control 1001  static  ").size()) << Narrow(run.out);
+    EXPECT_EQ(1u, LinesWith(run.out, L"de-DE  dialog 100  at 150%  control 1001  static  ").size()) << Narrow(run.out);
+    // The table still counts each dialog once.
+    EXPECT_EQ(1u, LinesWith(run.out, L"en-US          1      8").size()) << Narrow(run.out);
+    KelRmJson doc = KelRmJson::Parse(RunKelrm({L"layout", LayoutDll(L"de-DE"), L"--scale", L"100,150", L"--json"}).out);
+    ASSERT_EQ(2u, doc[L"dialogs"].items.size());
+    EXPECT_EQ(100, doc[L"dialogs"].items[0][L"scale"].number);
+    EXPECT_EQ(150, doc[L"dialogs"].items[1][L"scale"].number);
+    EXPECT_GT(doc[L"dialogs"].items[1][L"width"].number, doc[L"dialogs"].items[0][L"width"].number * 1.3);
+
+    TempFolder out;
+    EXPECT_EQ(1u, RunKelrm({L"preview", LayoutDll(L"de-DE"), L"--out-dir", out.Path(), L"--scale", L"150"}).exitCode);
+    EXPECT_TRUE(Exists(out / L"dialog-100@150.png"));
+    for (const wchar_t* bad : {L"99", L"150,x", L"", L"100,,150"}) {
+        ToolRun refused = RunKelrm({L"layout", LayoutDll(L"de-DE"), L"--scale", bad});
+        EXPECT_EQ(2u, refused.exitCode) << Narrow(bad);
+        EXPECT_TRUE(Contains(refused.err, L"--scale")) << Narrow(refused.err);
+    }
+}
+
+TEST(KelRmReportCommand, PseudoLocaleFoldersAreCultures)
+{
+    TempFolder folder;
+    folder.MakeFolder(L"en-US");
+    const std::wstring reference = folder / L"en-US\\LayoutDemoRes.dll";
+    ASSERT_TRUE(CopyFileW(LayoutDll(L"en-US").c_str(), reference.c_str(), FALSE));
+    struct Pseudo
+    {
+        const wchar_t* culture;
+        std::vector<std::wstring> options;
+    };
+    const Pseudo pseudos[] = {{L"qps-ploc", {}}, {L"qps-ploca", {L"--expand", L"60"}}, {L"qps-plocm", {L"--mirror"}}};
+    for (const Pseudo& p : pseudos) {
+        folder.MakeFolder(p.culture);
+        std::vector<std::wstring> args = {L"pseudo", reference, L"--out",
+                                          folder / (std::wstring(p.culture) + L"\\LayoutDemoRes.dll")};
+        args.insert(args.end(), p.options.begin(), p.options.end());
+        ASSERT_EQ(0u, RunKelrm(args).exitCode);
+    }
+    ToolRun layout = RunKelrm({L"layout", L"--folder", folder.Path(), L"--base", L"LayoutDemo"});
+    ToolRun coverage = RunKelrm({L"coverage", L"--folder", folder.Path(), L"--base", L"LayoutDemo"});
+    EXPECT_EQ(0u, coverage.exitCode) << Narrow(coverage.out);
+    ToolRun report =
+        RunKelrm({L"report", L"--folder", folder.Path(), L"--base", L"LayoutDemo", L"--out-dir", folder / L"report"});
+    EXPECT_EQ(0u, report.exitCode) << Narrow(report.err);
+    std::string page = ReadBytes(folder / L"report\\index.html");
+    for (const Pseudo& p : pseudos) {
+        SCOPED_TRACE(Narrow(p.culture));
+        EXPECT_FALSE(LinesWith(layout.out, std::wstring(p.culture) + L"  ").empty()) << Narrow(layout.out);
+        EXPECT_FALSE(LinesWith(coverage.out, p.culture).empty()) << Narrow(coverage.out);
+        EXPECT_NE(std::string::npos, page.find("<section id=\"culture-" + Narrow(p.culture) + "\">"));
+        EXPECT_TRUE(Exists(folder / (L"report\\pictures\\" + std::wstring(p.culture) + L"\\dialog-100.png")));
+    }
+    for (const ToolRun* run : {&layout, &coverage, &report})
+        EXPECT_FALSE(Contains(run->out, L"skipped")) << Narrow(run->out);
+    // The padded pseudo-locale's longer texts do not fit everywhere.
+    EXPECT_FALSE(LinesWith(layout.out, L"qps-ploca  dialog 100  control ").empty()) << Narrow(layout.out);
+}
+
+TEST(KelRmReportCommand, SaysWhatIsLeftToDo)
+{
+    // de-DE has every string, one kept in English; qps-ploc was made from
+    // the reference as it was: a string reworded since is stale, two new
+    // since are missing.
+    TempFolder folder;
+    for (const wchar_t* culture : {L"en-US", L"de-DE", L"qps-ploc"})
+        folder.MakeFolder(culture);
+    ASSERT_TRUE(CopyFileW(Fixture(L"complete\\en-US\\ToolDemoRes.dll").c_str(),
+                          (folder / L"en-US\\ToolDemoRes.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Fixture(L"complete\\de-DE\\ToolDemoRes.dll").c_str(),
+                          (folder / L"de-DE\\ToolDemoRes.dll").c_str(), FALSE));
+    ASSERT_EQ(
+        0u,
+        RunKelrm({L"pseudo", Fixture(L"ToolDemo.old.dll"), L"--out", folder / L"qps-ploc\\ToolDemoRes.dll"}).exitCode);
+    ToolRun run =
+        RunKelrm({L"report", L"--folder", folder.Path(), L"--base", L"ToolDemo", L"--out-dir", folder / L"report"});
+    ASSERT_EQ(0u, run.exitCode) << Narrow(run.err);
+    const std::string page = ReadBytes(folder / L"report\\index.html");
+    auto section = [&](const char* culture) {
+        size_t at = page.find(std::string("<section id=\"culture-") + culture + "\">");
+        return at == std::string::npos ? std::string() : page.substr(at, page.find("</section>", at) - at);
+    };
+    // Counted from translated texts, per culture and in all.
+    for (const char* cell : {"title=\"6 of 7 translated; 0 missing, 1 untranslated, 0 stale\"",
+                             "title=\"4 of 7 translated; 2 missing, 0 untranslated, 1 stale\"",
+                             "title=\"10 of 14 translated; 2 missing, 1 untranslated, 1 stale\""})
+        EXPECT_NE(std::string::npos, page.find(cell)) << cell;
+    EXPECT_NE(std::string::npos, page.find("<tfoot><tr><td>all 2 translations</td>"));
+    EXPECT_NE(std::string::npos, page.find("<span style=\"width:85%\"></span>"));
+    // Each text left to do under the keys of the translators' files.
+    const std::string german = section("de-DE"), pseudo = section("qps-ploc");
+    EXPECT_NE(std::string::npos,
+              german.find("<tr class=\"untranslated\"><td>strings</td><td>untranslated</td><td><code>msgctxt "
+                          "&quot;1017&quot;</code> <code>#: ToolDemoRes.dll:1017</code>"))
+        << german;
+    EXPECT_NE(std::string::npos, pseudo.find("<tr class=\"stale\"><td>strings</td><td>stale</td><td><code>msgctxt "
+                                             "&quot;1001&quot;</code> <code>#: ToolDemoRes.dll:1001</code></td><td>was "
+                                             "&ldquo;%1!d! files copied.&rdquo;, now &ldquo;%1!d! files copied to "
+                                             "%2.&rdquo;</td></tr>"))
+        << pseudo;
+    EXPECT_NE(std::string::npos, pseudo.find("<tr class=\"missing\"><td>strings</td><td>missing</td>"));
+    // Errors apart from warnings.
+    size_t errors = pseudo.find("<h3>Errors</h3>"), warnings = pseudo.find("<h3>Warnings</h3>");
+    ASSERT_NE(std::string::npos, errors);
+    ASSERT_NE(std::string::npos, warnings);
+    EXPECT_NE(std::string::npos, pseudo.find("<li class=\"error\">missing  1003</li>", errors));
+    EXPECT_GT(pseudo.find("<li class=\"error\">missing  1003</li>", errors), errors);
+    EXPECT_LT(pseudo.find("<li class=\"error\">missing  1003</li>", errors), warnings);
+    EXPECT_GT(pseudo.find("<li class=\"warning\">stale     1001"), warnings);
+    EXPECT_EQ(std::string::npos, german.find("<h3>Warnings</h3>"));
+
+    // A text that does not fit, with the entry that fixes it.
+    ToolRun layout = RunKelrm(
+        {L"report", L"--folder", Fixture(L"layout"), L"--base", L"LayoutDemo", L"--out-dir", folder / L"layout"});
+    ASSERT_EQ(0u, layout.exitCode) << Narrow(layout.err);
+    EXPECT_NE(std::string::npos, ReadBytes(folder / L"layout\\index.html")
+                                     .find("<code>msgctxt &quot;dialog 100 control 1001&quot;</code> <code>#: "
+                                           "LayoutDemoRes.dll:dialog%20100%20control%201001</code></li>"));
 }

@@ -149,6 +149,19 @@ TEST(KelRmSoundFiles, XliffFaultsAreErrorsNamingTheLine)
              unit + tail,
          L"line 2: a DOCTYPE is not accepted"},
         {"a comment of 600 KB", head + "<!--" + std::string(600000, 'c') + "-->" + unit + tail, L""},
+        // One text per element: a second target or source is not run together with the first.
+        {"two targets",
+         head + "<trans-unit id=\"1000\" resname=\"1000\"><source>Open</source>\n<target>Off</target>"
+                "<target>en</target></trans-unit>\n" + tail,
+         L"line 6: a second <target> in trans-unit \"1000\""},
+        {"two sources",
+         head + "<trans-unit id=\"1000\" resname=\"1000\"><source>Op</source>\n<source>en</source>"
+                "<target>Offen</target></trans-unit>\n" + tail,
+         L"line 6: a second <source> in trans-unit \"1000\""},
+        // The declaration's 8-bit encoding is honoured; one the system lacks is refused by name.
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + head.substr(39) + unit + tail, L""},
+        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"x-martian\"?>\n" + head.substr(39) + unit + tail,
+         L"line 1: encoding \"x-martian\" is not read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,6 +175,46 @@ TEST(KelRmSoundFiles, XliffFaultsAreErrorsNamingTheLine)
             EXPECT_TRUE(*c.reason != L'\0' && Contains(e.reason, c.reason)) << Narrow(e.reason);
         }
     }
+    // Latin-1 bytes under their declaration.
+    const std::string latin1Unit = "<trans-unit id=\"1000\" resname=\"1000\"><source>Open</source>"
+                                   "<target state=\"translated\">\xD6" "ffnen</target></trans-unit>\n";
+    KelRmTranslation latin1 = KelRmParseXliff(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + head.substr(39) + latin1Unit + tail, L"latin1.xlf");
+    ASSERT_EQ(latin1.units.size(), 1u);
+    EXPECT_EQ(latin1.units[0].target, L"\x00D6" L"ffnen");
+    // Only a state that says done is a translation to use: others are to
+    // review, translate="no" keeps the reference's text.
+    struct State
+    {
+        const char* attributes;
+        bool fuzzy;
+        const wchar_t* target;
+    } states[] = {
+        {"state=\"translated\"", false, L"Offen"},
+        {"state=\"final\"", false, L"Offen"},
+        {"state=\"signed-off\"", false, L"Offen"},
+        {"", false, L"Offen"},
+        {"state=\"bogus-state\"", true, L"Offen"},
+        {"state=\"needs-review-translation\"", true, L"Offen"},
+        {"state=\"new\"", true, L"Offen"},
+    };
+    for (const State& st : states) {
+        SCOPED_TRACE(st.attributes);
+        KelRmTranslation t = KelRmParseXliff(head + "<trans-unit id=\"1000\" resname=\"1000\"><source>Open</source>"
+                                                    "<target " + st.attributes + ">Offen</target></trans-unit>\n" +
+                                                 tail,
+                                             L"s.xlf");
+        ASSERT_EQ(t.units.size(), 1u);
+        EXPECT_EQ(t.units[0].fuzzy, st.fuzzy);
+        EXPECT_EQ(t.units[0].target, st.target);
+    }
+    KelRmTranslation kept = KelRmParseXliff(head + "<trans-unit id=\"1000\" resname=\"1000\" translate=\"no\">"
+                                                   "<source>Open</source><target state=\"translated\">Offen</target>"
+                                                   "</trans-unit>\n" + tail,
+                                            L"no.xlf");
+    ASSERT_EQ(kept.units.size(), 1u);
+    EXPECT_TRUE(kept.units[0].target.empty()) << "translate=\"no\" taken as translated";
+
     // UTF-16, as xmllint reads it.
     std::wstring wide;
     for (char ch : head + unit + tail)
@@ -317,7 +370,8 @@ TEST(KelRmSoundFiles, FollowsTheConventionsOfGettextsTools)
          Po("\"Language: de\\n\"", std::string(kPlainEntries) +
                                        "\nmsgctxt \"1001\"\nmsgid \"%1!d! file\"\nmsgid_plural \"%1!d! files\"\n"
                                        "msgstr[0] \"%1!d! Datei\"\nmsgstr[1] \"%1!d! Dateien\"\n"),
-         L"1 translated", L"line 8: an entry with msgid_plural skipped", L"Offen"},
+         L"1 translated", L"line 8: id 1001: a plural entry, but the reference text is no plural message: not used",
+         L"Offen"},
         {"the language from the file's name", L"de_DE.po", Po("", kPlainEntries), L"in de-DE", L"", L"Offen"},
         {"the language from a dashed file name", L"ToolDemo.de-DE.po", Po("", kPlainEntries), L"in de-DE", L"",
          L"Offen"},
@@ -334,6 +388,16 @@ TEST(KelRmSoundFiles, FollowsTheConventionsOfGettextsTools)
         }
         EXPECT_EQ(Narrow(LoadEveryString(out)[1000]), Narrow(c.expected));
     }
+    // A PO file saved as UTF-16 (which gettext's tools do not read) is told as such.
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : Po("\"Language: de\\n\"", kPlainEntries)) {
+        utf16 += ch;
+        utf16 += '\0';
+    }
+    ASSERT_TRUE(WriteBytes(folder / L"wide.po", utf16));
+    ToolRun wide = RunKelrm({L"import", folder / L"wide.po", L"--template", ToolDemo(), L"--out", out}, kCaseTimeLimitMs);
+    EXPECT_EQ(wide.exitCode, 2u);
+    EXPECT_TRUE(Contains(wide.err, L"wide.po: a PO file in UTF-16")) << Narrow(wide.err);
 }
 
 // The short forms gettext's tools use, in both spellings, and still once only.

@@ -37,13 +37,25 @@ TEST(KelRmTextChecks, EachCheckFindsItsFaultAndNothingElse)
     const Case cases[] = {
         // Clean translations: nothing.
         {"latin clean", L"de-DE", {L"1", L"Open the file?", L"Die Datei \u00F6ffnen?"}, {}},
-        {"cjk clean", L"ja-JP", {L"1", L"File saved.", L"\u30D5\u30A1\u30A4\u30EB\u3092\u4FDD\u5B58\u3057\u305F\u3002"}, {}},
-        {"arabic clean", L"ar-SA", {L"1", L"Delete the file?", L"\u062D\u0630\u0641 \u0627\u0644\u0645\u0644\u0641\u061F"}, {}},
+        {"cjk clean",
+         L"ja-JP",
+         {L"1", L"File saved.", L"\u30D5\u30A1\u30A4\u30EB\u3092\u4FDD\u5B58\u3057\u305F\u3002"},
+         {}},
+        {"arabic clean",
+         L"ar-SA",
+         {L"1", L"Delete the file?", L"\u062D\u0630\u0641 \u0627\u0644\u0645\u0644\u0641\u061F"},
+         {}},
         {"ellipsis as dots", L"fr-FR", {L"1", L"Save as\u2026", L"Enregistrer sous..."}, {}},
         {"greek question", L"el-GR", {L"1", L"Delete?", L"\u0394\u03B9\u03B1\u03B3\u03C1\u03B1\u03C6\u03AE;"}, {}},
         {"cjk colon", L"zh-CN", {L"1", L"Name:", L"\u540D\u79F0\uFF1A"}, {}},
-        {"menu accelerator left to hotkeys", L"de-DE", {L"m", L"&Open...\tCtrl+O", L"\u00D6&ffnen...\tStrg+O", false, true}, {}},
-        {"persian zero width non-joiner", L"fa-IR", {L"1", L"Files", L"\u0641\u0627\u06CC\u0644\u200C\u0647\u0627"}, {}},
+        {"menu accelerator left to hotkeys",
+         L"de-DE",
+         {L"m", L"&Open...\tCtrl+O", L"\u00D6&ffnen...\tStrg+O", false, true},
+         {}},
+        {"persian zero width non-joiner",
+         L"fa-IR",
+         {L"1", L"Files", L"\u0641\u0627\u06CC\u0644\u200C\u0647\u0627"},
+         {}},
         {"untranslated is not checked here", L"ru-RU", {L"1", L"Open  it", L"Open  it"}, {}},
         {"inserts are no script", L"ru-RU", {L"1", L"%s files", L"%s \u0444\u0430\u0439\u043B\u043E\u0432"}, {}},
 
@@ -59,7 +71,10 @@ TEST(KelRmTextChecks, EachCheckFindsItsFaultAndNothingElse)
         {"leading newline added", L"de-DE", {L"1", L"Line", L"\nZeile"}, {"whitespace 1", "newlines 1"}},
         {"cjk trailing ideographic space", L"ja-JP", {L"1", L"Name", L"\u540D\u524D\u3000"}, {"whitespace 1"}},
         {"line break lost inside", L"fr-FR", {L"1", L"First\nSecond", L"Premier Second"}, {"newlines 1"}},
-        {"arabic line break added", L"ar-SA", {L"1", L"One two", L"\u0648\u0627\u062D\u062F\n\u0627\u062B\u0646\u0627\u0646"}, {"newlines 1"}},
+        {"arabic line break added",
+         L"ar-SA",
+         {L"1", L"One two", L"\u0648\u0627\u062D\u062F\n\u0627\u062B\u0646\u0627\u0646"},
+         {"newlines 1"}},
 
         // doublespace
         {"double space", L"de-DE", {L"1", L"Open file", L"Datei  \u00F6ffnen"}, {"doublespace 1"}},
@@ -134,9 +149,11 @@ TEST(KelRmTextChecks, LengthAcrossTextsAndInconsistentOrReusedTranslations)
 
 TEST(KelRmTextChecks, LevelsAndOkChangeExactlyWhatTheyName)
 {
-    const std::vector<KelRmResourceFinding> findings = {
-        {L"punctuation", L"1", L"a"}, {L"punctuation", L"2", L"b"}, {L"structure", L"dialog 1", L"c"},
-        {L"untranslated", L"3", L"d"}, {L"script", L"4", L"e"}};
+    const std::vector<KelRmResourceFinding> findings = {{L"punctuation", L"1", L"a"},
+                                                        {L"punctuation", L"2", L"b"},
+                                                        {L"structure", L"dialog 1", L"c"},
+                                                        {L"untranslated", L"3", L"d"},
+                                                        {L"script", L"4", L"e"}};
     auto levels = [&](const KelRmCheckSettings& s) {
         std::vector<std::string> out;
         for (const KelRmCheckedFinding& f : KelRmApplyLevels(findings, s))
@@ -190,9 +207,8 @@ TEST(KelRmTextChecks, LevelsAndOkChangeExactlyWhatTheyName)
 TEST(KelRmTextChecks, MenuBarHotkeysAgainstAltAccelerators)
 {
     // ACCELERATORS: Alt+D (virtual key), Ctrl+O, Alt+Shift+F, and 'x' as a character; the last ends the table.
-    const unsigned char table[] = {0x11, 0, 'D', 0, 1, 0, 0, 0,  0x09, 0, 'O', 0, 2, 0, 0, 0,
-                                   0x15, 0, 'F', 0, 3, 0, 0, 0,  0x90, 0, 'X', 0, 4, 0, 0, 0,
-                                   0x11, 0, 'Q', 0, 5, 0, 0, 0};
+    const unsigned char table[] = {0x11, 0, 'D', 0, 1,    0, 0,   0, 0x09, 0, 'O', 0, 2,    0, 0,   0, 0x15, 0, 'F', 0,
+                                   3,    0, 0,   0, 0x90, 0, 'X', 0, 4,    0, 0,   0, 0x11, 0, 'Q', 0, 5,    0, 0,   0};
     EXPECT_EQ(KelRmAcceleratorAltKeys(table, sizeof table), L"D");
     EXPECT_EQ(KelRmAcceleratorAltKeys(table, 7), L"");
 
@@ -205,10 +221,11 @@ TEST(KelRmTextChecks, MenuBarHotkeysAgainstAltAccelerators)
         t.text = value;
         return t;
     };
-    const std::vector<KelRmResourceText> texts = {
-        text(L"menu 200 &File", L"0", L"&Datei"), text(L"menu 200 &Edit", L"1", L"&Bearbeiten"),
-        text(L"menu 200 &File / &Delete", L"0/0", L"&Delete")};
-    EXPECT_EQ(Checks(KelRmCheckMenuAccelerators(texts, L"D")), std::vector<std::string>({"accelerators menu 200 &File"}));
+    const std::vector<KelRmResourceText> texts = {text(L"menu 200 &File", L"0", L"&Datei"),
+                                                  text(L"menu 200 &Edit", L"1", L"&Bearbeiten"),
+                                                  text(L"menu 200 &File / &Delete", L"0/0", L"&Delete")};
+    EXPECT_EQ(Checks(KelRmCheckMenuAccelerators(texts, L"D")),
+              std::vector<std::string>({"accelerators menu 200 &File"}));
     EXPECT_TRUE(KelRmCheckMenuAccelerators(texts, L"").empty());
 }
 

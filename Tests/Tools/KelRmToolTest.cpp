@@ -75,6 +75,29 @@ TEST(KelRmTool, StringsTableHasOneEscapedLinePerString)
     EXPECT_TRUE(run.err.empty());
 }
 
+TEST(KelRmTool, ARegionalLanguageTakesTheNeutralTablesAsTheLoaderDoes)
+{
+    const std::wstring dll = Fixture(L"Neutral.dll");
+    const std::wstring note = dll + L": no tables in de-DE: those of the neutral language de (0x0007), as the "
+                                    L"loader takes them";
+    ToolRun run = RunKelrm({L"strings", dll, L"--language", L"de-DE"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_EQ(run.out, L"    id  length  text\n     1       6  Offnen\n");
+    EXPECT_TRUE(Contains(run.err, note)) << Narrow(run.err);
+    run = RunKelrm({L"texts", dll, L"--language", L"de-DE"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"&Beenden")) << Narrow(run.out);
+    EXPECT_FALSE(Contains(run.out, L"E&xit")) << Narrow(run.out);
+    EXPECT_TRUE(Contains(run.err, L"no tables in de-DE: those of the neutral language de")) << Narrow(run.err);
+    // The language's own tables when it has them, and nothing of another language.
+    run = RunKelrm({L"strings", dll, L"--language", L"en-US"});
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(run.err.empty()) << Narrow(run.err);
+    run = RunKelrm({L"strings", dll, L"--language", L"fr-FR"});
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_TRUE(Contains(run.err, L"has no strings in fr-FR")) << Narrow(run.err);
+}
+
 // --- coverage -----------------------------------------------------------------
 
 TEST(KelRmTool, CoverageFindsEveryPlantedFaultAndExitsOne)

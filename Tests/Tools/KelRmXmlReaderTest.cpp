@@ -113,7 +113,7 @@ TEST(KelRmXmlReader, NamesTheLineOfEachFault)
         {"<a>\xE8\xA8", "line 1: text is not UTF-8 (the file ends inside a character)"},
         {Utf16(L"<a>\xD800</a>", false, true), "line 1: text is not UTF-16"},
         {"\xFF\xFE<\0a\0>", "line 1: the file ends inside a UTF-16 character"},
-        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", "line 1: encoding \"iso-8859-1\" is not read"},
+        {"<?xml version=\"1.0\" encoding=\"x-martian\"?><a>\xE9</a>", "line 1: encoding \"x-martian\" is not read"},
         // Structure.
         {"<a>\n</b>", "line 2: </b> where </a> belongs (<a> was opened on line 1)"},
         {"<a></a>\n<a></a>", "line 2: a second root element <a>"},

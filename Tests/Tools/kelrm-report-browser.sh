@@ -40,18 +40,20 @@ rc=0
 page="file://$work/report/index.html"
 chrome --dump-dom "$page" >dom.html
 grep -q '<table id="matrix">' dom.html || fail "no matrix"
-for kind in strings dialogs menus 'version texts' 'message tables'; do
+for kind in strings dialogs menus 'version texts' 'message tables' 'all texts' errors warnings; do
   grep -q "<th>$kind</th>" dom.html || fail "the matrix has no column for $kind"
 done
+grep -q '<tfoot><tr><td>all 2 translations</td>' dom.html || fail "no totals row"
 for culture in en-US de-DE ja-JP; do
   grep -q "<a href=\"#culture-$culture\">$culture</a>" dom.html || fail "no row for $culture"
   grep -q "<section id=\"culture-$culture\">" dom.html || fail "no section for $culture"
 done
-# de-DE's version texts lack one of three; its message table one of two.
-grep -A7 'href="#culture-de-DE"' dom.html | grep -q '>66[^<]*%<' || fail "de-DE's version texts should be 66 %"
+# de-DE's version texts lack one of three and keep another in English.
+grep -q 'title="1 of 3 translated; 1 missing, 1 untranslated, 0 stale"><span class="bar"><span style="width:33%">' dom.html ||
+  fail "de-DE's version texts should be 33 % translated"
 # Exactly the two findings, each linking to the picture of its dialog.
 [ "$(grep -c '<li class="overflow">' dom.html)" = 2 ] || fail "expected exactly 2 layout findings"
-grep -q '<li class="overflow"><a href="#de-DE-dialog-100">dialog 100, control 1001 (static)</a>' dom.html ||
+grep -q '<li class="overflow"><a href="#de-DE-dialog-100">dialog 100, control 1001 (static)</a>: needs [0-9]*×[0-9]* px, has [0-9]*×[0-9]*: “[^”]*” <code>msgctxt "dialog 100 control 1001"</code> <code>#: LayoutDemoRes.dll:dialog%20100%20control%201001</code></li>' dom.html ||
   fail "finding 1001 missing or not linked"
 grep -q '<li class="overflow"><a href="#de-DE-dialog-100">dialog 100, control 1004 (checkbox)</a>' dom.html ||
   fail "finding 1004 missing or not linked"

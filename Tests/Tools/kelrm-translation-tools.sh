@@ -56,6 +56,51 @@ msgfmt)
   ! msgfmt --check -o /dev/null swapped.po 2>/dev/null || fail "msgfmt should reject a swapped conversion"
   ;;
 
+memory)
+  # A translation memory: texts of the same source come as suggestions to
+  # review (fuzzy, a note naming their origin), similar ones as notes; msgfmt
+  # and pofilter read the files, and import of the untouched file keeps those
+  # texts untranslated.
+  ref=$fixtures/complete/en-US/ToolDemoRes.dll
+  expect 0 export "$ref" --translation "$fixtures/complete/de-DE/ToolDemoRes.dll" --language de-DE --po --out memory.po
+  expect 0 export "$fixtures/ToolDemo.old.dll" --language de-DE --po --out old.po --memory memory.po
+  grep -q 'memory: 3 to review, 1 with similar texts' out.txt || { cat out.txt >&2; fail "memory counts"; }
+  grep -B3 '^msgctxt "1000"' old.po | grep -q '#, fuzzy' || fail "1000 should be a fuzzy suggestion"
+  grep -B3 '^msgctxt "1000"' old.po | grep -q '^#\. from the memory: memory.po, 1000$' || fail "1000 names its origin"
+  grep -B4 '^msgctxt "1001"' old.po | grep -q '^#\. similar: "%2: %1!d! Dateien kopiert\." (76 %), source "%1!d! files copied to %2\.", memory.po, 1001$' ||
+    fail "1001 should name its similar text"
+  [ "$(awk '/^msgctxt "1001"/ {f = 1} f && /^msgstr/ {print; exit}' old.po)" = 'msgstr ""' ] || fail "1001 stays untranslated"
+  # The texts of dialogs and menus from a translated DLL with its reference, in XLIFF too.
+  res=$fixtures/resfaults
+  expect 0 export "$fixtures/Dialogs.dll" --language de-DE --po --out dialogs.po \
+    --memory "$res/de-DE/DialogsRes.dll=$res/en-US/DialogsRes.dll"
+  grep -q '^#\. from the memory: .*DialogsRes.dll, dialog 100 caption$' dialogs.po || fail "dialog caption from the DLL pair"
+  expect 0 export "$fixtures/Dialogs.dll" --language de-DE --xliff --out dialogs.xlf \
+    --memory "$res/de-DE/DialogsRes.dll=$res/en-US/DialogsRes.dll"
+  grep -q 'state="needs-review-translation"' dialogs.xlf || fail "XLIFF suggestions need review"
+  ! grep -q 'state="translated"' dialogs.xlf || fail "nothing from the memory is translated"
+  for po in old.po dialogs.po; do check_po "$po"; done
+  for file in old.po dialogs.po dialogs.xlf; do
+    pofilter --progress=none -i "$file" -o "filtered-$file" >/dev/null 2>pofilter.err || { cat pofilter.err >&2; fail "pofilter cannot read $file"; }
+    [ -s "filtered-$file" ] || fail "pofilter read nothing of $file"
+  done
+  # The untouched file imports with the reference's texts where the memory only suggested.
+  expect 0 import old.po --template "$fixtures/ToolDemo.old.dll" --out imported.dll
+  expect 0 strings "$fixtures/ToolDemo.old.dll"
+  cp out.txt reference.txt
+  expect 0 strings imported.dll
+  diff <(cut -f2- reference.txt | grep -v '^reference\|strings in') <(cut -f2- out.txt | grep -v '^reference\|strings in') >/dev/null ||
+    { diff reference.txt out.txt >&2; fail "the imported DLL should keep the reference's texts"; }
+  expect 0 import dialogs.xlf --template "$fixtures/Dialogs.dll" --out dialogs.dll
+  expect 0 texts "$fixtures/Dialogs.dll"
+  cp out.txt reference.txt
+  expect 0 texts dialogs.dll
+  # The imported DLL records each text's state: none is translated.
+  ! grep -Eq '^.{46}translated ' out.txt || { cat out.txt >&2; fail "a suggestion was imported as translated"; }
+  sed -E 's/^(.{46})(fuzzy|untranslated) +/\1/; s/^(context +kind +)state +/\1/' out.txt >texts.txt
+  cmp -s reference.txt texts.txt || { diff reference.txt texts.txt >&2; fail "the imported dialogs should keep the reference's texts"; }
+  ;;
+
 toolkit)
   # translate-toolkit converts kelrm's files both ways; kelrm reads what it writes.
   ref=$fixtures/complete/en-US/ToolDemoRes.dll
@@ -433,6 +478,72 @@ stdout)
   kelrm strings "$fixtures/Tricky.dll" >/dev/full 2>err.txt || rc=$?
   [ "$rc" = 2 ] || fail "strings to /dev/full exited $rc, not 2"
   grep -q 'standard output' err.txt || { cat err.txt >&2; fail "no message about standard output"; }
+  ;;
+
+plurals)
+  # Messages that count: a plural message is a PO plural entry in the target
+  # language's gettext forms (msgfmt checks the header and the count of
+  # msgstr[]), every other message one entry flagged icu-message-format; a
+  # filled entry imports as the message in the language's categories, the
+  # same through po2xliff and xliff2po and through kelrm's own XLIFF.
+  ref=$fixtures/messages/en-US/MsgRes.dll
+  for lang in pl-PL ru-RU ar-EG fr-FR ja-JP de-DE; do
+    expect 0 export "$ref" --language $lang --po --out $lang.po
+    check_po $lang.po
+    n=$(sed -n 's/^"Plural-Forms: nplurals=\([0-9]\).*/\1/p' $lang.po)
+    [ -n "$n" ] || fail "$lang.po has no Plural-Forms"
+    forms=$(awk '/^msgctxt "1"$/ {f = 1} f && /^msgstr\[/ {c++} f && /^$/ {exit} END {print c}' $lang.po)
+    [ "$forms" = "$n" ] || fail "$lang.po: $forms forms for nplurals=$n"
+    grep -B6 '^msgctxt "3"$' $lang.po | grep -q '#, icu-message-format' || fail "$lang.po: 3 is not flagged"
+  done
+  grep -q '^"Plural-Forms: nplurals=3; plural=(n == 1) ? 0 : ' pl-PL.po || fail "pl-PL.po: not Polish forms"
+  grep -q '^"Plural-Forms: nplurals=1; plural=0;' ja-JP.po || fail "ja-JP.po: not one form"
+  # French: a million is a form of its own, as CLDR's rules say.
+  grep -q '^"Plural-Forms: nplurals=3;.*n % 1000000 == 0' fr-FR.po || fail "fr-FR.po: no form for millions"
+  grep -q '^#\. other (numbers such as 0.1) has no form of its own here and takes that of msgstr\[2\]' pl-PL.po ||
+    fail "pl-PL.po: no note for decimals"
+  grep -A2 '^msgctxt "1"$' pl-PL.po | grep -q '^msgid_plural "You have # new files."' || fail "pl-PL.po: msgid_plural"
+
+  # A translator fills the Polish forms.
+  "$toolkit_python" - pl-PL.po filled.po <<'PY'
+import sys
+text = open(sys.argv[1], encoding="utf-8").read()
+forms = ["Masz # nowy plik.", "Masz # nowe pliki.", "Masz # nowych plików."]
+out, ctx = [], None
+for line in text.split("\n"):
+    if line.startswith("msgctxt "):
+        ctx = line
+    if ctx == 'msgctxt "1"' and line.startswith("msgstr["):
+        k = int(line[7])
+        line = 'msgstr[%d] "%s"' % (k, forms[k])
+    out.append(line)
+open(sys.argv[2], "w", encoding="utf-8").write("\n".join(out))
+PY
+  check_po filled.po
+  expect 0 import filled.po --template "$ref" --out po.dll
+  want='{count, plural, one {Masz # nowy plik.} few {Masz # nowe pliki.} many {Masz # nowych plików.} other {Masz # nowych plików.}}'
+  expect 0 strings po.dll
+  grep -qF "$want" out.txt || { cat out.txt >&2; fail "the message made of the forms"; }
+  # Through the toolkit both ways, and through kelrm's own XLIFF.
+  po2xliff -i filled.po -o from-po.xlf >/dev/null 2>&1
+  grep -q 'restype="x-gettext-plurals"' from-po.xlf || fail "po2xliff wrote no plural group"
+  xliff2po -i from-po.xlf -o twice.po >/dev/null 2>&1
+  expect 0 import from-po.xlf --template "$ref" --out a.dll
+  expect 0 import twice.po --template "$ref" --out b.dll --language pl-PL
+  expect 0 export "$ref" --translation po.dll --language pl-PL --xliff --out own.xlf
+  grep -q '<group id="1" resname="1" restype="x-gettext-plurals">' own.xlf || fail "own.xlf has no plural group"
+  expect 0 import own.xlf --template "$ref" --out c.dll
+  expect 0 export "$ref" --translation po.dll --language pl-PL --po --out again.po
+  check_po again.po
+  expect 0 import again.po --template "$ref" --out d.dll
+  for dll in a.dll b.dll c.dll d.dll; do
+    expect 0 diff po.dll "$dll"
+  done
+  # A form left out is no translation: the reference text.
+  sed 's/^msgstr\[2\] "Masz # nowych plików."/msgstr[2] ""/' filled.po >partial.po
+  expect 0 import partial.po --template "$ref" --out partial.dll
+  expect 0 strings partial.dll
+  grep -qF 'You have {count, plural' out.txt || fail "a partial entry should take the reference text"
   ;;
 
 *)

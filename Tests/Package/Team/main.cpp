@@ -62,6 +62,22 @@ int main()
         VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) && fixed) {
         version = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(fixed->dwFileVersionMS)) +
                   L"." + std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." + std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+        // The text block of the language the version resource declares.
+        WORD* translation = nullptr;
+        UINT translationSize = 0;
+        wchar_t* text = nullptr;
+        UINT textSize = 0;
+        if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                           &translationSize) &&
+            translationSize >= 4) {
+            wchar_t query[64] = {};
+            std::swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\FileVersion", translation[0], translation[1]);
+            if (VerQueryValueW(block.data(), query, reinterpret_cast<void**>(&text), &textSize) && text) {
+                wchar_t language[8] = {};
+                std::swprintf(language, 8, L"%04x", translation[0]);
+                version += L" (" + std::wstring(language) + L": " + text + L")";
+            }
+        }
     }
     std::printf("resources: %ls\n", version.c_str());
 

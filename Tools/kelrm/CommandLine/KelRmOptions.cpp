@@ -46,7 +46,7 @@ std::vector<std::wstring> UsageWords(const KelRmCommandDecl& decl, size_t form)
             continue;
         switch (options[i].use) {
         case KelRmOption::Use::Optional:
-            words.push_back(L"[" + Spelled(options[i]) + L"]");
+            words.push_back(L"[" + Spelled(options[i]) + L"]" + (options[i].repeatable ? L"..." : L""));
             break;
         case KelRmOption::Use::Required:
             words.push_back(Spelled(options[i]));

@@ -3,8 +3,10 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmExportReview.h"
+#include "Decisions/KelRmMessageUnits.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Decisions/KelRmTextStates.h"
+#include "Decisions/KelRmTranslationMemory.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
 #include "Formats/KelRmTranslationFile.h"
@@ -13,6 +15,7 @@
 #include "Text/KelRmToolText.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -40,13 +43,75 @@ void CheckCulture(const std::wstring& option, const std::wstring& culture)
 struct ExportCounts
 {
     KelRmReviewCounts review;
+    KelRmMemoryCounts memory;
+    bool withMemory = false;
     size_t strings = 0;
     size_t texts = 0;  // of dialogs, menus, version resources and message tables
 };
 
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& end)
+{
+    return text.size() >= end.size() && KelRmEqualNoCase(text.substr(text.size() - end.size()), end);
+}
+
+// The memory of --memory's files: PO or XLIFF files of the same language (a
+// file of another one is skipped, with a warning), and translated DLLs
+// with their reference, given as TRANSLATED.dll=REFERENCE.dll.
+std::vector<KelRmMemoryEntry> ReadMemory(const std::vector<std::wstring>& files, const std::wstring& culture)
+{
+    std::vector<KelRmMemoryEntry> memory;
+    for (const std::wstring& item : files) {
+        const size_t eq = item.find(L'=');
+        if (eq != std::wstring::npos || EndsWithNoCase(item, L".dll") || EndsWithNoCase(item, L".exe")) {
+            if (eq == std::wstring::npos || eq == 0 || eq + 1 == item.size())
+                throw KelRmToolError{L"", L"option --memory: a translated DLL goes with its reference: "
+                                          L"TRANSLATED.dll=REFERENCE.dll, not '" + item + L"'"};
+            const std::wstring translatedPath = item.substr(0, eq), referencePath = item.substr(eq + 1);
+            KelRmDllTexts reference = KelRmReadDllTexts(referencePath, true);
+            KelRmDllTexts translated = KelRmReadDllTexts(translatedPath, false);
+            for (const auto& s : reference.strings) {
+                auto t = translated.strings.find(s.first);
+                if (t != translated.strings.end() && !t->second.empty() && t->second != s.second)
+                    memory.push_back({s.second, t->second, translatedPath + L", " + KelRmNumber(s.first)});
+            }
+            std::vector<KelRmResourceText> referenceTexts, translatedTexts;
+            try {
+                referenceTexts = KelRmTextsOfAll(reference.entries);
+            } catch (const KelRmToolError& error) {
+                throw KelRmToolError{referencePath, error.reason};
+            }
+            try {
+                translatedTexts = KelRmTextsOfAll(translated.entries, &reference.entries);
+            } catch (const KelRmToolError& error) {
+                throw KelRmToolError{translatedPath, error.reason};
+            }
+            std::map<std::wstring, const KelRmResourceText*> byContext;
+            for (const KelRmResourceText& t : referenceTexts)
+                byContext[t.context] = &t;
+            for (const KelRmResourceText& t : translatedTexts) {
+                auto r = byContext.find(t.context);
+                if (r != byContext.end() && t.text != r->second->text)
+                    memory.push_back({r->second->text, t.text, translatedPath + L", " + t.context});
+            }
+            continue;
+        }
+        KelRmTranslation file = KelRmReadTranslation(item);
+        if (!file.culture.empty() &&
+            PRIMARYLANGID(KelRmCultureLanguage(file.culture)) != PRIMARYLANGID(KelRmCultureLanguage(culture))) {
+            KelRmErr() << L"kelrm export: " << item << L": skipped as memory: its language " << file.culture
+                       << L" is not " << culture << L"'s\n";
+            continue;
+        }
+        for (KelRmMemoryEntry& entry : KelRmMemoryOfUnits(file.units, item))
+            memory.push_back(std::move(entry));
+    }
+    return memory;
+}
+
 ExportCounts Export(const std::wstring& referencePath, const std::wstring& translationPath,
                     const std::wstring& previousPath, const std::wstring& sourceCulture, const std::wstring& culture,
-                    KelRmTranslationFormat format, const std::wstring& out)
+                    KelRmTranslationFormat format, const std::wstring& out,
+                    const std::vector<KelRmMemoryEntry>* memory = nullptr)
 {
     KelRmDllTexts reference = KelRmReadDllTexts(referencePath, true);
     KelRmDllTexts translation;
@@ -90,6 +155,13 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
     if (recorded)
         KelRmApplyRecord(file.units, translation.record.record);
     counts.texts = file.units.size() - counts.strings;
+    if (memory != nullptr) {
+        counts.memory = KelRmApplyMemory(file.units, *memory);
+        counts.withMemory = true;
+    }
+    // Messages that count as plural entries in the target language's forms
+    // (after the memory, which gives whole messages).
+    KelRmMessagesForExport(file);
     // "-" is standard output, as for msgcat -o -.
     if (out == L"-")
         KelRmOut().WriteBytes(KelRmWriteTranslation(file, format));
@@ -115,7 +187,10 @@ void Report(const std::wstring& culture, const ExportCounts& all, const std::wst
     if (all.texts > 0)
         stream << all.texts << L" texts of dialogs, menus and other resources, ";
     stream << counts.translated << L" translated, " << counts.fuzzy << L" to review, "
-           << (counts.total - counts.translated - counts.fuzzy) << L" untranslated -> "
+           << (counts.total - counts.translated - counts.fuzzy) << L" untranslated";
+    if (all.withMemory)
+        stream << L" (memory: " << all.memory.exact << L" to review, " << all.memory.similar << L" with similar texts)";
+    stream << L" -> "
            << (out == L"-" ? std::wstring(L"standard output") : out) << L"\n";
 }
 
@@ -138,6 +213,8 @@ const KelRmCommandDecl kKelRmExportDecl = {
         {L"previous-reference", L"OLD.dll", L"the reference the translation was made from", KelRmOption::Use::Optional,
          1},
         {L"source-language", L"C", L"the reference's culture (default en-US)", KelRmOption::Use::Optional, 1},
+        {L"memory", L"FILE", L"a PO, XLIFF or T.dll=REF.dll to reuse", KelRmOption::Use::Optional, 1,
+         nullptr, true},
     },
     L"Writes the strings of the reference DLL (the source language) as a gettext PO\n"
     L"or an XLIFF 1.2 file for translators of culture C: one entry per string id\n"
@@ -159,7 +236,15 @@ const KelRmCommandDecl kKelRmExportDecl = {
     L"old text in a note), and a text it kept in the reference's language, a pseudo\n"
     L"text and one new since then are untranslated, never translated. For a DLL\n"
     L"without that record, --previous-reference names the reference it was made\n"
-    L"from, with the same effect.\n",
+    L"from, with the same effect.\n"
+    L"\n"
+    L"With --memory (a translation memory: earlier PO or XLIFF files of the same\n"
+    L"language, translated DLLs as TRANSLATED.dll=REFERENCE.dll), a text left\n"
+    L"untranslated whose source a memory file translates gets that translation for\n"
+    L"review (PO fuzzy, XLIFF needs-review-translation; import does not take it\n"
+    L"until a translator confirms it) with a note naming the file; otherwise up to\n"
+    L"three similar sources (75 % or more: 100 * (1 - edit distance / longer\n"
+    L"length)) are named in notes, \"similar: \"...\" (92 %)\".\n",
     L"With --folder, every culture folder F\\<C>\\<B>Res.dll other than the reference\n"
     L"is exported against F\\<reference>\\<B>Res.dll, to D\\<C>.po or D\\<C>.xlf; a\n"
     L"culture DLL that cannot be read is reported and the others are written\n"
@@ -189,8 +274,12 @@ int KelRmExportCommand(const KelRmArgs& args)
                 KelRmRefuseOverwrite(cmd.Value(input), out);
         }
         KelRmRefuseOverwrite(reference, out);
+        const std::vector<std::wstring> memoryFiles = cmd.Values(L"memory");
+        for (const std::wstring& item : memoryFiles)
+            KelRmRefuseOverwrite(item.substr(0, item.find(L'=')), out);
+        std::vector<KelRmMemoryEntry> memory = ReadMemory(memoryFiles, culture);
         ExportCounts counts = Export(reference, cmd.Value(L"translation"), cmd.Value(L"previous-reference"),
-                                     sourceCulture, culture, format, out);
+                                     sourceCulture, culture, format, out, memoryFiles.empty() ? nullptr : &memory);
         Report(culture, counts, out);
         return 0;
     }

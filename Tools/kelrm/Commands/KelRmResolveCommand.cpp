@@ -297,6 +297,19 @@ const KelRmCommandDecl kKelRmResolveDecl = {
     L"The manager's message boxes and check reports are printed, not shown.\n"
     L"Exit code 0 when a DLL was loaded, 1 when none was found, 2 on errors.\n"};
 
+static std::wstring AbsoluteFolder(const std::wstring& folder)
+{
+    DWORD size = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+    if (folder.empty() || size == 0)
+        return folder;
+    std::wstring full(size, L'\0');
+    DWORD written = GetFullPathNameW(folder.c_str(), size, &full[0], nullptr);
+    if (written == 0 || written >= size)
+        return folder;
+    full.resize(written);
+    return full;
+}
+
 int KelRmResolveCommand(const KelRmArgs& args)
 {
     KelRmCommandLine cmd(args, kKelRmResolveDecl);
@@ -305,7 +318,10 @@ int KelRmResolveCommand(const KelRmArgs& args)
         return 0;
     }
     cmd.ExpectPositionals(0, L"");
-    const std::wstring folder = cmd.Required(L"folder");
+    // A folder given on the command line is relative to the current
+    // directory; the library makes a relative one absolute against the
+    // application's folder, which for this tool is the wrong one.
+    const std::wstring folder = AbsoluteFolder(cmd.Required(L"folder"));
     const std::wstring base = cmd.Required(L"base");
     const std::wstring fileName = base + L"Res.dll";
     const bool withId = cmd.Has(L"id");

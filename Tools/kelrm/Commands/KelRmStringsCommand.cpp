@@ -46,9 +46,16 @@ int KelRmStringsCommand(const KelRmArgs& args)
     KelRmResourceImage image(path);
     KelRmStringMap strings;
     if (cmd.Has(L"language")) {
-        LANGID language = KelRmLanguageOption(cmd.Value(L"language"));
+        const LANGID wanted = KelRmLanguageOption(cmd.Value(L"language"));
+        const std::vector<KelRmStringBlock> blocks = image.ReadAllBlocks();
+        std::vector<LANGID> present;
+        for (const KelRmStringBlock& block : blocks)
+            present.push_back(block.language);
+        const LANGID language = KelRmTableLanguage(wanted, present);
+        if (language != wanted)
+            KelRmErr() << L"kelrm strings: " << path << L": " << KelRmTableLanguageNote(wanted, language) << L"\n";
         std::wstring found;
-        for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
+        for (const KelRmStringBlock& block : blocks) {
             if (block.language != language) {
                 std::wstring name = KelRmLanguageName(block.language);
                 if (found.find(name) == std::wstring::npos)

@@ -69,8 +69,17 @@ int KelRmTextsCommand(const KelRmArgs& args)
         entries = KelRmReadResourceEntries(image, KelRmTextTypes());
         record = KelRmReadSourceRecord(image);
         if (cmd.Has(L"language")) {
-            LANGID language = KelRmLanguageOption(cmd.Value(L"language"));
-            for (const KelRmStringBlock& block : image.ReadAllBlocks()) {
+            const LANGID wanted = KelRmLanguageOption(cmd.Value(L"language"));
+            const std::vector<KelRmStringBlock> blocks = image.ReadAllBlocks();
+            std::vector<LANGID> present;
+            for (const KelRmStringBlock& block : blocks)
+                present.push_back(block.language);
+            for (const KelRmResourceEntry& e : entries)
+                present.push_back(e.language);
+            const LANGID language = KelRmTableLanguage(wanted, present);
+            if (language != wanted)
+                KelRmErr() << L"kelrm texts: " << path << L": " << KelRmTableLanguageNote(wanted, language) << L"\n";
+            for (const KelRmStringBlock& block : blocks) {
                 if (block.language != language)
                     continue;
                 for (UINT i = 0; i < 16; ++i) {

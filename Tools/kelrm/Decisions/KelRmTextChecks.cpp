@@ -16,6 +16,8 @@ const std::vector<KelRmCheckInfo> kChecks = {
     {L"extra", L::Error, L"ids of the culture that the reference lacks"},
     {L"empty", L::Error, L"translations that are blank where the reference is not"},
     {L"inserts", L::Error, L"FormatMessage inserts or printf conversions differ"},
+    {L"messages", L::Error, L"messages: syntax, a plural's categories, arguments, select keys"},
+    {L"categories", L::Warn, L"a plural's categories that the culture never uses"},
     {L"language", L::Error, L"string tables in another language than the culture"},
     {L"structure", L::Error, L"dialogs, control ids and kinds, menu items differ"},
     {L"hotkeys", L::Error, L"'&' lost or doubled, shared in a scope, accelerator changed"},
@@ -205,15 +207,42 @@ unsigned ScriptOf(unsigned cp)
         unsigned script;
     };
     static const Range kRanges[] = {
-        {'A', 'Z', kLatin},         {'a', 'z', kLatin},          {0x00C0, 0x00D6, kLatin},    {0x00D8, 0x00F6, kLatin},
-        {0x00F8, 0x02AF, kLatin},   {0x1E00, 0x1EFF, kLatin},    {0xFF21, 0xFF3A, kLatin},    {0xFF41, 0xFF5A, kLatin},
-        {0x0370, 0x03FF, kGreek},   {0x1F00, 0x1FFF, kGreek},    {0x0400, 0x052F, kCyrillic}, {0x2DE0, 0x2DFF, kCyrillic},
-        {0xA640, 0xA69F, kCyrillic}, {0x0531, 0x058F, kArmenian}, {0x05D0, 0x05FF, kHebrew},   {0x0620, 0x064A, kArabic},
-        {0x066E, 0x06D3, kArabic},  {0x06D5, 0x06FF, kArabic},   {0x0750, 0x077F, kArabic},   {0x08A0, 0x08FF, kArabic},
-        {0xFB50, 0xFDFF, kArabic},  {0xFE70, 0xFEFC, kArabic},   {0x0900, 0x0963, kDevanagari}, {0x0966, 0x097F, kDevanagari},
-        {0x0E00, 0x0E7F, kThai},    {0x10A0, 0x10FF, kGeorgian}, {0x1100, 0x11FF, kHangul},   {0x3130, 0x318F, kHangul},
-        {0xAC00, 0xD7AF, kHangul},  {0x3041, 0x309F, kKana},     {0x30A1, 0x30FF, kKana},     {0x31F0, 0x31FF, kKana},
-        {0xFF66, 0xFF9F, kKana},    {0x3400, 0x4DBF, kHan},      {0x4E00, 0x9FFF, kHan},      {0xF900, 0xFAFF, kHan},
+        {'A', 'Z', kLatin},
+        {'a', 'z', kLatin},
+        {0x00C0, 0x00D6, kLatin},
+        {0x00D8, 0x00F6, kLatin},
+        {0x00F8, 0x02AF, kLatin},
+        {0x1E00, 0x1EFF, kLatin},
+        {0xFF21, 0xFF3A, kLatin},
+        {0xFF41, 0xFF5A, kLatin},
+        {0x0370, 0x03FF, kGreek},
+        {0x1F00, 0x1FFF, kGreek},
+        {0x0400, 0x052F, kCyrillic},
+        {0x2DE0, 0x2DFF, kCyrillic},
+        {0xA640, 0xA69F, kCyrillic},
+        {0x0531, 0x058F, kArmenian},
+        {0x05D0, 0x05FF, kHebrew},
+        {0x0620, 0x064A, kArabic},
+        {0x066E, 0x06D3, kArabic},
+        {0x06D5, 0x06FF, kArabic},
+        {0x0750, 0x077F, kArabic},
+        {0x08A0, 0x08FF, kArabic},
+        {0xFB50, 0xFDFF, kArabic},
+        {0xFE70, 0xFEFC, kArabic},
+        {0x0900, 0x0963, kDevanagari},
+        {0x0966, 0x097F, kDevanagari},
+        {0x0E00, 0x0E7F, kThai},
+        {0x10A0, 0x10FF, kGeorgian},
+        {0x1100, 0x11FF, kHangul},
+        {0x3130, 0x318F, kHangul},
+        {0xAC00, 0xD7AF, kHangul},
+        {0x3041, 0x309F, kKana},
+        {0x30A1, 0x30FF, kKana},
+        {0x31F0, 0x31FF, kKana},
+        {0xFF66, 0xFF9F, kKana},
+        {0x3400, 0x4DBF, kHan},
+        {0x4E00, 0x9FFF, kHan},
+        {0xF900, 0xFAFF, kHan},
         {0x20000, 0x3FFFF, kHan},
     };
     for (const Range& r : kRanges) {
@@ -236,8 +265,8 @@ unsigned CultureScripts(const std::wstring& culture)
         const wchar_t* tag;
         unsigned scripts;
     };
-    static const Subtag kSubtags[] = {{L"-latn", kLatin},  {L"-cyrl", kCyrillic}, {L"-arab", kArabic},
-                                      {L"-hans", kHan},    {L"-hant", kHan},      {L"-mong", kNone}};
+    static const Subtag kSubtags[] = {{L"-latn", kLatin}, {L"-cyrl", kCyrillic}, {L"-arab", kArabic},
+                                      {L"-hans", kHan},   {L"-hant", kHan},      {L"-mong", kNone}};
     for (const Subtag& s : kSubtags) {
         if (lower.find(s.tag) != std::wstring::npos)
             return s.scripts;
@@ -367,9 +396,9 @@ void CheckOne(const KelRmTextPair& pair, const std::wstring& source, const std::
     const std::wstring& key = pair.key;
     End se = EndOf(source, false), te = EndOf(target, greek);
     if (se != te)
-        out.push_back({L"punctuation", key,
-                       std::wstring(L"ends in ") + EndName(te) + L", reference in " + EndName(se) + L": " +
-                           Quoted(target)});
+        out.push_back(
+            {L"punctuation", key,
+             std::wstring(L"ends in ") + EndName(te) + L", reference in " + EndName(se) + L": " + Quoted(target)});
 
     std::wstring sl = LeadingSpace(source), tl = LeadingSpace(target);
     std::wstring st = TrailingSpace(source), tt = TrailingSpace(target);
@@ -380,9 +409,9 @@ void CheckOne(const KelRmTextPair& pair, const std::wstring& source, const std::
 
     size_t sb = LineBreaks(source), tb = LineBreaks(target);
     if (sb != tb)
-        out.push_back({L"newlines", key,
-                       std::to_wstring(tb) + L" line breaks, reference " + std::to_wstring(sb) + L": " +
-                           Quoted(target)});
+        out.push_back(
+            {L"newlines", key,
+             std::to_wstring(tb) + L" line breaks, reference " + std::to_wstring(sb) + L": " + Quoted(target)});
 
     const std::wstring inner = Trimmed(target);
     if (inner.find(L"  ") != std::wstring::npos && Trimmed(source).find(L"  ") == std::wstring::npos)
@@ -509,8 +538,8 @@ void KelRmCheckSettings::AddMaxLength(const std::wstring& item, const std::wstri
     wchar_t* end = nullptr;
     unsigned long n = number.empty() ? 0 : std::wcstoul(number.c_str(), &end, 10);
     if (key.empty() || number.empty() || *end != 0 || n == 0 || n > kKelRmMaxEntry)
-        throw KelRmToolError{L"", origin + L": give KEY=N (a string id or a context, a length from 1), not '" +
-                                      item + L"'"};
+        throw KelRmToolError{L"",
+                             origin + L": give KEY=N (a string id or a context, a length from 1), not '" + item + L"'"};
     maxLength[key] = n;
 }
 

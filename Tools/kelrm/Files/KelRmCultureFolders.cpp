@@ -117,6 +117,27 @@ KelRmCultureFolder KelRmTakeReference(std::vector<KelRmCultureFolder>& folders, 
     return reference;
 }
 
+LANGID KelRmTableLanguage(LANGID wanted, const std::vector<LANGID>& present)
+{
+    if (std::find(present.begin(), present.end(), wanted) != present.end())
+        return wanted;
+    const LANGID neutral = MAKELANGID(PRIMARYLANGID(wanted), SUBLANG_NEUTRAL);
+    if (neutral != wanted && std::find(present.begin(), present.end(), neutral) != present.end())
+        return neutral;
+    return wanted;
+}
+
+std::wstring KelRmTableLanguageNote(LANGID wanted, LANGID taken)
+{
+    // The system names a neutral language by a regional culture of it: say which it is.
+    std::wstring name = KelRmLanguageName(taken);
+    name = name.substr(0, name.find(L'-'));
+    wchar_t number[16];
+    std::swprintf(number, 16, L"0x%04X", static_cast<unsigned>(taken));
+    return L"no tables in " + KelRmLanguageName(wanted) + L": those of the neutral language " + name + L" (" +
+           number + L"), as the loader takes them";
+}
+
 LANGID KelRmLanguageOption(const std::wstring& text)
 {
     wchar_t* end = nullptr;

@@ -45,6 +45,14 @@ std::wstring KelRmLanguageName(LANGID language);
 // number (0x0407, 1031). Throws a usage error naming the option otherwise.
 LANGID KelRmLanguageOption(const std::wstring& text);
 
+// The language a DLL's resources are read in for wanted, among the
+// languages present: wanted itself, else its neutral language (de, 0x0007,
+// for de-DE) as the loader falls back to it; wanted when neither is present.
+LANGID KelRmTableLanguage(LANGID wanted, const std::vector<LANGID>& present);
+// What a command says when it took taken for wanted: "no tables in de-DE:
+// those of the neutral language de (0x0007), as the loader takes them".
+std::wstring KelRmTableLanguageNote(LANGID wanted, LANGID taken);
+
 // Culture names compare without regard to case (de-de is de-DE).
 bool KelRmEqualNoCase(const std::wstring& a, const std::wstring& b);
 bool KelRmLessNoCase(const std::wstring& a, const std::wstring& b);

@@ -15,6 +15,16 @@ std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source)
     return notes;
 }
 
+std::vector<std::wstring> KelRmNotesOf(const KelRmTranslationUnit& unit)
+{
+    std::vector<std::wstring> notes = unit.IsString() ? KelRmTranslatorNotes(unit.source) : unit.notes;
+    // A message's notes come after those of every string.
+    if (unit.IsString())
+        notes.insert(notes.end(), unit.notes.begin(), unit.notes.end());
+    notes.insert(notes.end(), unit.moreNotes.begin(), unit.moreNotes.end());
+    return notes;
+}
+
 std::wstring KelRmGettextLanguage(const std::wstring& culture)
 {
     std::wstring out = culture;

@@ -32,6 +32,21 @@ struct KelRmTranslationUnit
     std::wstring coord;               // dialog texts: "x;y;cx;cy" in dialog units
     std::wstring font;                // dialog texts: "face;points"
     std::vector<std::wstring> notes;  // what a translator must know (string-table entries: computed from the source)
+    // Notes written after those, for every kind of unit: where a suggestion
+    // came from, similar translations, the picture a text appears in.
+    std::vector<std::wstring> moreNotes;
+
+    // A message that counts, as translators' tools take it: a PO plural entry
+    // (msgid the reference's one form in source, msgid_plural its other form,
+    // msgstr[k] the forms in the order of the file's Plural-Forms), an XLIFF
+    // group of x-gettext-plurals. Import makes the message of them again.
+    bool plural = false;
+    std::wstring sourcePlural;
+    std::vector<std::wstring> targetForms;
+    std::wstring previousPlural;  // msgid_plural of the previous source, when it changed
+    // Any other message of ICU's syntax: one entry, flagged for the tools
+    // that check it (PO "icu-message-format").
+    bool icuMessage = false;
 
     bool IsString() const { return context.empty(); }
     // The context, or the id in decimal: what names the unit in a file.
@@ -50,6 +65,8 @@ struct KelRmTranslation
     std::wstring translationPath;
     // The charset the file was read in, when it was not UTF-8 (for the summary).
     std::wstring charset;
+    // The Plural-Forms header a PO file gave, or the one to write.
+    std::wstring pluralForms;
     // What the reader skipped, each with its line ("line 12: ..."), for the command to report.
     std::vector<std::wstring> warnings;
     // Translations msgfmt --check refuses though the file reads (a line
@@ -62,6 +79,11 @@ struct KelRmTranslation
 // conversions the translation has to keep, and the length limit of a
 // string-table entry.
 std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source);
+
+// The notes a file gives the unit: for a string-table entry those computed
+// from its source and then its own (a message's), else its notes; then its
+// further notes.
+std::vector<std::wstring> KelRmNotesOf(const KelRmTranslationUnit& unit);
 
 // gettext spells cultures with '_' (de_DE), Windows with '-' (de-DE).
 std::wstring KelRmGettextLanguage(const std::wstring& culture);

@@ -1,5 +1,7 @@
 #include "Formats/KelRmXmlReader.h"
 
+#include "Formats/KelRmCharset.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
@@ -49,15 +51,6 @@ bool IsNameStart(wchar_t c)
 bool IsNameChar(wchar_t c)
 {
     return IsNameStart(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.' || c == 0xB7;
-}
-
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 // Collects the decoded text: line ends normalised as it goes, and every
@@ -215,12 +208,28 @@ KelRmXmlReader::KelRmXmlReader(const std::string& bytes)
         m_s = DecodeUtf16(bytes, 0, bytes[0] == '\0');
     } else {
         size_t start = Starts(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
-        std::string encoding = LowerAscii(DeclaredEncoding(bytes, start));
-        if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8" && encoding != "us-ascii" &&
-            encoding != "ascii")
-            throw KelRmXmlError{1, L"encoding \"" + std::wstring(encoding.begin(), encoding.end()) +
-                                       L"\" is not read: XML translation files are UTF-8 or UTF-16"};
-        m_s = DecodeUtf8(bytes, start);
+        const std::string declared = DeclaredEncoding(bytes, start);
+        const std::wstring name(declared.begin(), declared.end());
+        const UINT codePage = declared.empty() ? CP_UTF8 : KelRmCodePageOfCharset(name);
+        // A declared 8-bit encoding (ISO-8859-1, windows-1252) is honoured:
+        // the file is converted whole before it is parsed.
+        if (codePage != CP_UTF8 && codePage != 0 && start != 0)
+            throw KelRmXmlError{1, L"the file starts with UTF-8's byte-order mark but declares the encoding " + name};
+        if (codePage == 0)
+            throw KelRmXmlError{1, L"encoding \"" + name +
+                                       L"\" is not read: XML translation files are UTF-8, UTF-16 or an 8-bit "
+                                       L"encoding the system knows (ISO-8859-1, windows-1252, ...)"};
+        if (codePage == CP_UTF8) {
+            m_s = DecodeUtf8(bytes, start);
+        } else {
+            std::string utf8;
+            size_t badLine = 0;
+            if (!KelRmConvertToUtf8(bytes, codePage, utf8, badLine))
+                throw KelRmXmlError{badLine != 0 ? badLine : 1,
+                                    badLine != 0 ? L"text is not " + name + L" (the encoding the declaration names)"
+                                                 : L"encoding \"" + name + L"\" cannot be converted on this system"};
+            m_s = DecodeUtf8(utf8, 0);
+        }
     }
 }
 

@@ -556,7 +556,8 @@ KelRmDialogFit KelRmLiveDialog::Measure() const
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc)
         throw KelRmToolError{L"", L"cannot measure texts: " + KelRmSystemMessage(GetLastError())};
-    HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_window, WM_GETFONT, 0, 0));
+    // The dialog manager keeps answering WM_GETFONT with the font it made.
+    HFONT dialogFont = m_scaledFont ? m_scaledFont : reinterpret_cast<HFONT>(SendMessageW(m_window, WM_GETFONT, 0, 0));
     {
         FontScope scope(dc, dialogFont);
         fit.fontFace = FamilyOf(dc);

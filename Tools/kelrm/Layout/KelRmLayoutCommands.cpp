@@ -2,6 +2,7 @@
 
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
+#include "Image/KelRmSourceRecord.h"
 #include "Layout/KelRmLayoutRun.h"
 #include "Layout/KelRmReportPage.h"
 #include "Layout/KelRmResourceTexts.h"
@@ -408,6 +409,7 @@ int KelRmRunReport(const KelRmReportRequest& request)
     KelRmReport report;
     report.base = request.base;
     report.referenceCulture = cultures[0].culture;
+    report.referenceFile = KelRmReferenceFileName(cultures[0].file);
     report.skipped = skipped;
 
     KelRmResourceTexts referenceTexts;
@@ -443,8 +445,8 @@ int KelRmRunReport(const KelRmReportRequest& request)
             try {
                 KelRmResourceImage image(c.file);
                 KelRmResourceTexts texts = KelRmReadResourceTexts(image, &referenceEntries);
-                for (int k = 0; k < static_cast<int>(KelRmTextKind::Count); ++k)
-                    rc.kinds[k] = KelRmCompare(referenceTexts.kinds[k], texts.kinds[k]);
+                KelRmFoundRecord record = KelRmReadSourceRecord(image);
+                rc.progress = KelRmMeasureProgress(referenceTexts, texts, record.found ? &record.record : nullptr);
             } catch (const KelRmToolError& error) {
                 rc.error = error.reason;
             }

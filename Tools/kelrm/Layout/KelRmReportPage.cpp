@@ -1,5 +1,6 @@
 #include "Layout/KelRmReportPage.h"
 
+#include "Formats/KelRmTranslation.h"
 #include "Text/KelRmToolText.h"
 
 #include <algorithm>
@@ -9,25 +10,63 @@ namespace {
 const wchar_t kStyle[] =
     L"body{font-family:sans-serif;margin:1.5em;color:#222}"
     L"table{border-collapse:collapse;margin:1em 0}"
-    L"th,td{border:1px solid #bbb;padding:.3em .7em;text-align:right}"
+    L"th,td{border:1px solid #bbb;padding:.3em .7em;text-align:right;vertical-align:top}"
     L"th:first-child,td:first-child{text-align:left}"
+    L"table.todo td{text-align:left}"
     L"td.nothing{color:#888}td.full{background:#e3f4e3}td.part{background:#fbf0d0}td.none{background:#f8dcdc}"
+    L"tfoot td{font-weight:bold}"
+    L".bar{display:block;width:6em;height:.5em;background:#ddd;margin:.2em 0 .2em auto}"
+    L".bar span{display:block;height:100%;background:#3a8a3a}"
+    L"small{color:#555}"
     L"section{border-top:2px solid #ccc;margin-top:2em}"
     L".pair{display:flex;flex-wrap:wrap;gap:1.5em;align-items:flex-start}"
     L"figure{margin:1em 0}figcaption{font-size:90%;color:#555}"
     L"img{border:1px solid #999}"
-    L"li.overflow{color:#a00000}"
+    L"li.overflow,li.error{color:#a00000}li.warning{color:#8a5a00}"
     L"code{background:#f2f2f2;padding:0 .2em}";
 
-std::wstring Cell(const KelRmCompleteness& c)
+bool IsWarning(const std::wstring& line)
 {
-    if (c.reference == 0)
+    static const std::wstring suffix = L" (warning)";
+    return line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::wstring Count(size_t n)
+{
+    return KelRmNumber(static_cast<long long>(n));
+}
+
+// One cell of the matrix: a bar, the per cent translated, and the counts.
+std::wstring Cell(const KelRmProgress& p)
+{
+    if (p.reference == 0)
         return L"<td class=\"nothing\" title=\"the reference has no texts of this kind\">&ndash;</td>";
-    int percent = c.Percent();
+    int percent = p.Percent();
     const wchar_t* kind = percent == 100 ? L"full" : percent == 0 ? L"none" : L"part";
-    return L"<td class=\"" + std::wstring(kind) + L"\" title=\"" + KelRmNumber(static_cast<long long>(c.present)) +
-           L" of " + KelRmNumber(static_cast<long long>(c.reference)) + L"\">" + KelRmNumber(percent) +
-           L"&#8239;%</td>";
+    std::wstring title = Count(p.translated) + L" of " + Count(p.reference) + L" translated; " + Count(p.missing) +
+                         L" missing, " + Count(p.untranslated) + L" untranslated, " + Count(p.stale) + L" stale";
+    std::wstring cell = L"<td class=\"" + std::wstring(kind) + L"\" title=\"" + title +
+                        L"\"><span class=\"bar\"><span style=\"width:" + KelRmNumber(percent) + L"%\"></span></span>" +
+                        KelRmNumber(percent) + L"&#8239;% <small>" + Count(p.translated) + L"/" + Count(p.reference);
+    std::wstring counts;
+    if (p.missing)
+        counts += L", " + Count(p.missing) + L" missing";
+    if (p.untranslated)
+        counts += L", " + Count(p.untranslated) + L" untranslated";
+    if (p.stale)
+        counts += L", " + Count(p.stale) + L" stale";
+    if (!counts.empty())
+        cell += L"<br>" + counts.substr(2);
+    return cell + L"</small></td>";
+}
+
+// The key of a text as translators' files give it: its msgctxt, and the
+// "#:" reference that translate-toolkit's conversions keep.
+std::wstring PoKey(const std::wstring& referenceFile, const std::wstring& key)
+{
+    bool isString = !key.empty() && key.find_first_not_of(L"0123456789") == std::wstring::npos;
+    return L"<code>msgctxt &quot;" + KelRmHtmlEscape(key) + L"&quot;</code> <code>#: " +
+           KelRmHtmlEscape(referenceFile + L":" + (isString ? key : KelRmEncodeReferencePlace(key))) + L"</code>";
 }
 
 std::wstring CultureId(const std::wstring& culture)
@@ -50,6 +89,24 @@ size_t KelRmReportCulture::Overflows() const
     size_t count = 0;
     for (const KelRmReportDialog& dialog : dialogs)
         count += dialog.overflows.size();
+    return count;
+}
+
+size_t KelRmReportCulture::Errors() const
+{
+    size_t count = Overflows();
+    for (const KelRmReportDialog& dialog : dialogs)
+        count += dialog.error.empty() ? 0 : 1;
+    for (const std::wstring& line : coverage)
+        count += IsWarning(line) ? 0 : 1;
+    return count;
+}
+
+size_t KelRmReportCulture::Warnings() const
+{
+    size_t count = 0;
+    for (const std::wstring& line : coverage)
+        count += IsWarning(line) ? 1 : 0;
     return count;
 }
 
@@ -98,8 +155,9 @@ std::string KelRmRenderReport(const KelRmReport& report)
         KelRmHtmlEscape(report.base) + L"</title>\n<style>" + kStyle + L"</style>\n</head>\n<body>\n";
     page += L"<h1>Translations of " + KelRmHtmlEscape(report.base) + L"</h1>\n";
     page += L"<p>Reference culture: <strong>" + KelRmHtmlEscape(report.referenceCulture) +
-            L"</strong>. Completeness counts the reference's texts each culture has (not empty). Layout figures are "
-            L"those of the fonts at hand";
+            L"</strong>. Each cell is the share of the reference's texts the culture has translated: not missing, "
+            L"not kept in the reference's language (untranslated), not translated from a reference text that has "
+            L"changed since (stale). Layout figures are those of the fonts at hand";
     for (const KelRmReportCulture& c : report.cultures)
         if (c.reference && !c.fontFace.empty()) {
             page += L" (the dialogs were drawn in " + KelRmHtmlEscape(c.fontFace) + L")";
@@ -108,24 +166,44 @@ std::string KelRmRenderReport(const KelRmReport& report)
     page += L".</p>\n";
 
     // The matrix.
+    const int kinds = static_cast<int>(KelRmTextKind::Count);
     page += L"<table id=\"matrix\">\n<thead><tr><th>culture</th>";
-    for (int k = 0; k < static_cast<int>(KelRmTextKind::Count); ++k)
+    for (int k = 0; k < kinds; ++k)
         page += L"<th>" + std::wstring(KelRmTextKindName(static_cast<KelRmTextKind>(k))) + L"</th>";
-    page += L"<th>coverage findings</th><th>layout findings</th></tr></thead>\n<tbody>\n";
+    page += L"<th>all texts</th><th>errors</th><th>warnings</th></tr></thead>\n<tbody>\n";
+    KelRmTranslationProgress totals;
+    size_t totalErrors = 0, totalWarnings = 0, counted = 0;
     for (const KelRmReportCulture& c : report.cultures) {
         page += L"<tr><td><a href=\"#" + CultureId(c.culture) + L"\">" + KelRmHtmlEscape(c.culture) + L"</a>" +
                 (c.reference ? L" (reference)" : L"") + L"</td>";
         if (!c.error.empty()) {
-            page += L"<td colspan=\"" + KelRmNumber(static_cast<int>(KelRmTextKind::Count) + 2) +
-                    L"\" class=\"none\">cannot be read</td></tr>\n";
+            page += L"<td colspan=\"" + KelRmNumber(kinds + 3) + L"\" class=\"none\">cannot be read</td></tr>\n";
             continue;
         }
-        for (int k = 0; k < static_cast<int>(KelRmTextKind::Count); ++k)
-            page += Cell(c.kinds[k]);
-        page += L"<td>" + KelRmNumber(static_cast<long long>(c.coverage.size())) + L"</td><td>" +
-                KelRmNumber(static_cast<long long>(c.Overflows())) + L"</td></tr>\n";
+        if (c.reference) {
+            // The reference's own texts: what every culture is counted against.
+            for (int k = 0; k < kinds; ++k)
+                page += c.progress.kinds[k].reference == 0
+                            ? std::wstring(L"<td class=\"nothing\">&ndash;</td>")
+                            : L"<td>" + Count(c.progress.kinds[k].reference) + L" <small>texts</small></td>";
+            page += L"<td>" + Count(c.progress.Total().reference) + L" <small>texts</small></td>";
+        } else {
+            for (int k = 0; k < kinds; ++k) {
+                page += Cell(c.progress.kinds[k]);
+                totals.kinds[k].Add(c.progress.kinds[k]);
+            }
+            page += Cell(c.progress.Total());
+            ++counted;
+        }
+        totalErrors += c.Errors();
+        totalWarnings += c.Warnings();
+        page += L"<td>" + Count(c.Errors()) + L"</td><td>" + Count(c.Warnings()) + L"</td></tr>\n";
     }
-    page += L"</tbody>\n</table>\n";
+    page += L"</tbody>\n<tfoot><tr><td>all " + Count(counted) + L" translations</td>";
+    for (int k = 0; k < kinds; ++k)
+        page += counted ? Cell(totals.kinds[k]) : std::wstring(L"<td class=\"nothing\">&ndash;</td>");
+    page += (counted ? Cell(totals.Total()) : std::wstring(L"<td class=\"nothing\">&ndash;</td>")) + L"<td>" +
+            Count(totalErrors) + L"</td><td>" + Count(totalWarnings) + L"</td></tr></tfoot>\n</table>\n";
     if (!report.skipped.empty()) {
         page += L"<p>Skipped (not culture names):";
         for (const std::wstring& name : report.skipped)
@@ -143,48 +221,63 @@ std::string KelRmRenderReport(const KelRmReport& report)
             continue;
         }
         if (!c.reference) {
-            page += L"<h3>Coverage</h3>\n";
-            if (c.coverage.empty()) {
-                page += L"<p>Every string of the reference is there.</p>\n";
+            page += L"<h3>Left to translate</h3>\n";
+            if (c.progress.left.empty()) {
+                page += L"<p>Every text of the reference is translated.</p>\n";
             } else {
-                page += L"<ul class=\"coverage\">\n";
-                for (const std::wstring& line : c.coverage)
-                    page += L"<li>" + KelRmHtmlEscape(line) + L"</li>\n";
-                page += L"</ul>\n";
+                page += L"<table class=\"todo\">\n<thead><tr><th>kind</th><th>state</th><th>entry</th>"
+                        L"<th>reference text</th></tr></thead>\n<tbody>\n";
+                for (const KelRmTextToDo& t : c.progress.left) {
+                    page += L"<tr class=\"" + std::wstring(t.state) + L"\"><td>" + KelRmTextKindName(t.kind) +
+                            L"</td><td>" + t.state + L"</td><td>" + PoKey(report.referenceFile, t.key) + L"</td><td>";
+                    if (!t.was.empty())
+                        page += L"was &ldquo;" + KelRmHtmlEscape(t.was) + L"&rdquo;, now ";
+                    page += L"&ldquo;" + KelRmHtmlEscape(t.reference) + L"&rdquo;</td></tr>\n";
+                }
+                page += L"</tbody>\n</table>\n";
             }
         }
-        page += L"<h3>Layout</h3>\n";
-        bool any = false;
+        page += L"<h3>Errors</h3>\n";
+        std::wstring errors;
+        for (const std::wstring& line : c.coverage)
+            if (!IsWarning(line))
+                errors += L"<li class=\"error\">" + KelRmHtmlEscape(line) + L"</li>\n";
         for (const KelRmReportDialog& d : c.dialogs) {
-            if (d.overflows.empty() && d.error.empty())
-                continue;
-            if (!any)
-                page += L"<ul class=\"layout\">\n";
-            any = true;
-            std::wstring anchor = L"#" + KelRmReportAnchor(c.culture, d.name, d.scale);
+            std::wstring at = d.scale == 100 ? L"" : L" at " + KelRmNumber(d.scale) + L"&#8239;%";
             if (!d.error.empty())
-                page += L"<li class=\"error\">dialog " + KelRmHtmlEscape(d.name) + L": " + KelRmHtmlEscape(d.error) +
-                        L"</li>\n";
+                errors += L"<li class=\"error\">dialog " + KelRmHtmlEscape(d.name) + at + L": " +
+                          KelRmHtmlEscape(d.error) + L"</li>\n";
+            std::wstring anchor = L"#" + KelRmReportAnchor(c.culture, d.name, d.scale);
             for (const KelRmControlFit& f : d.overflows) {
-                page += L"<li class=\"overflow\"><a href=\"" + anchor + L"\">dialog " + KelRmHtmlEscape(d.name) +
-                        L", control " + KelRmNumber(static_cast<LONG>(f.id)) + L" (" + KelRmFitKindName(f.kind) +
-                        L")</a>: needs " + KelRmNumber(f.needed.cx) + L"&times;" + KelRmNumber(f.needed.cy) +
-                        L" px, has " + KelRmNumber(f.available.cx) + L"&times;" + KelRmNumber(f.available.cy) +
-                        L": &ldquo;" + KelRmHtmlEscape(f.text) + L"&rdquo;</li>\n";
+                std::wstring control =
+                    f.context.empty() ? L"control " + KelRmNumber(static_cast<LONG>(f.id)) : f.context;
+                errors += L"<li class=\"overflow\"><a href=\"" + anchor + L"\">dialog " + KelRmHtmlEscape(d.name) +
+                          L", " + KelRmHtmlEscape(control) + L" (" + KelRmFitKindName(f.kind) + L")</a>" + at +
+                          L": needs " + KelRmNumber(f.needed.cx) + L"&times;" + KelRmNumber(f.needed.cy) +
+                          L" px, has " + KelRmNumber(f.available.cx) + L"&times;" + KelRmNumber(f.available.cy) +
+                          L": &ldquo;" + KelRmHtmlEscape(f.text) + L"&rdquo; " +
+                          PoKey(report.referenceFile, L"dialog " + d.name + L" " + control) + L"</li>\n";
             }
         }
-        if (any)
+        page += errors.empty() ? L"<p>None: every text fits its control" +
+                                     std::wstring(c.reference ? L"." : L" and coverage finds no error.") + L"</p>\n"
+                               : L"<ul class=\"errors\">\n" + errors + L"</ul>\n";
+        if (c.Warnings() != 0) {
+            page += L"<h3>Warnings</h3>\n<ul class=\"warnings\">\n";
+            for (const std::wstring& line : c.coverage)
+                if (IsWarning(line))
+                    page += L"<li class=\"warning\">" + KelRmHtmlEscape(line) + L"</li>\n";
             page += L"</ul>\n";
-        else
-            page += L"<p>Every text fits its control.</p>\n";
+        }
         if (!c.dialogs.empty())
             page += L"<h3>Dialogs</h3>\n";
         for (const KelRmReportDialog& d : c.dialogs) {
             page += L"<div class=\"pair\" id=\"" + KelRmReportAnchor(c.culture, d.name, d.scale) + L"\">\n";
+            std::wstring at = d.scale == 100 ? L"" : L" at " + KelRmNumber(d.scale) + L" %";
             if (!c.reference)
-                page += Figure(d.referencePicture, L"dialog " + d.name + L", " + report.referenceCulture);
+                page += Figure(d.referencePicture, L"dialog " + d.name + at + L", " + report.referenceCulture);
             page += Figure(d.picture,
-                           L"dialog " + d.name + L", " + c.culture +
+                           L"dialog " + d.name + at + L", " + c.culture +
                                (d.overflows.empty()
                                     ? L""
                                     : L" (" + KelRmNumber(static_cast<long long>(d.overflows.size())) + L" outlined)"));

@@ -1,13 +1,14 @@
 // The translatable texts of a resource DLL, by kind, each under a key that
 // names the same place in every culture's DLL: string ids, and the contexts
 // the translation loop gives each dialog's caption and control texts, each
-// menu's items, the version block's string values and message-table entries. Completeness of a translation is how
-// many of the reference's texts it has (not empty) under the same keys; a
-// text the translator left as in the reference counts as present, since
-// "OK" is often right as it is.
+// menu's items, the version block's string values and message-table
+// entries. A translation's progress is how many of the reference's texts
+// it has translated under the same keys; KelRmCompare counts the ones it
+// merely has (not empty).
 #pragma once
 
 #include "Image/KelRmResourceEntries.h"
+#include "Image/KelRmSourceRecord.h"
 #include "Image/KelRmStringTable.h"
 
 #include <windows.h>
@@ -47,3 +48,49 @@ struct KelRmCompleteness
 };
 
 KelRmCompleteness KelRmCompare(const KelRmKeyedTexts& reference, const KelRmKeyedTexts& translation);
+
+// Where a translation stands on one kind of text: of the reference's texts
+// (not blank), those translated, those kept in the reference's language,
+// those translated from a reference text that has changed since (stale), and
+// those it lacks (absent or blank). Translated ones are all the others.
+struct KelRmProgress
+{
+    size_t reference = 0;
+    size_t translated = 0;
+    size_t untranslated = 0;
+    size_t stale = 0;
+    size_t missing = 0;
+
+    // 100 when the reference has none of this kind.
+    int Percent() const { return reference == 0 ? 100 : static_cast<int>(translated * 100 / reference); }
+    void Add(const KelRmProgress& other);
+};
+
+// A text still to translate, under the key translators' files give it (a
+// string id, or a context such as "dialog 100 control 1001").
+struct KelRmTextToDo
+{
+    KelRmTextKind kind = KelRmTextKind::Strings;
+    std::wstring key;
+    const wchar_t* state = L"";  // "missing", "untranslated" or "stale"
+    std::wstring reference;      // the reference's text
+    std::wstring was;            // stale: the reference's text it was translated from
+};
+
+struct KelRmTranslationProgress
+{
+    KelRmProgress kinds[static_cast<int>(KelRmTextKind::Count)];
+    std::vector<KelRmTextToDo> left;  // by kind, then key
+
+    KelRmProgress Total() const;
+};
+
+// A translation against its reference. With the record the translated DLL
+// carries (record not null), its states say which texts were kept in the
+// reference's language (untranslated or to review) and which were made from
+// another reference text (stale); pseudo-localized texts count as
+// translated. Without one, a text equal to the reference's that has a
+// letter counts as untranslated ("OK" kept as "OK" too: without a record
+// that cannot be told apart).
+KelRmTranslationProgress KelRmMeasureProgress(const KelRmResourceTexts& reference,
+                                              const KelRmResourceTexts& translation, const KelRmSourceRecord* record);
