@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Turns CLDR's plural rules (plurals.xml, ordinals.xml) into C++.
 
-    KelPluralRules.py SUPPLEMENTAL_DIR RULES_OUT [SAMPLES_OUT]
+    KelPluralRules.py SUPPLEMENTAL_DIR RULES_OUT [SAMPLES_OUT [FORMS_OUT]]
 
 RULES_OUT gets one function per distinct rule set (operands in, category out),
 the categories each set uses, and per kind (cardinal, ordinal) the sorted
 table of CLDR locale names with the set each one takes. SAMPLES_OUT gets every
 @integer and @decimal sample of every rule with its ranges expanded, for the
-tests. Both are made at build time; neither is edited by hand.
+tests. FORMS_OUT gets, per locale of the cardinal rules, what gettext's
+integer plural forms make of them: the categories integers take, in CLDR's
+order (msgstr[0], msgstr[1], ...), an example of each, and the Plural-Forms
+expression that picks among them. All are made at build time; none is
+edited by hand.
 """
 
 import re
@@ -124,6 +128,119 @@ def compile_condition(text):
     return result
 
 
+def compile_integer_condition(text):
+    """A CLDR condition for an integer n (v, w, f, t, e and c are 0) as a
+    gettext expression: a string, or True / False when it does not depend on n."""
+    tokens = tokenize(text)
+    pos = [0]
+
+    def peek():
+        return tokens[pos[0]] if pos[0] < len(tokens) else None
+
+    def take():
+        pos[0] += 1
+        return tokens[pos[0] - 1]
+
+    def relation():
+        operand = take()
+        mod = None
+        if peek() == "%":
+            take()
+            mod = int(take())
+        op = take()
+        ranges = []
+        while True:
+            low = int(take())
+            high = low
+            if peek() == "..":
+                take()
+                high = int(take())
+            ranges.append((low, high))
+            if peek() != ",":
+                break
+            take()
+        if operand in ("n", "i"):
+            expr = "n %% %d" % mod if mod is not None else "n"
+            tests = []
+            for low, high in ranges:
+                if low == high:
+                    tests.append("%s == %d" % (expr, low))
+                elif low == 0:
+                    tests.append("%s <= %d" % (expr, high))
+                else:
+                    tests.append("(%s >= %d && %s <= %d)" % (expr, low, expr, high))
+            inside = " || ".join(tests)
+            if op == "=":
+                return inside if len(tests) == 1 else "(" + inside + ")"
+            if len(tests) == 1 and " == " in inside and not inside.startswith("("):
+                return inside.replace(" == ", " != ")
+            return "!(" + inside + ")"
+        inside = any(low <= 0 <= high for low, high in ranges)
+        return inside if op == "=" else not inside
+
+    def and_condition():
+        parts = [relation()]
+        while peek() == "and":
+            take()
+            parts.append(relation())
+        if any(p is False for p in parts):
+            return False
+        parts = [p for p in parts if p is not True]
+        if not parts:
+            return True
+        return parts[0] if len(parts) == 1 else " && ".join(parts)
+
+    def condition():
+        parts = [and_condition()]
+        while peek() == "or":
+            take()
+            parts.append(and_condition())
+        if any(p is True for p in parts):
+            return True
+        parts = [p for p in parts if p is not False]
+        if not parts:
+            return False
+        return parts[0] if len(parts) == 1 else " || ".join("(" + p + ")" if "&&" in p else p for p in parts)
+
+    return condition()
+
+
+def enclosed(text):
+    """Whether text is one parenthesised expression."""
+    if not text.startswith("("):
+        return False
+    depth = 0
+    for k, c in enumerate(text):
+        depth += 1 if c == "(" else -1 if c == ")" else 0
+        if depth == 0:
+            return k == len(text) - 1
+    return False
+
+
+def plural_forms(entries):
+    """(categories, examples, expression, other examples) for gettext's forms of one
+    cardinal rule set: the categories with @integer samples, in CLDR's order."""
+    forms = []
+    rest = []
+    for count, condition, integers, decimals in entries:
+        if integers:
+            # A number that is not 0 where there is one: 5 files rather than 0.
+            forms.append((count, condition, ([i for i in integers if i != "0"] or integers)[0]))
+        else:
+            # A fraction that shows: 0.1 rather than 0.0.
+            shown = [d for d in decimals if re.search(r"\.\d*[1-9]", d)]
+            rest.append((count, (shown or decimals or [""])[0]))
+    expression = str(len(forms) - 1)
+    for index in range(len(forms) - 2, -1, -1):
+        count, condition, _ = forms[index]
+        test = compile_integer_condition(condition) if condition else True
+        if test is True:
+            expression = str(index)
+        elif test is not False:
+            expression = "%s ? %d : %s" % (test if enclosed(test) else "(" + test + ")", index, expression)
+    return [f[0] for f in forms], [f[2] for f in forms], expression, rest
+
+
 def expand_samples(text):
     """The sample numbers of one @integer or @decimal list, ranges expanded."""
     samples = []
@@ -151,8 +268,9 @@ def expand_samples(text):
     return samples
 
 
-def read_rules(path):
-    """[(locales, [(category, condition text, samples)])] in the file's order."""
+def read_rules(path, split=False):
+    """[(locales, [(category, condition text, samples)])] in the file's order;
+    with split, the @integer and @decimal samples apart."""
     groups = []
     root = ET.parse(path).getroot()
     for rules in root.iter("pluralRules"):
@@ -164,16 +282,41 @@ def read_rules(path):
                 raise RuleError("unknown category %r in %s" % (count, path))
             text = rule.text or ""
             condition = text.split("@")[0].strip()
-            samples = []
+            samples = {"integer": [], "decimal": []}
             for part in re.findall(r"@(integer|decimal)([^@]*)", text):
-                samples += expand_samples(part[1])
-            entries.append((count, condition, samples))
+                samples[part[0]] += expand_samples(part[1])
+            if split:
+                entries.append((count, condition, samples["integer"], samples["decimal"]))
+            else:
+                entries.append((count, condition, samples["integer"] + samples["decimal"]))
         groups.append((locales, entries))
     return groups
 
 
 def c_string(s):
     return 'L"' + s + '"'
+
+
+def generate_forms(folder, forms_out):
+    out = ["// Made at build time by cmake/KelPluralRules.py from CLDR's plurals.xml: do not edit."]
+    sets = []
+    locales = {}
+    for names, entries in read_rules(folder + "/plurals.xml", split=True):
+        sets.append(plural_forms(entries))
+        for name in names:
+            locales[name] = len(sets) - 1
+    out.append("static const KelRmPluralFormsSet kPluralFormsSets[] = {")
+    for categories, examples, expression, rest in sets:
+        out.append('    {%d, "%s", "%s", "%s", "nplurals=%d; plural=%s;"},' % (
+            len(categories), " ".join(categories), " ".join(examples),
+            " ".join("%s:%s" % r for r in rest), len(categories), expression))
+    out.append("};")
+    out.append("static const KelRmPluralFormsLocale kPluralFormsLocales[] = {")
+    for name in sorted(locales, key=lambda n: n.lower()):
+        out.append('    {"%s", %d},' % (name.lower(), locales[name]))
+    out.append("};")
+    with open(forms_out, "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
 
 
 def generate(folder, rules_out, samples_out):
@@ -245,11 +388,13 @@ def generate(folder, rules_out, samples_out):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (3, 4, 5):
         sys.stderr.write(__doc__)
         return 2
     try:
-        generate(sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None)
+        generate(sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) >= 4 else None)
+        if len(sys.argv) == 5:
+            generate_forms(sys.argv[1], sys.argv[4])
     except (RuleError, OSError, ET.ParseError) as error:
         sys.stderr.write("KelPluralRules.py: %s\n" % error)
         return 1

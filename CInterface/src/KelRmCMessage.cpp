@@ -3,6 +3,8 @@
 // against the call's, and then formatted.
 #include "KelRmCMessageInternal.h"
 
+#include <KelMessageFormat.h>
+
 #include <KelSystemToolsExtras.h>
 
 #include <windows.h>
@@ -13,325 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace {
 
-// Nesting deeper than this is refused (the parser recurses).
-const int kMaxDepth = 24;
-
-enum class PartKind
-{
-    Text,
-    Pound,   // '#' of a plural or selectordinal branch
-    Simple,  // {name}
-    Number,  // {name, number}
-    Plural,
-    Ordinal,  // selectordinal
-    Select
-};
-
-struct Part;
-typedef std::vector<Part> Message;
-
-struct Branch
-{
-    std::wstring key;  // a plural keyword or a select key; empty for =N
-    bool bExplicit = false;
-    double explicitValue = 0;
-    Message message;
-};
-
-struct Part
-{
-    PartKind kind = PartKind::Text;
-    std::wstring text;   // the literal text, or the argument's name
-    size_t nColumn = 0;  // the argument's '{'
-    bool bInteger = false;
-    int64_t offset = 0;
-    std::vector<Branch> branches;
-};
-
-bool IsWhite(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x200E ||
-           c == 0x200F || c == 0x2028 || c == 0x2029;
-}
-
-// Letters, digits and '_' of ASCII, and every other character past ASCII
-// that is not white space: what an argument name or a select key is made of.
-bool IsNameChar(wchar_t c)
-{
-    if (c < 0x80)
-        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
-    return !IsWhite(c);
-}
-
-const wchar_t* const kKeywords[] = {L"zero", L"one", L"two", L"few", L"many", L"other"};
-
-int KeywordCategory(const std::wstring& key)
-{
-    for (int i = 0; i < 6; ++i) {
-        if (key == kKeywords[i])
-            return i;
-    }
-    return -1;
-}
-
-class Parser
-{
-public:
-    Parser(const wchar_t* pszPattern, KelRmCMessageError& error)
-        : m_p(pszPattern), m_n(std::wcslen(pszPattern)), m_error(error)
-    {}
-
-    bool Parse(Message& message)
-    {
-        if (!ParseMessage(message, false, 0))
-            return false;
-        return true;
-    }
-
-private:
-    bool Fail(size_t nPos, const std::wstring& text)
-    {
-        m_error.dwError = ERROR_INVALID_PARAMETER;
-        m_error.nColumn = nPos + 1;
-        m_error.text = text;
-        return false;
-    }
-
-    void SkipWhite()
-    {
-        while (m_pos < m_n && IsWhite(m_p[m_pos]))
-            ++m_pos;
-    }
-
-    std::wstring Name()
-    {
-        const size_t nStart = m_pos;
-        while (m_pos < m_n && IsNameChar(m_p[m_pos]))
-            ++m_pos;
-        return std::wstring(m_p + nStart, m_pos - nStart);
-    }
-
-    static void Flush(Message& message, std::wstring& text)
-    {
-        if (text.empty())
-            return;
-        Part part;
-        part.kind = PartKind::Text;
-        part.text.swap(text);
-        message.push_back(std::move(part));
-    }
-
-    // Text, arguments and (in a plural's branch) '#' up to the '}' that
-    // closes the branch (not taken) or the end of the pattern.
-    bool ParseMessage(Message& message, bool bPluralBranch, int nDepth)
-    {
-        std::wstring text;
-        while (m_pos < m_n) {
-            const wchar_t c = m_p[m_pos];
-            if (c == L'\'') {
-                const wchar_t next = m_pos + 1 < m_n ? m_p[m_pos + 1] : L'\0';
-                if (next == L'\'') {
-                    text += L'\'';
-                    m_pos += 2;
-                } else if (next == L'{' || next == L'}' || (next == L'#' && bPluralBranch)) {
-                    // Quoted up to the next single apostrophe (or the end);
-                    // '' inside is one apostrophe.
-                    ++m_pos;
-                    while (m_pos < m_n) {
-                        if (m_p[m_pos] == L'\'') {
-                            if (m_pos + 1 < m_n && m_p[m_pos + 1] == L'\'') {
-                                text += L'\'';
-                                m_pos += 2;
-                                continue;
-                            }
-                            ++m_pos;
-                            break;
-                        }
-                        text += m_p[m_pos++];
-                    }
-                } else {
-                    text += L'\'';
-                    ++m_pos;
-                }
-            } else if (c == L'{') {
-                Flush(message, text);
-                if (!ParseArgument(message, nDepth))
-                    return false;
-            } else if (c == L'}') {
-                if (nDepth == 0)
-                    return Fail(m_pos, L"'}' without its '{'");
-                break;
-            } else if (c == L'#' && bPluralBranch) {
-                Flush(message, text);
-                Part part;
-                part.kind = PartKind::Pound;
-                message.push_back(std::move(part));
-                ++m_pos;
-            } else {
-                text += c;
-                ++m_pos;
-            }
-        }
-        Flush(message, text);
-        return true;
-    }
-
-    bool ParseArgument(Message& message, int nDepth)
-    {
-        const size_t nOpen = m_pos;
-        if (nDepth >= kMaxDepth)
-            return Fail(nOpen, L"messages nested too deeply");
-        ++m_pos;
-        SkipWhite();
-        Part part;
-        part.nColumn = nOpen + 1;
-        const size_t nNamePos = m_pos;
-        part.text = Name();
-        if (part.text.empty())
-            return m_pos >= m_n ? Fail(nOpen, L"'{' without its '}'") : Fail(nNamePos, L"an argument name expected");
-        SkipWhite();
-        if (m_pos >= m_n)
-            return Fail(nOpen, L"'{' without its '}'");
-        if (m_p[m_pos] == L'}') {
-            ++m_pos;
-            part.kind = PartKind::Simple;
-            message.push_back(std::move(part));
-            return true;
-        }
-        if (m_p[m_pos] != L',')
-            return Fail(m_pos, L"',' or '}' expected after the argument name");
-        ++m_pos;
-        SkipWhite();
-        const size_t nTypePos = m_pos;
-        const std::wstring type = Name();
-        SkipWhite();
-        if (type == L"number") {
-            part.kind = PartKind::Number;
-            if (m_pos < m_n && m_p[m_pos] == L',') {
-                ++m_pos;
-                SkipWhite();
-                const size_t nStylePos = m_pos;
-                const std::wstring style = Name();
-                SkipWhite();
-                if (style != L"integer")
-                    return Fail(nStylePos, L"unknown number style '" + style + L"' (integer is known)");
-                part.bInteger = true;
-            }
-            if (m_pos >= m_n)
-                return Fail(nOpen, L"'{' without its '}'");
-            if (m_p[m_pos] != L'}')
-                return Fail(m_pos, L"'}' expected");
-            ++m_pos;
-            message.push_back(std::move(part));
-            return true;
-        }
-        if (type == L"plural")
-            part.kind = PartKind::Plural;
-        else if (type == L"selectordinal")
-            part.kind = PartKind::Ordinal;
-        else if (type == L"select")
-            part.kind = PartKind::Select;
-        else if (type.empty())
-            return Fail(nTypePos, L"an argument type expected");
-        else
-            return Fail(nTypePos, L"unknown argument type '" + type + L"'");
-        if (m_pos >= m_n)
-            return Fail(nOpen, L"'{' without its '}'");
-        if (m_p[m_pos] != L',')
-            return Fail(m_pos, L"',' expected after '" + type + L"'");
-        ++m_pos;
-        if (!ParseBranches(part, nOpen, nDepth))
-            return false;
-        message.push_back(std::move(part));
-        return true;
-    }
-
-    bool ParseBranches(Part& part, size_t nOpen, int nDepth)
-    {
-        const bool bPlural = part.kind != PartKind::Select;
-        SkipWhite();
-        static const wchar_t kOffset[] = L"offset:";
-        if (bPlural && std::wcsncmp(m_p + m_pos, kOffset, 7) == 0) {
-            m_pos += 7;
-            SkipWhite();
-            const size_t nStart = m_pos;
-            while (m_pos < m_n && m_p[m_pos] >= L'0' && m_p[m_pos] <= L'9') {
-                part.offset = part.offset * 10 + (m_p[m_pos] - L'0');
-                if (part.offset > 1000000000)
-                    return Fail(nStart, L"offset too large");
-                ++m_pos;
-            }
-            if (m_pos == nStart)
-                return Fail(nStart, L"a number expected after 'offset:'");
-        }
-        bool bOther = false;
-        for (;;) {
-            SkipWhite();
-            if (m_pos >= m_n)
-                return Fail(nOpen, L"'{' without its '}'");
-            if (m_p[m_pos] == L'}') {
-                ++m_pos;
-                break;
-            }
-            Branch branch;
-            const size_t nSelector = m_pos;
-            if (bPlural && m_p[m_pos] == L'=') {
-                ++m_pos;
-                const size_t nStart = m_pos;
-                while (m_pos < m_n && ((m_p[m_pos] >= L'0' && m_p[m_pos] <= L'9') || m_p[m_pos] == L'.' ||
-                                       (m_p[m_pos] == L'-' && m_pos == nStart)))
-                    ++m_pos;
-                const std::wstring value(m_p + nStart, m_pos - nStart);
-                wchar_t* pEnd = nullptr;
-                branch.explicitValue = std::wcstod(value.c_str(), &pEnd);
-                if (value.empty() || pEnd == nullptr || *pEnd != L'\0')
-                    return Fail(nStart, L"a number expected after '='");
-                branch.bExplicit = true;
-                branch.key = L"=" + value;
-            } else {
-                branch.key = Name();
-                if (branch.key.empty())
-                    return Fail(nSelector, L"a selector expected");
-                if (bPlural && KeywordCategory(branch.key) < 0)
-                    return Fail(nSelector, L"unknown plural keyword '" + branch.key + L"'");
-            }
-            for (const Branch& before : part.branches) {
-                if (before.bExplicit == branch.bExplicit &&
-                    (branch.bExplicit ? before.explicitValue == branch.explicitValue : before.key == branch.key))
-                    return Fail(nSelector, L"selector '" + branch.key + L"' twice");
-            }
-            if (branch.key == L"other")
-                bOther = true;
-            SkipWhite();
-            if (m_pos >= m_n)
-                return Fail(nOpen, L"'{' without its '}'");
-            if (m_p[m_pos] != L'{')
-                return Fail(m_pos, L"'{' expected after selector '" + branch.key + L"'");
-            const size_t nBranchOpen = m_pos;
-            ++m_pos;
-            if (!ParseMessage(branch.message, bPlural, nDepth + 1))
-                return false;
-            if (m_pos >= m_n)
-                return Fail(nBranchOpen, L"'{' without its '}'");
-            ++m_pos;
-            part.branches.push_back(std::move(branch));
-        }
-        if (!bOther)
-            return Fail(nOpen,
-                        std::wstring(part.kind == PartKind::Select ? L"a select" : L"a plural") + L" without other");
-        return true;
-    }
-
-    const wchar_t* m_p;
-    size_t m_n;
-    size_t m_pos = 0;
-    KelRmCMessageError& m_error;
-};
+using KelMessage::Branch;
+using KelMessage::kKeywords;
+using KelMessage::Message;
+using KelMessage::Part;
+using KelMessage::PartKind;
 
 // --- Numbers ---------------------------------------------------------------
 
@@ -506,32 +198,28 @@ public:
     NumberFormats(const NumberFormats&) = delete;
     NumberFormats& operator=(const NumberFormats&) = delete;
 
-    std::shared_ptr<const NumberFormat> Get(const wchar_t* pszCulture)
+    NumberFormat Get(const wchar_t* pszCulture)
     {
-        {
-            AcquireSRWLockShared(&m_lock);
-            auto it = m_formats.find(pszCulture);
-            std::shared_ptr<const NumberFormat> found = it != m_formats.end() ? it->second : nullptr;
-            ReleaseSRWLockShared(&m_lock);
-            if (found != nullptr)
-                return found;
-        }
-        // Not make_shared: its control block compares type_info, which clang at -O0
-        // emits beside the static C++ runtime's own copy.
-        std::shared_ptr<const NumberFormat> format(new NumberFormat(ReadNumberFormat(pszCulture)));
+        AcquireSRWLockShared(&m_lock);
+        auto it = m_formats.find(pszCulture);
+        const bool bFound = it != m_formats.end();
+        NumberFormat format = bFound ? it->second : NumberFormat();
+        ReleaseSRWLockShared(&m_lock);
+        if (bFound)
+            return format;
+        format = ReadNumberFormat(pszCulture);
         AcquireSRWLockExclusive(&m_lock);
-        // A culture name is short and the cultures few; a process that asks
-        // for more than this many starts over.
-        if (m_formats.size() >= 256)
-            m_formats.clear();
-        m_formats.emplace(pszCulture, format);
+        // Culture names are few; a process that asks for more than this many
+        // reads the others each time.
+        if (m_formats.size() < 256)
+            m_formats.emplace(pszCulture, format);
         ReleaseSRWLockExclusive(&m_lock);
         return format;
     }
 
 private:
     SRWLOCK m_lock;
-    std::map<std::wstring, std::shared_ptr<const NumberFormat>> m_formats;
+    std::map<std::wstring, NumberFormat> m_formats;
 };
 
 NumberFormats& TheNumberFormats()
@@ -567,14 +255,14 @@ public:
                 continue;
             const KelRmC_Arg* pArg = FindArg(m_pArgs, m_nArgs, part.text);
             if (pArg == nullptr)
-                return Fail(ERROR_INVALID_PARAMETER, part.nColumn, L"argument '" + part.text + L"' missing");
+                return Fail(ERROR_INVALID_PARAMETER, part.nBegin + 1, L"argument '" + part.text + L"' missing");
             const bool bText = pArg->type == KELRMC_ARG_TEXT;
             if (part.kind == PartKind::Select && !bText)
-                return Fail(ERROR_INVALID_DATATYPE, part.nColumn,
+                return Fail(ERROR_INVALID_DATATYPE, part.nBegin + 1,
                             L"argument '" + part.text + L"' is a number where select takes a text");
             if ((part.kind == PartKind::Number || part.kind == PartKind::Plural || part.kind == PartKind::Ordinal) &&
                 bText)
-                return Fail(ERROR_INVALID_DATATYPE, part.nColumn,
+                return Fail(ERROR_INVALID_DATATYPE, part.nBegin + 1,
                             L"argument '" + part.text + L"' is a text where a number is needed");
             for (const Branch& branch : part.branches) {
                 if (!Check(branch.message))
@@ -690,17 +378,17 @@ private:
 
 std::wstring KelRmCShowNumber(const wchar_t* pszCulture, const std::wstring& strDigits)
 {
-    const std::shared_ptr<const NumberFormat> format = TheNumberFormats().Get(pszCulture);
-    if (!format->bKnown)
+    const NumberFormat format = TheNumberFormats().Get(pszCulture);
+    if (!format.bKnown)
         return strDigits;
     const size_t nPoint = strDigits.find(L'.');
     NUMBERFMTW fmt = {};
     fmt.NumDigits = nPoint == std::wstring::npos ? 0 : static_cast<UINT>(strDigits.size() - nPoint - 1);
-    fmt.LeadingZero = format->leadingZero;
-    fmt.Grouping = format->grouping;
-    fmt.lpDecimalSep = const_cast<wchar_t*>(format->decimal.c_str());
-    fmt.lpThousandSep = const_cast<wchar_t*>(format->thousand.c_str());
-    fmt.NegativeOrder = format->negativeOrder;
+    fmt.LeadingZero = format.leadingZero;
+    fmt.Grouping = format.grouping;
+    fmt.lpDecimalSep = const_cast<wchar_t*>(format.decimal.c_str());
+    fmt.lpThousandSep = const_cast<wchar_t*>(format.thousand.c_str());
+    fmt.NegativeOrder = format.negativeOrder;
     wchar_t buffer[128];
     const int nLength = GetNumberFormatEx(pszCulture, 0, strDigits.c_str(), &fmt, buffer, 128);
     if (nLength <= 0)
@@ -727,8 +415,13 @@ DWORD KelRmCFormatArgs(const wchar_t* pszCulture, const wchar_t* pszPattern, con
         }
     }
     Message message;
-    if (!Parser(pszPattern, error).Parse(message))
+    KelMessage::Error syntax;
+    if (!KelMessage::Parse(pszPattern, message, syntax)) {
+        error.dwError = ERROR_INVALID_PARAMETER;
+        error.nColumn = syntax.nColumn;
+        error.text = syntax.text;
         return error.dwError;
+    }
     Formatter formatter(pszCulture, pArgs, nArgs, error);
     if (!formatter.Check(message))
         return error.dwError;

@@ -31,8 +31,10 @@
 // wait for its cache line to come back to them. A reader counts itself in
 // the stripe of its thread and looks whether a writer is in; a writer shuts
 // out new readers and waits until every stripe has emptied. Writers queue on
-// an SRWLOCK, on which readers that met a writer wait too. Shared holds do
-// not nest (a reader that came again while a writer waits would wait for
+// an SRWLOCK, on which readers that met a writer wait too; a writer first
+// lets in the readers that are waiting for the writer before it, so a load
+// waits for at most the writers already queued, however fast registrations
+// follow each other. Shared holds do not nest (a reader that came again while a writer waits would wait for
 // itself); none of the manager's does.
 class KEL_RM_CAPABILITY("mutex") KelRmStripedLock
 {
@@ -48,15 +50,13 @@ public:
         // started one after another count in stripes of their own.
         const int nStripe = static_cast<int>((GetCurrentThreadId() >> 2) % kStripes);
         std::atomic<long>& readers = m_stripes[nStripe].readers;
-        for (;;) {
-            readers.fetch_add(1, std::memory_order_seq_cst);
-            if (!m_bWriter.load(std::memory_order_seq_cst)) {
-                return nStripe;
-            }
-            readers.fetch_sub(1, std::memory_order_release);
-            AcquireSRWLockShared(&m_writers);
-            ReleaseSRWLockShared(&m_writers);
+        readers.fetch_add(1, std::memory_order_seq_cst);
+        if (!m_bWriter.load(std::memory_order_seq_cst)) {
+            return nStripe;
         }
+        readers.fetch_sub(1, std::memory_order_release);
+        WaitForWriter(readers);
+        return nStripe;
     }
     void UnlockShared(int nStripe) KEL_RM_RELEASE_SHARED() KEL_RM_NO_TSA
     {
@@ -66,6 +66,9 @@ public:
     void Unlock() KEL_RM_RELEASE() KEL_RM_NO_TSA;
 
 private:
+    // A reader that met a writer: it waits on the writers' lock, shared, and
+    // counts itself in while it holds it (no writer is in then).
+    void WaitForWriter(std::atomic<long>& readers);
     static constexpr int kStripes = 16;
     struct alignas(64) Stripe
     {
@@ -73,6 +76,9 @@ private:
     };
     Stripe m_stripes[kStripes];
     alignas(64) std::atomic<bool> m_bWriter{false};
+    // Readers waiting for a writer to finish. A writer lets them in before
+    // it takes the lock: writers that come back to back cannot starve them.
+    std::atomic<long> m_nWaitingReaders{0};
     SRWLOCK m_writers = SRWLOCK_INIT;
 };
 

@@ -109,17 +109,25 @@ auto KelRmResourceManagerImpl::WithObject(const wchar_t* pszKey, int nLength, bo
         bool bRanHere = false;
         const bool bDeferred = pPinned->IsDeferred();
         const int nResult = pPinned->LoadOnce(&bRanHere);
-        Unpin(pPinned, false);
         if (nResult == -1) {
             // Asked from within its own load on this thread: it is found, not
             // loaded yet.
+            Unpin(pPinned, false);
             bTakeUnloaded = true;
-        } else if (bDeferred && bRanHere && nResult == 0) {
-            // The lookup that loaded a deferred object that cannot load finds
-            // nothing; later ones find it, unloaded.
-            KelRmSharedGuard guard(g_RegistryLock);
-            return f(nullptr);
+            continue;
         }
+        // The object waited for answers, even if it was unregistered
+        // meanwhile (the pin keeps it): looking the key up again could meet
+        // a newer registration's object, still loading, again and again
+        // while another thread registers and unregisters the key.
+        auto result = [&] {
+            KelRmSharedGuard guard(g_RegistryLock);
+            // The lookup that loaded a deferred object that cannot load
+            // finds nothing; later ones find it, unloaded.
+            return f(bDeferred && bRanHere && nResult == 0 ? nullptr : pPinned);
+        }();
+        Unpin(pPinned, false);
+        return result;
     }
 }
 
@@ -172,8 +180,9 @@ int KelRmResourceManagerImpl::LoadFromObject(KelRmResourceObject* /*pObject*/, H
 }
 
 int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID,
-                                              CString& str, HINSTANCE* phInst, bool* pbAlive)
+                                              CString& str, HINSTANCE* phInst, bool* pbAlive, bool* pbFound)
 {
+    *pbFound = false;
     int nResult = 0;
     CString report;
     KelCultureValue later = nullptr;
@@ -193,6 +202,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
         }
         if (pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady) {
             bPublished = true;
+            *pbFound = true;
             *phInst = pSlot->hInst;
             nResult = LoadFromObject(pSlot->pObject, pSlot->hInst, pSlot->pServed, nID, str, &report, &later);
         }
@@ -200,6 +210,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
     if (!bPublished) {
         // Not found, or not loaded yet: the object decides.
         *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
+            *pbFound = pObject != nullptr;
             HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
             if (hInst != nullptr) {
                 nResult = LoadFromObject(pObject, hInst, pObject->GetServed(), nID, str, &report, &later);
@@ -367,9 +378,10 @@ int KelRmAddResourceDll(const CString& key, const CString& baseName, int bDeferL
 }
 
 int KelRmLoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
-                         HINSTANCE* phInst, bool* pbAlive)
+                         HINSTANCE* phInst, bool* pbAlive, bool* pbFound)
 {
-    return KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, phInst, pbAlive);
+    return KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, phInst, pbAlive,
+                                                           pbFound);
 }
 
 int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)

@@ -2,6 +2,7 @@
 // locale that changes between calls.
 #include "KelRmTestHarness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <map>
@@ -495,6 +496,70 @@ TEST(Locales, KeysEqualUnderOneLocaleOnlyAnswerWithTheFirstRegistered)
     KelRmUnregisterResourceDll(first);
     EXPECT_EQ(0, loads.Outstanding());
     EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+}
+
+// Registrations and unregistrations of a key back to back on one thread
+// while eight threads load its strings: no load waits for long (a starved
+// load waits for the whole run), and every load that finds the key gets its
+// text (between an unregistration and the next registration there is none:
+// the not-found box then).
+TEST(Threads, LoadsGoOnWhileAnotherThreadRegistersTheKeyBackToBack)
+{
+    KelUiCultureOverride ui{L"en-US"};
+    ThreadSafeObserver observer;
+    ASSERT_TRUE(observer.Installed());
+    const CString key(L"Churned");
+    const CString folder(KelRmFixtureFolder().c_str());
+    // The manager stays while the key comes and goes.
+    ASSERT_NE(0, KelRmRegisterResourceDll(CString(L"Anchor"), CString(L"Core"), folder));
+    std::atomic<bool> bStop{false};
+    std::atomic<long long> nChurns{0};
+    std::thread churn([&] {
+        while (!bStop.load()) {
+            KelRmRegisterResourceDll(key, CString(L"Core"), folder);
+            KelRmUnregisterResourceDll(key);
+            ++nChurns;
+        }
+    });
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    constexpr int kReaders = 8;
+    std::vector<long long> longest(kReaders, 0);
+    std::vector<long long> loads(kReaders, 0);
+    std::vector<int> wrong(kReaders, 0);
+    const DWORD dwEnd = GetTickCount() + 3000;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.emplace_back([&, i] {
+            KelRmCString text;
+            while (GetTickCount() < dwEnd) {
+                LARGE_INTEGER before, after;
+                QueryPerformanceCounter(&before);
+                const int nLoaded = text.LoadStringW(key, IDS_FIX_CULTURE);
+                QueryPerformanceCounter(&after);
+                longest[i] = std::max(longest[i], after.QuadPart - before.QuadPart);
+                ++loads[i];
+                // Between an unregistration and the next registration there
+                // is no such key: no text then.
+                wrong[i] += nLoaded != 0 && text != L"Core en-US" ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    bStop = true;
+    churn.join();
+    KelRmUnregisterResourceDll(CString(L"Anchor"));
+    EXPECT_GT(nChurns.load(), 100);
+    for (int i = 0; i < kReaders; ++i) {
+        SCOPED_TRACE("reader " + std::to_string(i) + ", " + std::to_string(loads[i]) + " loads");
+        // A bound no fair lock comes near, not a measure of speed.
+        EXPECT_LT(longest[i], frequency.QuadPart) << "longest load " << (1000.0 * longest[i] / frequency.QuadPart)
+                                                  << " ms";
+        EXPECT_EQ(0, wrong[i]);
+    }
+    for (const auto& entry : observer.Outstanding())
+        ADD_FAILURE() << "handle " << entry.first << " loaded-freed " << entry.second;
 }
 
 // --- Switches of the UI culture from several threads ----------------------

@@ -480,6 +480,72 @@ stdout)
   grep -q 'standard output' err.txt || { cat err.txt >&2; fail "no message about standard output"; }
   ;;
 
+plurals)
+  # Messages that count: a plural message is a PO plural entry in the target
+  # language's gettext forms (msgfmt checks the header and the count of
+  # msgstr[]), every other message one entry flagged icu-message-format; a
+  # filled entry imports as the message in the language's categories, the
+  # same through po2xliff and xliff2po and through kelrm's own XLIFF.
+  ref=$fixtures/messages/en-US/MsgRes.dll
+  for lang in pl-PL ru-RU ar-EG fr-FR ja-JP de-DE; do
+    expect 0 export "$ref" --language $lang --po --out $lang.po
+    check_po $lang.po
+    n=$(sed -n 's/^"Plural-Forms: nplurals=\([0-9]\).*/\1/p' $lang.po)
+    [ -n "$n" ] || fail "$lang.po has no Plural-Forms"
+    forms=$(awk '/^msgctxt "1"$/ {f = 1} f && /^msgstr\[/ {c++} f && /^$/ {exit} END {print c}' $lang.po)
+    [ "$forms" = "$n" ] || fail "$lang.po: $forms forms for nplurals=$n"
+    grep -B6 '^msgctxt "3"$' $lang.po | grep -q '#, icu-message-format' || fail "$lang.po: 3 is not flagged"
+  done
+  grep -q '^"Plural-Forms: nplurals=3; plural=(n == 1) ? 0 : ' pl-PL.po || fail "pl-PL.po: not Polish forms"
+  grep -q '^"Plural-Forms: nplurals=1; plural=0;' ja-JP.po || fail "ja-JP.po: not one form"
+  # French: a million is a form of its own, as CLDR's rules say.
+  grep -q '^"Plural-Forms: nplurals=3;.*n % 1000000 == 0' fr-FR.po || fail "fr-FR.po: no form for millions"
+  grep -q '^#\. other (numbers such as 0.1) has no form of its own here and takes that of msgstr\[2\]' pl-PL.po ||
+    fail "pl-PL.po: no note for decimals"
+  grep -A2 '^msgctxt "1"$' pl-PL.po | grep -q '^msgid_plural "You have # new files."' || fail "pl-PL.po: msgid_plural"
+
+  # A translator fills the Polish forms.
+  "$toolkit_python" - pl-PL.po filled.po <<'PY'
+import sys
+text = open(sys.argv[1], encoding="utf-8").read()
+forms = ["Masz # nowy plik.", "Masz # nowe pliki.", "Masz # nowych plików."]
+out, ctx = [], None
+for line in text.split("\n"):
+    if line.startswith("msgctxt "):
+        ctx = line
+    if ctx == 'msgctxt "1"' and line.startswith("msgstr["):
+        k = int(line[7])
+        line = 'msgstr[%d] "%s"' % (k, forms[k])
+    out.append(line)
+open(sys.argv[2], "w", encoding="utf-8").write("\n".join(out))
+PY
+  check_po filled.po
+  expect 0 import filled.po --template "$ref" --out po.dll
+  want='{count, plural, one {Masz # nowy plik.} few {Masz # nowe pliki.} many {Masz # nowych plików.} other {Masz # nowych plików.}}'
+  expect 0 strings po.dll
+  grep -qF "$want" out.txt || { cat out.txt >&2; fail "the message made of the forms"; }
+  # Through the toolkit both ways, and through kelrm's own XLIFF.
+  po2xliff -i filled.po -o from-po.xlf >/dev/null 2>&1
+  grep -q 'restype="x-gettext-plurals"' from-po.xlf || fail "po2xliff wrote no plural group"
+  xliff2po -i from-po.xlf -o twice.po >/dev/null 2>&1
+  expect 0 import from-po.xlf --template "$ref" --out a.dll
+  expect 0 import twice.po --template "$ref" --out b.dll --language pl-PL
+  expect 0 export "$ref" --translation po.dll --language pl-PL --xliff --out own.xlf
+  grep -q '<group id="1" resname="1" restype="x-gettext-plurals">' own.xlf || fail "own.xlf has no plural group"
+  expect 0 import own.xlf --template "$ref" --out c.dll
+  expect 0 export "$ref" --translation po.dll --language pl-PL --po --out again.po
+  check_po again.po
+  expect 0 import again.po --template "$ref" --out d.dll
+  for dll in a.dll b.dll c.dll d.dll; do
+    expect 0 diff po.dll "$dll"
+  done
+  # A form left out is no translation: the reference text.
+  sed 's/^msgstr\[2\] "Masz # nowych plików."/msgstr[2] ""/' filled.po >partial.po
+  expect 0 import partial.po --template "$ref" --out partial.dll
+  expect 0 strings partial.dll
+  grep -qF 'You have {count, plural' out.txt || fail "a partial entry should take the reference text"
+  ;;
+
 *)
   fail "unknown scenario $scenario"
   ;;

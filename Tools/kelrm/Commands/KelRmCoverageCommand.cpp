@@ -2,6 +2,7 @@
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmMessageChecks.h"
 #include "Decisions/KelRmResourceChecks.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Decisions/KelRmTextChecks.h"
@@ -221,6 +222,8 @@ CultureReport Compare(const std::wstring& culture, const std::wstring& file, con
     }
     const KelRmCheckSettings& s = gate.checks;
     std::vector<KelRmResourceFinding> textFindings = KelRmCheckTextPairs(pairs, culture, s.maxLength);
+    for (KelRmResourceFinding& f : KelRmCheckMessages(pairs, culture))
+        textFindings.push_back(std::move(f));
     if (record.found) {
         const std::map<std::wstring, std::wstring> now = KelRmTextsByName(reference, resources.texts);
         KelRmRecordJudgement judged = KelRmJudgeRecord(record.record, now);
@@ -497,10 +500,10 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
         {L"stale", L"warn|error|off", L"texts reworded since: list, fail or skip", KelRmOption::Use::Optional, 1},
         {L"json", nullptr, L"one JSON object instead of the table", KelRmOption::Use::Optional, 1},
         {L"layout", nullptr, L"also the dialog texts that do not fit", KelRmOption::Use::Optional, 1},
-        {L"check", L"NAME=LEVEL", L"a check's level: off, warn, error (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
-         true},
-        {L"ok", L"NAME:KEY", L"a text (id, context) a check skips (repeatable)", KelRmOption::Use::Optional, 1,
+        {L"check", L"NAME=LEVEL", L"a check's level: off, warn, error (repeatable)", KelRmOption::Use::Optional, 1,
          nullptr, true},
+        {L"ok", L"NAME:KEY", L"a text (id, context) a check skips (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
+         true},
         {L"max-length", L"KEY=N", L"the longest text KEY may be (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
          true},
         {L"checks", L"FILE", L"the checks file (default F\\kelrm-checks.txt)", KelRmOption::Use::Optional, 1},

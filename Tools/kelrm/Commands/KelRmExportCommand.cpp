@@ -3,6 +3,7 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmExportReview.h"
+#include "Decisions/KelRmMessageUnits.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Decisions/KelRmTextStates.h"
 #include "Decisions/KelRmTranslationMemory.h"
@@ -158,6 +159,9 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
         counts.memory = KelRmApplyMemory(file.units, *memory);
         counts.withMemory = true;
     }
+    // Messages that count as plural entries in the target language's forms
+    // (after the memory, which gives whole messages).
+    KelRmMessagesForExport(file);
     // "-" is standard output, as for msgcat -o -.
     if (out == L"-")
         KelRmOut().WriteBytes(KelRmWriteTranslation(file, format));

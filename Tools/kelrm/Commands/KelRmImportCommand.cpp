@@ -4,6 +4,7 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmImportMerge.h"
+#include "Decisions/KelRmMessageUnits.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
 #include "Files/KelRmFiles.h"
@@ -45,8 +46,7 @@ const KelRmCommandDecl kKelRmImportDecl = {
          1},
         {L"out", L"OUT.dll", L"the DLL to write", KelRmOption::Use::Required, 1, L"-o"},
         {L"untranslated", L"omit", L"leave out what has no usable translation", KelRmOption::Use::Optional, 1},
-        {L"force", nullptr, L"write despite differing inserts, unmatched entries", KelRmOption::Use::Optional,
-         1},
+        {L"force", nullptr, L"write despite differing inserts, unmatched entries", KelRmOption::Use::Optional, 1},
         {L"language", L"C", L"the culture (default: FILE's own)", KelRmOption::Use::Optional, 1, L"-l"},
     },
     L"Builds the resource DLL of a translation: a copy of the reference DLL with\n"
@@ -55,7 +55,9 @@ const KelRmCommandDecl kKelRmImportDecl = {
     L"content), - for standard input. The culture is --language, else the file's\n"
     L"Language header or target-language, else its name (de-DE.po, de_DE.po).\n"
     L"A PO file in another charset than UTF-8 is converted (the summary names it);\n"
-    L"an entry with msgid_plural is skipped with a warning naming its line.\n"
+    L"a plural entry (msgid_plural, an XLIFF group of x-gettext-plurals) becomes\n"
+    L"the reference's plural message again with the culture's categories (one\n"
+    L"whose reference text is no such message is left out with a warning).\n"
     L"\n"
     L"Untranslated entries, entries to review (PO fuzzy, XLIFF needs-... states or\n"
     L"approved=\"no\") and entries whose source text is no longer the reference's\n"
@@ -136,6 +138,9 @@ int KelRmImportCommand(const KelRmArgs& args)
         throw KelRmToolError{templatePath, error.reason};
     }
 
+    // Plural entries are messages again, in the culture's categories.
+    for (const std::wstring& warning : KelRmMessagesFromImport(translation.units, reference, culture))
+        KelRmErr() << L"kelrm import: " << path << L": " << warning << L"\n";
     const KelRmImportMerge merge = KelRmMergeImport(reference, translation.units, omit);
     const KelRmResourceMerge texts = KelRmMergeResourceImport(referenceTexts, translation.units);
     std::map<std::wstring, size_t> lines;

@@ -16,6 +16,8 @@ const std::vector<KelRmCheckInfo> kChecks = {
     {L"extra", L::Error, L"ids of the culture that the reference lacks"},
     {L"empty", L::Error, L"translations that are blank where the reference is not"},
     {L"inserts", L::Error, L"FormatMessage inserts or printf conversions differ"},
+    {L"messages", L::Error, L"messages: syntax, a plural's categories, arguments, select keys"},
+    {L"categories", L::Warn, L"a plural's categories that the culture never uses"},
     {L"language", L::Error, L"string tables in another language than the culture"},
     {L"structure", L::Error, L"dialogs, control ids and kinds, menu items differ"},
     {L"hotkeys", L::Error, L"'&' lost or doubled, shared in a scope, accelerator changed"},

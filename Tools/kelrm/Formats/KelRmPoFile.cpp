@@ -112,7 +112,9 @@ struct Entry
     bool plural = false;
     std::string context;
     std::string id;
+    std::string idPlural;
     std::string str;
+    std::vector<std::string> strs;  // msgstr[0], msgstr[1], ...
     std::vector<std::string> references;
 };
 
@@ -211,21 +213,25 @@ public:
                 entry.hasId = true;
                 field = &entry.id;
             } else if (keyword == "msgid_plural") {
+                if (!entry.hasId || entry.plural || entry.hasStr)
+                    Fail(L"msgid_plural out of place");
                 entry.plural = true;
-                m_scratch.clear();
-                field = &m_scratch;
+                field = &entry.idPlural;
             } else if (keyword == "msgstr") {
                 if (!entry.hasId || entry.hasStr)
                     Fail(L"msgstr without its msgid");
                 entry.hasStr = true;
                 field = &entry.str;
             } else if (keyword.compare(0, 7, "msgstr[") == 0) {
-                if (!entry.hasId)
-                    Fail(L"msgstr without its msgid");
-                entry.plural = true;
+                if (!entry.hasId || !entry.plural)
+                    Fail(L"msgstr[] without its msgid_plural");
+                // msgstr[0], msgstr[1], ... in their order.
+                if (keyword != "msgstr[" + std::to_string(entry.strs.size()) + "]")
+                    Fail(L"'" + Wide(keyword) + L"' out of order (msgstr[" +
+                         KelRmNumber(static_cast<long long>(entry.strs.size())) + L"] expected)");
                 entry.hasStr = true;
-                m_scratch.clear();
-                field = &m_scratch;
+                entry.strs.emplace_back();
+                field = &entry.strs.back();
             } else {
                 Fail(L"unknown keyword '" + Wide(keyword) + L"'");
             }
@@ -375,15 +381,10 @@ private:
             Fail(L"an entry without msgid");
         if (!e.hasStr)
             Fail(L"an entry without msgstr");
+        if (e.plural && e.strs.empty())
+            Fail(L"a plural entry without msgstr[0]");
         if (!e.hasContext && e.id.empty()) {
             Header(Wide(e.str));
-            return;
-        }
-        // Until string tables carry plural forms, such an entry costs its own
-        // translation only, not the whole file.
-        if (e.plural) {
-            m_result.warnings.push_back(L"line " + KelRmNumber(static_cast<long long>(e.line)) +
-                                        L": an entry with msgid_plural skipped (a string table has one text per id)");
             return;
         }
         // msgfmt --check's checks of a translation it would use.
@@ -402,6 +403,13 @@ private:
         unit.source = Wide(e.id);
         unit.target = Wide(e.str);
         unit.fuzzy = e.fuzzy;
+        // A message that counts, in gettext's forms: import makes the message again.
+        if (e.plural) {
+            unit.plural = true;
+            unit.sourcePlural = Wide(e.idPlural);
+            for (const std::string& form : e.strs)
+                unit.targetForms.push_back(Wide(form));
+        }
         // The "#: file:place" references name where a text belongs in every
         // tool's hands; msgctxt does not: translate-toolkit drops kelrm's and
         // writes its own for identical sources (the places run together), so
@@ -474,6 +482,8 @@ private:
                 m_result.culture = KelRmCultureOfGettext(value);
             } else if (name == L"X-Source-Language") {
                 m_result.sourceCulture = value;
+            } else if (name == L"Plural-Forms") {
+                m_result.pluralForms = value;
             }
         }
     }
@@ -481,7 +491,6 @@ private:
     const std::string& m_bytes;
     const std::wstring& m_path;
     size_t m_line = 0;
-    std::string m_scratch;
     std::set<UINT> m_ids;
     std::set<std::wstring> m_contexts;
     KelRmTranslation m_result;
@@ -559,6 +568,8 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
     header += "MIME-Version: 1.0\n";
     header += "Content-Type: text/plain; charset=UTF-8\n";
     header += "Content-Transfer-Encoding: 8bit\n";
+    if (!translation.pluralForms.empty())
+        header += "Plural-Forms: " + KelRmToUtf8(translation.pluralForms) + "\n";
     header += "X-Source-Language: " + KelRmToUtf8(translation.sourceCulture) + "\n";
     header += "X-Generator: kelrm\n";
     size_t start = 0;
@@ -579,6 +590,8 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
             flags = "fuzzy";
         if (KelRmIsCFormat(unit.source))
             flags += flags.empty() ? "c-format" : ", c-format";
+        if (unit.icuMessage)
+            flags += flags.empty() ? "icu-message-format" : ", icu-message-format";
         if (!flags.empty())
             out += "#, " + flags + "\n";
         if (unit.fuzzy && !unit.previousSource.empty()) {
@@ -592,7 +605,13 @@ std::string KelRmWritePo(const KelRmTranslation& translation)
         }
         out += Field("msgctxt", unit.Key());
         out += Field("msgid", unit.source);
-        out += Field("msgstr", unit.target);
+        if (!unit.plural) {
+            out += Field("msgstr", unit.target);
+            continue;
+        }
+        out += Field("msgid_plural", unit.sourcePlural);
+        for (size_t k = 0; k < unit.targetForms.size(); ++k)
+            out += Field(("msgstr[" + std::to_string(k) + "]").c_str(), unit.targetForms[k]);
     }
     return out;
 }

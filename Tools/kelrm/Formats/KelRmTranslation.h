@@ -36,6 +36,18 @@ struct KelRmTranslationUnit
     // came from, similar translations, the picture a text appears in.
     std::vector<std::wstring> moreNotes;
 
+    // A message that counts, as translators' tools take it: a PO plural entry
+    // (msgid the reference's one form in source, msgid_plural its other form,
+    // msgstr[k] the forms in the order of the file's Plural-Forms), an XLIFF
+    // group of x-gettext-plurals. Import makes the message of them again.
+    bool plural = false;
+    std::wstring sourcePlural;
+    std::vector<std::wstring> targetForms;
+    std::wstring previousPlural;  // msgid_plural of the previous source, when it changed
+    // Any other message of ICU's syntax: one entry, flagged for the tools
+    // that check it (PO "icu-message-format").
+    bool icuMessage = false;
+
     bool IsString() const { return context.empty(); }
     // The context, or the id in decimal: what names the unit in a file.
     std::wstring Key() const;
@@ -53,6 +65,8 @@ struct KelRmTranslation
     std::wstring translationPath;
     // The charset the file was read in, when it was not UTF-8 (for the summary).
     std::wstring charset;
+    // The Plural-Forms header a PO file gave, or the one to write.
+    std::wstring pluralForms;
     // What the reader skipped, each with its line ("line 12: ..."), for the command to report.
     std::vector<std::wstring> warnings;
     // Translations msgfmt --check refuses though the file reads (a line
@@ -67,10 +81,14 @@ struct KelRmTranslation
 std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source);
 
 // The notes a file gives the unit: for a string-table entry those computed
-// from its source, else its notes; then its further notes.
+// from its source and then its own (a message's), else its notes; then its
+// further notes.
 std::vector<std::wstring> KelRmNotesOf(const KelRmTranslationUnit& unit);
 
-// gettext spells cultures with '_' (de_DE), Windows with '-' (de-DE).
+// gettext spells cultures with '_' (de_DE), Windows with '-' (de-DE); a
+// script or variant is a modifier there (sr_RS@latin, uz_UZ@cyrillic,
+// ca@valencia) and a subtag here (sr-Latn-RS, uz-Cyrl-UZ, ca-ES-valencia).
+// A modifier with no subtag is kept after '@', which no culture name has.
 std::wstring KelRmGettextLanguage(const std::wstring& culture);
 std::wstring KelRmCultureOfGettext(const std::wstring& language);
 

@@ -113,6 +113,18 @@ private:
 
     void Open(const std::wstring& name)
     {
+        if (name == L"group") {
+            ++m_groupDepth;
+            if (Attribute(L"restype") == L"x-gettext-plurals" && m_pluralDepth == 0 && !m_inUnit) {
+                // One message that counts: a unit per form, as po2xliff writes them.
+                m_pluralDepth = m_groupDepth;
+                m_plural = Plural();
+                m_plural.line = m_r.Line();
+                m_plural.group.id = Attribute(L"id");
+                m_plural.group.resname = Attribute(L"resname");
+            }
+            return;
+        }
         if (name == L"file") {
             ++m_files;
             if (m_files == 1) {
@@ -147,12 +159,14 @@ private:
             m_textElement = name;
         } else if (m_inUnit && name == L"alt-trans") {
             ++m_depthInAlt;
-        } else if (m_inUnit && name == L"context-group") {
+        } else if ((m_inUnit || m_pluralDepth != 0) && name == L"context-group") {
             m_referenceGroup = Attribute(L"name") == L"po-reference";
-        } else if (m_inUnit && m_referenceGroup && name == L"context" && m_text == nullptr) {
+        } else if ((m_inUnit || m_pluralDepth != 0) && m_referenceGroup && name == L"context" && m_text == nullptr) {
             std::wstring kind = Attribute(L"context-type");
+            // A plural group's reference is the group's.
+            Unit& owner = m_inUnit ? m_unit : m_plural.group;
             if (kind == L"sourcefile" || kind == L"linenumber") {
-                m_text = kind == L"sourcefile" ? &m_unit.referenceFile : &m_unit.referenceLine;
+                m_text = kind == L"sourcefile" ? &owner.referenceFile : &owner.referenceLine;
                 m_text->clear();
                 m_textElement = name;
             }
@@ -170,13 +184,55 @@ private:
             m_referenceGroup = false;
         } else if (name == L"trans-unit" && m_inUnit) {
             m_inUnit = false;
-            Finish();
+            if (m_pluralDepth != 0)
+                m_plural.forms.push_back(m_unit);
+            else
+                Finish(m_unit);
+        } else if (name == L"group" && m_groupDepth > 0) {
+            if (m_groupDepth == m_pluralDepth) {
+                m_pluralDepth = 0;
+                FinishPlural();
+            }
+            --m_groupDepth;
         }
     }
 
-    void Finish()
+    // A plural group as one unit: the first form's source is msgid, the
+    // second's msgid_plural, the targets the forms.
+    void FinishPlural()
     {
-        const Unit& u = m_unit;
+        if (m_plural.forms.empty())
+            throw KelRmToolError{m_path, L"line " + KelRmNumber(static_cast<long long>(m_plural.line)) +
+                                             L": a group of plural forms without a trans-unit"};
+        Unit group = m_plural.group;
+        group.line = m_plural.line;
+        const Unit& first = m_plural.forms.front();
+        group.source = first.source;
+        group.hasTarget = true;
+        group.approved = L"yes";
+        std::vector<std::wstring> forms;
+        for (const Unit& form : m_plural.forms) {
+            forms.push_back(form.target);
+            // Done as a single unit is: a state that says so (or none), no approved="no".
+            const std::wstring state = Lower(form.state);
+            const bool doneState =
+                state.empty() || state == L"translated" || state == L"signed-off" || state == L"final";
+            if (form.target.empty() || !doneState || Lower(form.approved) == L"no")
+                group.approved = L"no";
+            if (group.referenceLine.empty() && group.referenceFile.empty()) {
+                group.referenceFile = form.referenceFile;
+                group.referenceLine = form.referenceLine;
+            }
+        }
+        // Our own groups name the id in resname; po2xliff's keep it as the reference.
+        if (group.resname.empty())
+            group.id.clear();
+        Finish(group, &forms, m_plural.forms.size() > 1 ? m_plural.forms[1].source : first.source);
+    }
+
+    void Finish(const Unit& u, const std::vector<std::wstring>* pForms = nullptr,
+                const std::wstring& sourcePlural = std::wstring())
+    {
         if (u.restype == L"x-gettext-domain-header") {
             // What a PO file's header becomes: its Language names the culture.
             size_t at = u.source.find(L"Language:");
@@ -204,9 +260,9 @@ private:
         }
         // A reference without a file part (what xliff2po makes of an XLIFF
         // unit) comes back from po2xliff as the place alone, in sourcefile.
-        const std::wstring& place = !u.referenceLine.empty()                            ? u.referenceLine
+        const std::wstring& place = !u.referenceLine.empty()                           ? u.referenceLine
                                     : u.referenceFile.find(L' ') != std::wstring::npos ? u.referenceFile
-                                                                                        : std::wstring();
+                                                                                       : std::wstring();
         if (!found && !place.empty()) {
             // po2xliff decodes the place it found in the reference; a place
             // with a space is such a decoded one, and may hold a '%' of its own.
@@ -233,11 +289,31 @@ private:
         bool doneState = state.empty() || state == L"translated" || state == L"signed-off" || state == L"final";
         bool done = !unit.target.empty() && doneState && Lower(u.approved) != L"no";
         unit.fuzzy = !unit.target.empty() && !done;
+        if (pForms != nullptr) {
+            bool any = false;
+            for (const std::wstring& form : *pForms)
+                any = any || !form.empty();
+            unit.plural = true;
+            unit.sourcePlural = sourcePlural;
+            unit.targetForms = *pForms;
+            unit.target.clear();
+            unit.fuzzy = any && Lower(u.approved) == L"no";
+        }
         m_result.units.push_back(unit);
     }
 
+    struct Plural
+    {
+        size_t line = 0;
+        Unit group;  // its id, resname and reference
+        std::vector<Unit> forms;
+    };
+
     KelRmXmlReader m_r;
     const std::wstring& m_path;
+    int m_groupDepth = 0;
+    int m_pluralDepth = 0;  // the depth of the plural group being read; 0: none
+    Plural m_plural;
     KelRmTranslation m_result;
     std::set<UINT> m_ids;
     std::set<std::wstring> m_contexts;
@@ -249,6 +325,39 @@ private:
     std::wstring* m_text = nullptr;
     std::wstring m_textElement;
 };
+
+// A message that counts as po2xliff writes a plural entry: a group of one
+// unit per form, the first with msgid as its source, the others msgid_plural.
+void WritePlural(KelRmXmlWriter& w, const KelRmTranslationUnit& unit)
+{
+    const std::wstring id = unit.Key();
+    bool translated = !unit.fuzzy && !unit.targetForms.empty();
+    for (const std::wstring& form : unit.targetForms)
+        translated = translated && !form.empty();
+    w.Start(L"group");
+    w.Attribute(L"id", id);
+    w.Attribute(L"resname", id);
+    w.Attribute(L"restype", L"x-gettext-plurals");
+    for (const std::wstring& note : KelRmNotesOf(unit))
+        w.Element(L"note", note);
+    for (size_t k = 0; k < unit.targetForms.size(); ++k) {
+        const std::wstring formId = id + L"[" + KelRmNumber(static_cast<long long>(k)) + L"]";
+        w.Start(L"trans-unit");
+        w.Attribute(L"id", formId);
+        w.Attribute(L"resname", formId);
+        if (translated)
+            w.Attribute(L"approved", L"yes");
+        w.Attribute(L"xml:space", L"preserve");
+        w.Element(L"source", k == 0 ? unit.source : unit.sourcePlural);
+        w.Start(L"target");
+        const bool done = !unit.targetForms[k].empty() && !unit.fuzzy;
+        w.Attribute(L"state", done ? L"translated" : unit.fuzzy ? L"needs-review-translation" : L"needs-translation");
+        w.Text(unit.targetForms[k]);
+        w.End();
+        w.End();
+    }
+    w.End();
+}
 
 }  // namespace
 
@@ -281,6 +390,10 @@ std::string KelRmWriteXliff(const KelRmTranslation& translation)
             }
         }
         std::wstring id = unit.Key();
+        if (unit.plural) {
+            WritePlural(w, unit);
+            continue;
+        }
         w.Start(L"trans-unit");
         w.Attribute(L"id", id);
         w.Attribute(L"resname", id);
