@@ -373,6 +373,13 @@ TEST(KelRmSoundFiles, FollowsTheConventionsOfGettextsTools)
          L"1 translated", L"line 8: id 1001: a plural entry, but the reference text is no plural message: not used",
          L"Offen"},
         {"the language from the file's name", L"de_DE.po", Po("", kPlainEntries), L"in de-DE", L"", L"Offen"},
+        // gettext's modifiers for a script or a variant, and the pseudo-locales.
+        {"sr_RS@latin", L"e.po", Po("\"Language: sr_RS@latin\\n\"", kPlainEntries), L"in sr-Latn-RS", L"", L"Offen"},
+        {"uz_UZ@cyrillic", L"e.po", Po("\"Language: uz_UZ@cyrillic\\n\"", kPlainEntries), L"in uz-Cyrl-UZ", L"",
+         L"Offen"},
+        {"ca@valencia", L"e.po", Po("\"Language: ca@valencia\\n\"", kPlainEntries), L"in ca-ES-valencia", L"",
+         L"Offen"},
+        {"qps-ploc", L"e.po", Po("\"Language: qps-ploc\\n\"", kPlainEntries), L"in qps-ploc", L"", L"Offen"},
         {"the language from a dashed file name", L"ToolDemo.de-DE.po", Po("", kPlainEntries), L"in de-DE", L"",
          L"Offen"},
     };
@@ -388,6 +395,11 @@ TEST(KelRmSoundFiles, FollowsTheConventionsOfGettextsTools)
         }
         EXPECT_EQ(Narrow(LoadEveryString(out)[1000]), Narrow(c.expected));
     }
+    // A modifier that names no script or variant is not dropped: the name is refused with it.
+    ASSERT_TRUE(WriteBytes(folder / L"odd.po", Po("\"Language: de_DE@foo\\n\"", kPlainEntries)));
+    ToolRun odd = RunKelrm({L"import", folder / L"odd.po", L"--template", ToolDemo(), L"--out", out}, kCaseTimeLimitMs);
+    EXPECT_EQ(odd.exitCode, 2u);
+    EXPECT_TRUE(Contains(odd.err, L"'de-DE@foo' is not a culture name")) << Narrow(odd.err);
     // A PO file saved as UTF-16 (which gettext's tools do not read) is told as such.
     std::string utf16 = "\xFF\xFE";
     for (char ch : Po("\"Language: de\\n\"", kPlainEntries)) {

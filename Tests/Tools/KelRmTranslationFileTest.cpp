@@ -195,6 +195,31 @@ TEST(KelRmTranslationFiles, PoPlacesAsEveryToolWritesThem)
         EXPECT_EQ(Narrow(unit.target), "Offnen");
 }
 
+TEST(KelRmTranslationFiles, GettextLanguagesAndCultureNames)
+{
+    struct Case
+    {
+        const wchar_t* gettext;
+        const wchar_t* culture;
+        const wchar_t* back;  // what export writes for the culture
+    } cases[] = {
+        {L"de_DE", L"de-DE", L"de_DE"},
+        {L"de", L"de", L"de"},
+        {L"sr_RS@latin", L"sr-Latn-RS", L"sr_RS@latin"},
+        {L"sr@latin", L"sr-Latn", L"sr@latin"},
+        {L"uz_UZ@cyrillic", L"uz-Cyrl-UZ", L"uz_UZ@cyrillic"},
+        {L"ca@valencia", L"ca-ES-valencia", L"ca_ES@valencia"},
+        {L"de_DE@euro", L"de-DE", L"de_DE"},
+        {L"de_DE@foo", L"de-DE@foo", L"de_DE@foo"},
+        {L"qps-ploc", L"qps-ploc", L"qps_ploc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.gettext));
+        EXPECT_EQ(Narrow(KelRmCultureOfGettext(c.gettext)), Narrow(c.culture));
+        EXPECT_EQ(Narrow(KelRmGettextLanguage(c.culture)), Narrow(c.back));
+    }
+}
+
 TEST(KelRmTranslationFiles, XliffFaultsAndOtherToolsForms)
 {
     try {

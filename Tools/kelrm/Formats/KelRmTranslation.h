@@ -85,7 +85,10 @@ std::vector<std::wstring> KelRmTranslatorNotes(const std::wstring& source);
 // further notes.
 std::vector<std::wstring> KelRmNotesOf(const KelRmTranslationUnit& unit);
 
-// gettext spells cultures with '_' (de_DE), Windows with '-' (de-DE).
+// gettext spells cultures with '_' (de_DE), Windows with '-' (de-DE); a
+// script or variant is a modifier there (sr_RS@latin, uz_UZ@cyrillic,
+// ca@valencia) and a subtag here (sr-Latn-RS, uz-Cyrl-UZ, ca-ES-valencia).
+// A modifier with no subtag is kept after '@', which no culture name has.
 std::wstring KelRmGettextLanguage(const std::wstring& culture);
 std::wstring KelRmCultureOfGettext(const std::wstring& language);
 
