@@ -8,6 +8,7 @@
 #include <Image/KelRmStringTable.h>
 #include <Layout/KelRmDialogLayout.h>
 #include <Layout/KelRmMenuPicture.h>
+#include <Layout/KelRmPicture.h>
 #include <Layout/KelRmReportPage.h>
 #include <Layout/KelRmResourceTexts.h>
 #include <Text/KelRmToolText.h>
@@ -323,6 +324,92 @@ TEST(KelRmLayoutCommand, ListsEachTextThatDoesNotFit)
     EXPECT_EQ(2, doc[L"layout"][L"overflows"].number);
     ASSERT_EQ(2u, doc[L"layout"][L"findings"].items.size());
     EXPECT_EQ(L"checkbox", doc[L"layout"][L"findings"].items[1][L"kind"].text);
+}
+
+// export --pictures: each dialog text's note names the reference's picture
+// and the control's rectangle in it, and the rectangle holds the text's ink.
+TEST(KelRmExportPictures, NotesPlaceEveryDialogTextInItsPicture)
+{
+    TempFolder out;
+    const std::wstring pictures = out / L"pictures";
+    ToolRun run = RunKelrm({L"export", LayoutDll(L"en-US"), L"--language", L"de-DE", L"--po", L"--out", out / L"de.po",
+                            L"--pictures", pictures});
+    ASSERT_EQ(0u, run.exitCode) << Narrow(run.err);
+
+    // "#. picture: <file>, control at X,Y WxH px" before each entry's msgctxt.
+    struct Placed
+    {
+        std::wstring context;
+        std::wstring file;
+        RECT box;
+    };
+    std::vector<Placed> placed;
+    std::wstring po = KelRmFromUtf8(ReadBytes(out / L"de.po"), L"de.po", L"");
+    std::wstring pending;
+    size_t start = 0;
+    while (start < po.size()) {
+        size_t end = po.find(L'\n', start);
+        std::wstring line = po.substr(start, (end == std::wstring::npos ? po.size() : end) - start);
+        start = end == std::wstring::npos ? po.size() : end + 1;
+        if (line.compare(0, 12, L"#. picture: ") == 0)
+            pending = line.substr(12);
+        if (line.compare(0, 9, L"msgctxt \"") == 0 && !pending.empty()) {
+            Placed p;
+            p.context = line.substr(9, line.size() - 10);
+            p.file = pending.substr(0, pending.find(L", "));
+            int x = 0, y = 0, w = 0, h = 0;
+            size_t at = pending.find(L" at ");
+            ASSERT_NE(at, std::wstring::npos) << Narrow(pending);
+            ASSERT_EQ(4, swscanf(pending.c_str() + at, L" at %d,%d %dx%d px", &x, &y, &w, &h)) << Narrow(pending);
+            p.box = {x, y, x + w, y + h};
+            placed.push_back(p);
+            pending.clear();
+        }
+    }
+    // The caption and the eight controls with a text (the edit has none).
+    ASSERT_EQ(9u, placed.size());
+    EXPECT_EQ(L"dialog 100 caption", placed[0].context);
+    EXPECT_EQ(L"dialog 100 control 1001", placed[1].context);
+    EXPECT_EQ(pictures + L"\\dialog-100.png", [&] {
+        std::wstring file = placed[1].file;
+        std::replace(file.begin(), file.end(), L'/', L'\\');
+        return file;
+    }());
+
+    KelRmPicture picture;
+    ASSERT_TRUE(KelRmDecodePicture(ReadBytes(pictures + L"\\dialog-100.png"), picture));
+    EXPECT_EQ(placed[0].box.right, picture.width);
+    EXPECT_EQ(placed[0].box.bottom, picture.height);
+    auto ink = [&](const RECT& r) {
+        size_t dark = 0;
+        for (int y = std::max(0L, r.top); y < std::min<LONG>(picture.height, r.bottom); ++y) {
+            for (int x = std::max(0L, r.left); x < std::min<LONG>(picture.width, r.right); ++x) {
+                COLORREF c = picture.Pixel(x, y);
+                dark += (GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96) ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(Narrow(p.context));
+        EXPECT_GE(p.box.left, 0);
+        EXPECT_GE(p.box.top, 0);
+        EXPECT_LE(p.box.right, picture.width);
+        EXPECT_LE(p.box.bottom, picture.height);
+        EXPECT_GT(ink(p.box), 10u);
+    }
+    // The label's text lies within its rectangle: none of its ink in the rows
+    // between it and the next label.
+    const RECT& label = placed[1].box;
+    const RECT& next = placed[2].box;
+    EXPECT_EQ(0u, ink(RECT{label.left, label.bottom, label.right, next.top}));
+
+    // XLIFF gives each its note of its own.
+    ASSERT_EQ(0u, RunKelrm({L"export", LayoutDll(L"en-US"), L"--language", L"de-DE", L"--xliff", L"--out",
+                            out / L"de.xlf", L"--pictures", pictures})
+                      .exitCode);
+    std::wstring xliff = KelRmFromUtf8(ReadBytes(out / L"de.xlf"), L"de.xlf", L"");
+    EXPECT_TRUE(Contains(xliff, L"<note>picture: ")) << Narrow(xliff);
 }
 
 TEST(KelRmPreviewCommand, DrawsEachDialogAndMenuAtItsSize)
