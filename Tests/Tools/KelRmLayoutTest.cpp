@@ -208,7 +208,7 @@ TEST(KelRmLayout, MenuIsDrawnAsTheListOfItsItems)
         WriteBytes(std::wstring(keep) + L"\\menu-de-DE.png", KelRmEncodePng(picture));
 }
 
-TEST(KelRmLayout, CompletenessCountsEachKindOfText)
+TEST(KelRmLayout, ProgressCountsTheTranslatedTextsOfEachKind)
 {
     KelRmResourceImage en(LayoutDll(L"en-US"));
     KelRmResourceImage de(LayoutDll(L"de-DE"));
@@ -218,22 +218,35 @@ TEST(KelRmLayout, CompletenessCountsEachKindOfText)
     struct Row
     {
         KelRmTextKind kind;
-        size_t reference;
-        size_t present;
+        size_t reference, translated, untranslated, missing;
         int percent;
     };
     const Row rows[] = {
-        {KelRmTextKind::Strings, 2, 2, 100},      {KelRmTextKind::Dialogs, 9, 9, 100},  // caption and 8 control texts
-        {KelRmTextKind::Menus, 5, 5, 100},        {KelRmTextKind::VersionTexts, 3, 2, 66},  // no Comments
-        {KelRmTextKind::MessageTables, 2, 1, 50},                                           // message 2 is empty
+        {KelRmTextKind::Strings, 2, 2, 0, 0, 100},
+        {KelRmTextKind::Dialogs, 9, 8, 1, 0, 88},  // caption and 8 control texts; "OK" kept
+        {KelRmTextKind::Menus, 5, 5, 0, 0, 100},
+        {KelRmTextKind::VersionTexts, 3, 1, 1, 1, 33},   // ProductName kept, no Comments
+        {KelRmTextKind::MessageTables, 2, 1, 0, 1, 50},  // message 2 is empty
     };
+    KelRmTranslationProgress progress = KelRmMeasureProgress(reference, german, nullptr);
     for (const Row& row : rows) {
         SCOPED_TRACE(Narrow(KelRmTextKindName(row.kind)));
-        KelRmCompleteness c = KelRmCompare(reference.Of(row.kind), german.Of(row.kind));
-        EXPECT_EQ(row.reference, c.reference);
-        EXPECT_EQ(row.present, c.present);
-        EXPECT_EQ(row.percent, c.Percent());
+        const KelRmProgress& p = progress.kinds[static_cast<int>(row.kind)];
+        EXPECT_EQ(row.reference, p.reference);
+        EXPECT_EQ(row.translated, p.translated);
+        EXPECT_EQ(row.untranslated, p.untranslated);
+        EXPECT_EQ(row.missing, p.missing);
+        EXPECT_EQ(0u, p.stale);  // no record: nothing can be known stale
+        EXPECT_EQ(row.percent, p.Percent());
     }
+    EXPECT_EQ(21u, progress.Total().reference);
+    EXPECT_EQ(17u, progress.Total().translated);
+    // What is left, by kind and key.
+    ASSERT_EQ(4u, progress.left.size());
+    EXPECT_EQ(L"dialog 100 control 1", progress.left[0].key);
+    EXPECT_STREQ(L"untranslated", progress.left[0].state);
+    EXPECT_EQ(L"version Comments", progress.left[1].key);
+    EXPECT_STREQ(L"missing", progress.left[1].state);
     // Under the contexts of the translation loop, named after the reference.
     EXPECT_EQ(L"Layout-Beispiel", german.Of(KelRmTextKind::VersionTexts).at(L"version FileDescription"));
     EXPECT_EQ(0u, german.Of(KelRmTextKind::MessageTables).at(L"message 0x1").find(L"Der Export hat begonnen."));
@@ -823,4 +836,31 @@ TEST(KelRmReportCommand, SaysWhatIsLeftToDo)
     EXPECT_NE(std::string::npos, ReadBytes(folder / L"layout\\index.html")
                                      .find("<code>msgctxt &quot;dialog 100 control 1001&quot;</code> <code>#: "
                                            "LayoutDemoRes.dll:dialog%20100%20control%201001</code></li>"));
+}
+
+TEST(KelRmLayout, HugeTextsAreJudgedAsCut)
+{
+    // Texts of tens of thousands of characters, one line and wrapped: cut,
+    // and measured on a canvas of bounded size.
+    KelRmResourceImage image(Fixture(L"LayoutOdd.dll"));
+    KelRmNamedResource classic = KelRmListDialogs(image.Handle()).at(1);
+    KelRmDialog d = KelRmParseDialog(classic.bytes.data(), classic.bytes.size());
+    std::wstring words;
+    while (words.size() < 30000)
+        words += L"Wort ";
+    d.controls.at(0).title.name = words;                      // the check box: one line
+    d.controls.at(1).title.name = std::wstring(30000, L'W');  // the push button
+    KelRmDialogItem label = d.controls.at(0);
+    label.windowClass.id = 0x82;  // a wrapping static
+    label.style = WS_CHILD | WS_VISIBLE | SS_LEFT;
+    label.id = 12;
+    label.title.name = words + words;
+    d.controls.push_back(label);
+    KelRmBytes bytes = KelRmBuildDialog(d);
+    classic.bytes.assign(bytes.begin(), bytes.end());
+    KelRmPicture picture;
+    KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), classic, &picture);
+    EXPECT_EQ((std::set<DWORD>{10, 11, 12}), OverflowIds(fit));
+    for (const KelRmControlFit& c : fit.controls)
+        EXPECT_GT(c.needed.cx + c.needed.cy, c.available.cx + c.available.cy) << c.id;
 }
