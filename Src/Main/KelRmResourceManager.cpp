@@ -180,8 +180,9 @@ int KelRmResourceManagerImpl::LoadFromObject(KelRmResourceObject* /*pObject*/, H
 }
 
 int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID,
-                                              CString& str, HINSTANCE* phInst, bool* pbAlive)
+                                              CString& str, HINSTANCE* phInst, bool* pbAlive, bool* pbFound)
 {
+    *pbFound = false;
     int nResult = 0;
     CString report;
     KelCultureValue later = nullptr;
@@ -201,6 +202,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
         }
         if (pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady) {
             bPublished = true;
+            *pbFound = true;
             *phInst = pSlot->hInst;
             nResult = LoadFromObject(pSlot->pObject, pSlot->hInst, pSlot->pServed, nID, str, &report, &later);
         }
@@ -208,6 +210,7 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
     if (!bPublished) {
         // Not found, or not loaded yet: the object decides.
         *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
+            *pbFound = pObject != nullptr;
             HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
             if (hInst != nullptr) {
                 nResult = LoadFromObject(pObject, hInst, pObject->GetServed(), nID, str, &report, &later);
@@ -375,9 +378,10 @@ int KelRmAddResourceDll(const CString& key, const CString& baseName, int bDeferL
 }
 
 int KelRmLoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
-                         HINSTANCE* phInst, bool* pbAlive)
+                         HINSTANCE* phInst, bool* pbAlive, bool* pbFound)
 {
-    return KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, phInst, pbAlive);
+    return KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, phInst, pbAlive,
+                                                           pbFound);
 }
 
 int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)

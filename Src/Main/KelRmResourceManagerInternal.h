@@ -63,7 +63,7 @@ public:
 
     // See KelRmLoadStringByKey (KelRmStringSourceInternal.h).
     int LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
-                        HINSTANCE* phInst, bool* pbAlive);
+                        HINSTANCE* phInst, bool* pbAlive, bool* pbFound);
     // See KelRmLoadStringBySharedKey: inline, under the shared lock, by the
     // text's address alone.
     int LoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)

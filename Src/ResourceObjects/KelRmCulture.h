@@ -7,9 +7,10 @@
 // library gives (KelGetCultureSearchOrder); then under its plain name and
 // under a trimmed name in the application's folder and the system folders
 // (never the current directory or PATH). A folder too long for the support
-// library's path buffers is joined here and loaded by its long path; when
-// nothing is found there, the search ends with the not-found box rather than
-// ask for the plain name. DLLs are mapped as image-resource data files when
+// library's path buffers is joined at full length and loaded by its long
+// path; when nothing is found there, the search ends with the not-found box
+// rather than ask for the plain name. The list of files, in that order, is
+// KelRmCultureCandidates.h's (kelrm resolve prints the same list). DLLs are mapped as image-resource data files when
 // the loader can do that. The culture object never frees the handles it
 // found: the resource object that takes them over does.
 #pragma once
@@ -43,13 +44,6 @@ public:
     // Runs the whole search; null (after one message box) when nothing was
     // found.
     HMODULE LoadResourceDll();
-    // Loads <folder>\<name of culture>\<file name>; true when loaded.
-    // *pbTooLong (when given) is set when that path did not fit the buffers.
-    bool LoadCultureDll(KelCultureValue culture, bool* pbTooLong = nullptr);
-    // Loads name from the application's folder or the system folders; true
-    // when loaded.
-    bool LoadDllByName(const wchar_t* name);
-
     // The cultures the last search would have tried after the one it loaded
     // (none when it loaded nothing or a plain name): where a string that DLL
     // lacks is looked for, in this order.
@@ -66,9 +60,10 @@ public:
 
 private:
     static HMODULE LoadDll(const wchar_t* path);
-    static HMODULE LoadFromSafeFolders(const wchar_t* name);
+    // Loads a candidate by each of its forms (KelRmLoadForms).
     static HMODULE LoadCulturePath(const CString& path);
-    CString CulturePath(KelCultureValue culture, bool* pbTooLong) const;
+    // Loads culture's candidate at path; true when loaded.
+    bool LoadCandidate(const CString& path, KelCultureValue culture);
     // The check, the not-found box and null.
     HMODULE NotFound();
 

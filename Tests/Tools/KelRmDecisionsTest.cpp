@@ -1,16 +1,18 @@
 // What the commands decide, on plain data: import's merge, export's review
-// marks, diff's classification and resolve's candidates. The commands only
-// read, call these and write.
+// marks, diff's classification, and the culture search's candidates that
+// resolve prints (the library's own list). The commands only read, call these
+// and write.
 #include <Decisions/KelRmDiffClassify.h>
 #include <Decisions/KelRmExportReview.h>
 #include <Decisions/KelRmImportMerge.h>
-#include <Decisions/KelRmResolveSteps.h>
 #include <Decisions/KelRmTranslationMemory.h>
+#include <KelRmCultureCandidates.h>
 #include <Text/KelRmToolText.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -315,21 +317,34 @@ TEST(KelRmDecisions, DiffPairsCulturesByNameWithoutRegardToCase)
 
 // --- resolve ----------------------------------------------------------------
 
+std::vector<KelCultureStep> Steps(const std::vector<std::pair<int, const wchar_t*>>& steps)
+{
+    std::vector<KelCultureStep> order;
+    for (const auto& step : steps)
+        order.push_back(KelCultureStep{KelGetCulture(step.second), step.first});
+    return order;
+}
+
+const char* KindName(KelRmCandidateKind kind)
+{
+    return kind == KelRmCandidateKind::Culture ? "culture" : kind == KelRmCandidateKind::Plain ? "plain" : "trimmed";
+}
+
 TEST(KelRmDecisions, ResolveProbesEveryStepThenThePlainNamesInTheSafeFoldersByFullPath)
 {
-    KelRmCandidateList list =
-        KelRmResolveCandidates({{L"requested", L"de-AT"}, {L"parent", L"de"}, {L"default", L"de-DE"}}, L"C:\\app\\lang",
-                               L"CoreRes.dll", L"C:\\app", L"C:\\");
+    KelRmCultureCandidates list = KelRmListCultureCandidates(
+        Steps({{KEL_CULTURE_REQUESTED, L"de-AT"}, {KEL_CULTURE_PARENT, L"de"}, {KEL_CULTURE_DEFAULT, L"de-DE"}}),
+        L"C:\\app\\lang", L"CoreRes.dll", L"C:\\app", L"C:\\");
     struct Expected
     {
-        const char* step;
+        const char* kind;
         const char* culture;
         const char* path;
     };
     const Expected expected[] = {
-        {"requested", "de-AT", "C:\\app\\lang\\de-AT\\CoreRes.dll"},
-        {"parent", "de", "C:\\app\\lang\\de\\CoreRes.dll"},
-        {"default", "de-DE", "C:\\app\\lang\\de-DE\\CoreRes.dll"},
+        {"culture", "de-AT", "C:\\app\\lang\\de-AT\\CoreRes.dll"},
+        {"culture", "de", "C:\\app\\lang\\de\\CoreRes.dll"},
+        {"culture", "de-DE", "C:\\app\\lang\\de-DE\\CoreRes.dll"},
         // The application's folder, then the system folder; never a bare name
         // the system's search would look for in the current directory or PATH.
         {"plain", "", "C:\\app\\CoreRes.dll"},
@@ -338,33 +353,33 @@ TEST(KelRmDecisions, ResolveProbesEveryStepThenThePlainNamesInTheSafeFoldersByFu
         {"trimmed", "", "C:\\app\\Cor"},
         {"trimmed", "", "C:\\Cor"},
     };
-    EXPECT_TRUE(list.stop.empty());
-    ASSERT_EQ(list.candidates.size(), sizeof expected / sizeof expected[0]);
-    for (size_t i = 0; i < list.candidates.size(); ++i) {
+    EXPECT_FALSE(list.folderTooLong);
+    ASSERT_EQ(list.list.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < list.list.size(); ++i) {
         SCOPED_TRACE(expected[i].path);
-        EXPECT_EQ(Narrow(list.candidates[i].step), expected[i].step);
-        EXPECT_EQ(Narrow(list.candidates[i].culture), expected[i].culture);
-        EXPECT_EQ(Narrow(list.candidates[i].path), expected[i].path);
-        EXPECT_FALSE(list.candidates[i].found);
+        EXPECT_STREQ(KindName(list.list[i].kind), expected[i].kind);
+        EXPECT_EQ(Narrow(KelGetCultureName(list.list[i].step.culture)), expected[i].culture);
+        EXPECT_EQ(Narrow(list.list[i].path.GetString()), expected[i].path);
     }
 
     // A folder the manager could not find is skipped.
-    list = KelRmResolveCandidates({}, L"C:\\app\\lang", L"CoreRes.dll", L"", L"C:\\windows\\system32");
-    ASSERT_EQ(2u, list.candidates.size());
-    EXPECT_EQ("C:\\windows\\system32\\CoreRes.dll", Narrow(list.candidates[0].path));
-    EXPECT_EQ("C:\\windows\\system32\\Cor", Narrow(list.candidates[1].path));
+    list = KelRmListCultureCandidates({}, L"C:\\app\\lang", L"CoreRes.dll", L"", L"C:\\windows\\system32");
+    ASSERT_EQ(2u, list.list.size());
+    EXPECT_EQ("C:\\windows\\system32\\CoreRes.dll", Narrow(list.list[0].path.GetString()));
+    EXPECT_EQ("C:\\windows\\system32\\Cor", Narrow(list.list[1].path.GetString()));
 }
 
 TEST(KelRmDecisions, ResolveFolderTooLongForThePathBuffersEndsAfterTheCultureSteps)
 {
     const std::wstring folder = L"C:\\" + std::wstring(297, L'x');
-    const KelRmCandidateList list =
-        KelRmResolveCandidates({{L"ui", L"de-DE"}, {L"parent", L"de"}}, folder, L"CoreRes.dll", L"C:\\app", L"C:\\");
-    ASSERT_EQ(2u, list.candidates.size());
+    const KelRmCultureCandidates list =
+        KelRmListCultureCandidates(Steps({{KEL_CULTURE_UI, L"de-DE"}, {KEL_CULTURE_PARENT, L"de"}}), folder.c_str(),
+                                   L"CoreRes.dll", L"C:\\app", L"C:\\");
+    ASSERT_EQ(2u, list.list.size());
     // Joined at full length, never cut down to the bare file name.
-    EXPECT_EQ(folder + L"\\de-DE\\CoreRes.dll", list.candidates[0].path);
-    EXPECT_EQ(folder + L"\\de\\CoreRes.dll", list.candidates[1].path);
-    EXPECT_EQ(L"Module folder does not fit the path buffers.", list.stop);
+    EXPECT_EQ(folder + L"\\de-DE\\CoreRes.dll", list.list[0].path.GetString());
+    EXPECT_EQ(folder + L"\\de\\CoreRes.dll", list.list[1].path.GetString());
+    EXPECT_TRUE(list.folderTooLong);
 }
 
 }  // namespace

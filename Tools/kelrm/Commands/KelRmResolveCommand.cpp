@@ -1,21 +1,20 @@
 // kelrm resolve: the culture search as the resource manager runs it.
 //
-// The candidate list is the search order the library itself takes from the
-// support library (KelGetCultureSearchOrder), with each file probed the way
-// the library loads it (a path too long for MAX_PATH also by its short and
-// its extended form, as the library tries them); the answer comes from a real registration
+// The candidate list is the library's own (KelRmCultureCandidates, compiled
+// in from the library's sources), each file probed by every form the library
+// loads it by; the answer comes from a real registration
 // (KelRmRegisterResourceDllW / KelRmRegisterCultureResourceDllW) and the
 // manager's GetDllPath, so it is the library's, not a re-implementation.
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
-#include "Decisions/KelRmResolveSteps.h"
 #include "Files/KelRmFiles.h"
 #include "Image/KelRmStringTable.h"
 #include "Loading/KelRmLibraryWatch.h"
 #include "Text/KelRmToolText.h"
 
 #include <KelResMgr.h>
+#include <KelRmCultureCandidates.h>
 #include <KelSystemToolsExtras.h>
 
 #include <windows.h>
@@ -105,56 +104,6 @@ bool Loads(const std::wstring& path)
     return true;
 }
 
-// The forms the library loads a path by, in its order: as it is; when too
-// long for MAX_PATH, then its short form (without the extended prefix when it
-// then fits) and its extended form.
-std::vector<std::wstring> LoadForms(const std::wstring& path)
-{
-    std::vector<std::wstring> forms{path};
-    if (path.size() < MAX_PATH)
-        return forms;
-    std::wstring extended;
-    if (path.size() > 2 && path[1] == L':')
-        extended = L"\\\\?\\" + path;
-    else if (path.compare(0, 2, L"\\\\") == 0 && path.compare(0, 4, L"\\\\?\\") != 0)
-        extended = L"\\\\?\\UNC\\" + path.substr(2);
-    else
-        extended = path;
-    const DWORD nShort = GetShortPathNameW(extended.c_str(), nullptr, 0);
-    if (nShort > 0) {
-        std::wstring shortPath(nShort, L'\0');
-        const DWORD nWritten = GetShortPathNameW(extended.c_str(), &shortPath[0], nShort);
-        shortPath.resize(nWritten < nShort ? nWritten : 0);
-        if (shortPath.compare(0, 4, L"\\\\?\\") == 0 && shortPath.compare(0, 8, L"\\\\?\\UNC\\") != 0 &&
-            shortPath.size() - 4 < MAX_PATH)
-            shortPath.erase(0, 4);
-        if (!shortPath.empty() && shortPath != extended)
-            forms.push_back(shortPath);
-    }
-    forms.push_back(extended);
-    return forms;
-}
-
-// The application's folder and the system folder as the library finds them:
-// empty when the platform's answer does not fit MAX_PATH.
-std::wstring ApplicationFolder()
-{
-    wchar_t path[MAX_PATH + 1] = {};
-    const DWORD nPath = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (nPath == 0 || nPath >= MAX_PATH)
-        return L"";
-    const std::wstring file(path, nPath);
-    const size_t nSep = file.rfind(L'\\');
-    return nSep == std::wstring::npos ? std::wstring() : file.substr(0, nSep);
-}
-
-std::wstring SystemFolder()
-{
-    wchar_t path[MAX_PATH + 1] = {};
-    const UINT nPath = GetSystemDirectoryW(path, MAX_PATH);
-    return nPath > 0 && nPath < MAX_PATH ? std::wstring(path, nPath) : std::wstring();
-}
-
 // "de-CH,fr-FR" as its names; an empty entry is not a culture name.
 std::vector<std::wstring> SplitList(const std::wstring& text)
 {
@@ -179,13 +128,23 @@ std::wstring Pad(const std::wstring& text, size_t width)
     return text.size() >= width ? text + L" " : text + std::wstring(width - text.size(), L' ');
 }
 
+// One form of a candidate, probed: its rule (requested, ui, ..., plain,
+// trimmed), its culture (empty for the plain and trimmed names).
+struct Candidate
+{
+    std::wstring step;
+    std::wstring culture;
+    std::wstring path;
+    bool found = false;
+};
+
 // What resolve found: the candidates probed and the library's answer.
 struct Answer
 {
     std::wstring folder;
     std::wstring base;
     std::wstring fileName;
-    std::vector<KelRmCandidate> candidates;
+    std::vector<Candidate> candidates;
     std::wstring stop;  // why the search ends after the culture steps
     bool registered = false;
     bool loaded = false;
@@ -203,7 +162,7 @@ void WriteJson(const Answer& a, const KelRmLibraryWatch& watch)
     out << L"{\n  \"folder\": " << KelRmJsonString(a.folder) << L",\n  \"base\": " << KelRmJsonString(a.base)
         << L",\n  \"file\": " << KelRmJsonString(a.fileName) << L",\n  \"candidates\": [";
     const wchar_t* separator = L"\n";
-    for (const KelRmCandidate& c : a.candidates) {
+    for (const Candidate& c : a.candidates) {
         out << separator << L"    {\"step\": " << KelRmJsonString(c.step) << L", \"culture\": "
             << (c.culture.empty() ? L"null" : KelRmJsonString(c.culture)) << L", \"path\": " << KelRmJsonString(c.path)
             << L", \"found\": " << (c.found ? L"true" : L"false") << L"}";
@@ -242,7 +201,7 @@ void WriteTable(const Answer& a, const KelRmLibraryWatch& watch)
     KelRmStream& out = KelRmOut();
     out << L"module " << a.base << L": " << a.fileName << L" under " << a.folder << L"\n\n";
     out << L"step       culture   result   file\n";
-    for (const KelRmCandidate& c : a.candidates)
+    for (const Candidate& c : a.candidates)
         out << Pad(c.step, 11) << Pad(OrDash(c.culture), 10) << Pad(c.found ? L"found" : L"missing", 9) << c.path
             << L"\n";
     if (!a.stop.empty())
@@ -297,19 +256,6 @@ const KelRmCommandDecl kKelRmResolveDecl = {
     L"The manager's message boxes and check reports are printed, not shown.\n"
     L"Exit code 0 when a DLL was loaded, 1 when none was found, 2 on errors.\n"};
 
-static std::wstring AbsoluteFolder(const std::wstring& folder)
-{
-    DWORD size = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
-    if (folder.empty() || size == 0)
-        return folder;
-    std::wstring full(size, L'\0');
-    DWORD written = GetFullPathNameW(folder.c_str(), size, &full[0], nullptr);
-    if (written == 0 || written >= size)
-        return folder;
-    full.resize(written);
-    return full;
-}
-
 int KelRmResolveCommand(const KelRmArgs& args)
 {
     KelRmCommandLine cmd(args, kKelRmResolveDecl);
@@ -318,10 +264,7 @@ int KelRmResolveCommand(const KelRmArgs& args)
         return 0;
     }
     cmd.ExpectPositionals(0, L"");
-    // A folder given on the command line is relative to the current
-    // directory; the library makes a relative one absolute against the
-    // application's folder, which for this tool is the wrong one.
-    const std::wstring folder = AbsoluteFolder(cmd.Required(L"folder"));
+    const std::wstring given = cmd.Required(L"folder");
     const std::wstring base = cmd.Required(L"base");
     const std::wstring fileName = base + L"Res.dll";
     const bool withId = cmd.Has(L"id");
@@ -335,9 +278,12 @@ int KelRmResolveCommand(const KelRmArgs& args)
         for (const std::wstring& name : languages)
             CheckCultureName(L"ui", name);
     }
-    DWORD folderAttributes = GetFileAttributesW(KelRmLongPath(folder).c_str());
+    DWORD folderAttributes = GetFileAttributesW(KelRmLongPath(given).c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw KelRmToolError{folder, L"folder not found"};
+        throw KelRmToolError{given, L"folder not found"};
+    // F as the user means it, against the current directory: the manager
+    // takes a relative folder against the application's (kelrm's own).
+    const std::wstring folder = KelRmFullPath(given);
 
     UiOverride ui;
     if (cmd.Has(L"ui") && !ui.Set(languages))
@@ -360,20 +306,24 @@ int KelRmResolveCommand(const KelRmArgs& args)
             throw KelRmToolError{L"", L"the culture context cannot be created"};
     }
 
-    std::vector<KelRmSearchStep> order;
+    std::vector<KelCultureStep> order;
     {
         ContextProbe probe(context.Get() != nullptr ? context.Get() : KelGetCurrentCultureContext());
-        KelCultureStep steps[KEL_MAX_CULTURE_STEPS] = {};
-        const int nSteps = KelGetCultureSearchOrder(probe.Requested(), probe.Fallback(), steps, KEL_MAX_CULTURE_STEPS);
-        for (int i = 0; i < nSteps && i < KEL_MAX_CULTURE_STEPS; ++i)
-            order.push_back(KelRmSearchStep{KelGetCultureRuleName(steps[i].rule), CultureName(steps[i].culture)});
+        order = KelRmCultureSearchOrder(KelGetCultureSearchOrder, probe.Requested(), probe.Fallback());
     }
-    const KelRmCandidateList list =
-        KelRmResolveCandidates(order, folder, fileName, ApplicationFolder(), SystemFolder());
-    std::vector<KelRmCandidate> candidates;
-    for (const KelRmCandidate& c : list.candidates) {
-        for (const std::wstring& form : LoadForms(c.path))
-            candidates.push_back(KelRmCandidate{c.step, c.culture, form, Loads(form)});
+    CString appFolder;
+    CString systemFolder;
+    KelRmSafeFolders(appFolder, systemFolder);
+    const KelRmCultureCandidates list =
+        KelRmListCultureCandidates(order, CString(folder.c_str()), CString(fileName.c_str()), appFolder, systemFolder);
+    std::vector<Candidate> candidates;
+    for (const KelRmCultureCandidate& c : list.list) {
+        const std::wstring step = c.kind == KelRmCandidateKind::Culture ? KelGetCultureRuleName(c.step.rule)
+                                  : c.kind == KelRmCandidateKind::Plain ? L"plain"
+                                                                        : L"trimmed";
+        for (const CString& form : KelRmLoadForms(c.path))
+            candidates.push_back(
+                Candidate{step, CultureName(c.step.culture), form.GetString(), Loads(form.GetString())});
     }
 
     // The library's own answer.
@@ -401,8 +351,19 @@ int KelRmResolveCommand(const KelRmArgs& args)
     }
     KelRmUnregisterResourceDllW(kModuleKey);
 
-    Answer answer{folder, base, fileName,    candidates,       list.stop, registered, loaded, dllPath.GetString(),
-                  withId, id,   stringFound, text.GetString(), damage};
+    Answer answer{folder,
+                  base,
+                  fileName,
+                  candidates,
+                  list.folderTooLong ? kKelRmFolderTooLong : L"",
+                  registered,
+                  loaded,
+                  dllPath.GetString(),
+                  withId,
+                  id,
+                  stringFound,
+                  text.GetString(),
+                  damage};
     if (cmd.Flag(L"json"))
         WriteJson(answer, watch);
     else

@@ -26,6 +26,20 @@ bool Identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
     return file.Get() != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file.Get(), &info);
 }
 
+// path made absolute; false when the system cannot.
+bool FullPathOf(const std::wstring& path, std::wstring& full)
+{
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return false;
+    full.assign(size, L'\0');
+    DWORD written = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (written == 0 || written >= size)
+        return false;
+    full.resize(written);
+    return true;
+}
+
 }  // namespace
 
 KelRmTempFile::~KelRmTempFile()
@@ -34,20 +48,21 @@ KelRmTempFile::~KelRmTempFile()
         DeleteFileW(KelRmLongPath(m_path).c_str());
 }
 
+std::wstring KelRmFullPath(const std::wstring& path)
+{
+    std::wstring full;
+    return FullPathOf(path, full) ? full : path;
+}
+
 std::wstring KelRmLongPath(const std::wstring& path)
 {
     // A folder's own limit is MAX_PATH - 12 (room for an 8.3 name in it).
     const size_t kShortEnough = MAX_PATH - 12;
     if (path.size() < kShortEnough || path.compare(0, 4, L"\\\\?\\") == 0)
         return path;
-    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
+    std::wstring full;
+    if (!FullPathOf(path, full))
         return path;
-    std::wstring full(size, L'\0');
-    DWORD written = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-    if (written == 0 || written >= size)
-        return path;
-    full.resize(written);
     if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0)
         return full;
     if (full.compare(0, 2, L"\\\\") == 0)

@@ -42,6 +42,10 @@ private:
     std::wstring m_path;
 };
 
+// path made absolute against the current directory ("." and ".." taken out);
+// as given when the system cannot.
+std::wstring KelRmFullPath(const std::wstring& path);
+
 // path in a form every file call accepts at any length the platform allows:
 // as given while it fits MAX_PATH, else its full form with the extended
 // prefix (\\?\, \\?\UNC\), which takes no "." or ".." and no '/'. Messages

@@ -152,7 +152,8 @@ KelRmFoundRecord KelRmReadSourceRecord(const std::wstring& path)
 std::wstring KelRmImageVersion(const KelRmResourceImage& image)
 {
     KelRmBytes bytes;
-    if (!ResourceBytes(image.Handle(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16), bytes))
+    if (!ResourceBytes(image.Handle(), MAKEINTRESOURCEW(1),
+                       MAKEINTRESOURCEW(KelRmResourceKindOf(KelRmTextKind::VersionTexts).typeId), bytes))
         return std::wstring();
     return KelFixedFileVersion(bytes.data(), bytes.size());
 }
@@ -160,7 +161,7 @@ std::wstring KelRmImageVersion(const KelRmResourceImage& image)
 std::wstring KelRmVersionOfEntries(const std::vector<KelRmResourceEntry>& entries)
 {
     for (const KelRmResourceEntry& e : entries) {
-        if (e.type == KelRmResourceKey::Id(16))
+        if (KelRmIsKind(e, KelRmTextKind::VersionTexts))
             return KelFixedFileVersion(e.data.data(), e.data.size());
     }
     return std::wstring();
