@@ -837,3 +837,30 @@ TEST(KelRmReportCommand, SaysWhatIsLeftToDo)
                                      .find("<code>msgctxt &quot;dialog 100 control 1001&quot;</code> <code>#: "
                                            "LayoutDemoRes.dll:dialog%20100%20control%201001</code></li>"));
 }
+
+TEST(KelRmLayout, HugeTextsAreJudgedAsCut)
+{
+    // Texts of tens of thousands of characters, one line and wrapped: cut,
+    // and measured on a canvas of bounded size.
+    KelRmResourceImage image(Fixture(L"LayoutOdd.dll"));
+    KelRmNamedResource classic = KelRmListDialogs(image.Handle()).at(1);
+    KelRmDialog d = KelRmParseDialog(classic.bytes.data(), classic.bytes.size());
+    std::wstring words;
+    while (words.size() < 30000)
+        words += L"Wort ";
+    d.controls.at(0).title.name = words;                      // the check box: one line
+    d.controls.at(1).title.name = std::wstring(30000, L'W');  // the push button
+    KelRmDialogItem label = d.controls.at(0);
+    label.windowClass.id = 0x82;  // a wrapping static
+    label.style = WS_CHILD | WS_VISIBLE | SS_LEFT;
+    label.id = 12;
+    label.title.name = words + words;
+    d.controls.push_back(label);
+    KelRmBytes bytes = KelRmBuildDialog(d);
+    classic.bytes.assign(bytes.begin(), bytes.end());
+    KelRmPicture picture;
+    KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), classic, &picture);
+    EXPECT_EQ((std::set<DWORD>{10, 11, 12}), OverflowIds(fit));
+    for (const KelRmControlFit& c : fit.controls)
+        EXPECT_GT(c.needed.cx + c.needed.cy, c.available.cx + c.available.cy) << c.id;
+}
