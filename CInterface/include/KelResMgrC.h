@@ -305,6 +305,20 @@ typedef int (*KelRmC_MessageBoxHandler)(void* context, const wchar_t* text, cons
 KELRMC_API int KelRmC_SetMessageBoxHandler(KelRmC_MessageBoxHandler handler, void* context,
                                            KelRmC_MessageBoxHandler* previous);
 
+/* --- Stale texts -------------------------------------------------------
+ * A resource DLL written by kelrm (import) records, for each string, the
+ * reference text it was translated from; a stale string is one whose
+ * reference text has changed since. */
+
+#define KELRMC_STALE_SERVE 0    /* serve it as it is (the default) */
+#define KELRMC_STALE_FALLBACK 1 /* serve the next culture of the module's order instead (the reference's text) */
+/* Sets the policy for every module of the process and gives the one
+ * before; -1 for another value (KELRMC_ERROR_INVALID_PARAMETER, no change)
+ * or beside a support library without it (KELRMC_ERROR_PROC_NOT_FOUND). */
+KELRMC_API int KelRmC_SetStaleTextPolicy(int policy);
+/* The policy in force; -1 beside a support library without it. */
+KELRMC_API int KelRmC_GetStaleTextPolicy(void);
+
 /* --- Version ----------------------------------------------------------- */
 
 /* The package version, "major.minor.patch"; a static text, never null. */

@@ -145,6 +145,8 @@ Fn SupportExtra(const char* pszName)
 
 typedef KelRmC_MessageBoxHandler (*SetMessageBoxHandlerFn)(KelRmC_MessageBoxHandler, void*);
 typedef BOOL (*SwitchUiCultureFn)(const wchar_t*);
+typedef int (*StaleTextPolicyFn)(int);
+typedef int (*GetStaleTextPolicyFn)();
 // The reason a failed load by key left as the last error (a key without a
 // module, a module without a DLL, a missing id); a missing id when it left
 // none.
@@ -410,6 +412,33 @@ int KelRmC_SetMessageBoxHandler(KelRmC_MessageBoxHandler handler, void* context,
         if (previous != nullptr)
             *previous = before;
         return 1;
+    });
+}
+
+int KelRmC_SetStaleTextPolicy(int policy)
+{
+    return KelRmCShield(-1, [&]() -> int {
+        const StaleTextPolicyFn pfn = SupportExtra<StaleTextPolicyFn>("KelSetStaleTextPolicy");
+        if (pfn == nullptr) {
+            Fail(ERROR_PROC_NOT_FOUND);
+            return -1;
+        }
+        const int before = pfn(policy);
+        if (before < 0)
+            Fail(ERROR_INVALID_PARAMETER);
+        return before;
+    });
+}
+
+int KelRmC_GetStaleTextPolicy(void)
+{
+    return KelRmCShield(-1, [&]() -> int {
+        const GetStaleTextPolicyFn pfn = SupportExtra<GetStaleTextPolicyFn>("KelGetStaleTextPolicy");
+        if (pfn == nullptr) {
+            Fail(ERROR_PROC_NOT_FOUND);
+            return -1;
+        }
+        return pfn();
     });
 }
 

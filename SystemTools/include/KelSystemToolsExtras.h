@@ -113,8 +113,10 @@ typedef BOOL (*KelMessageBoxHandler)(void* pContext, const wchar_t* pszText, con
 KELST_API KelMessageBoxHandler KelSetMessageBoxHandler(KelMessageBoxHandler pfn, void* pContext);
 // For libraries about to show a box: TRUE when the box was delivered instead
 // of shown (the handler took it; or, with no handler or one that declined, the
-// process's window station is not interactive, so that nobody could answer
-// it: the text went to the debugger output and to the check reporter), and
+// process's window station is not interactive, there is no desktop window,
+// or the desktop is drawn by Wine's null graphics driver, so that nobody could
+// see or answer it: the text went to the debugger output and to the check
+// reporter), and
 // the caller shows nothing; FALSE when the caller shows the box itself.
 KELST_API BOOL KelDeliverMessageBox(const wchar_t* pszText, const wchar_t* pszCaption, UINT uStyle);
 // MessageBoxW after KelDeliverMessageBox: IDOK when the box was delivered.
@@ -189,5 +191,16 @@ KELST_API UINT KelGetPluralCategories(const wchar_t* pszCulture, BOOL bOrdinal);
 // key and asks: null means the module's own DLL served it.
 KELST_API void KelSetStringCulture(KelCultureValue culture);
 KELST_API KelCultureValue KelGetStringCulture();
+
+// --- Stale texts ---------------------------------------------------------
+// A resource DLL written by kelrm records, for each string, the reference
+// text it was translated from. A stale string is one whose reference text has
+// changed since: a translation that may say the wrong thing.
+#define KEL_STALE_SERVE 0     // serve it as it is (the default)
+#define KEL_STALE_FALLBACK 1  // serve the next culture of the module's search order instead, as for a missing string
+// Sets the policy for every module of the process; returns the one before,
+// or -1 (and no change) for another value.
+KELST_API int KelSetStaleTextPolicy(int nPolicy);
+KELST_API int KelGetStaleTextPolicy();
 
 }  // extern "C"
