@@ -86,7 +86,8 @@ endfunction()
 # may be generator expressions; the file takes no configuration postfix.
 # The .rc is compiled as UTF-8 unless it names a code page of its own
 # (#pragma code_page(...)); a file that is not UTF-8 and names none stops the
-# configuration, where it would otherwise build with garbled text.
+# configuration (checked whenever the project is configured), where it would
+# otherwise build with garbled text.
 # LANGUAGE is the language id of the tables that name none. VERSION adds a
 # version resource (unless the .rc has one) in the tables' language, with
 # DESCRIPTION as its FileDescription when given. The
@@ -194,8 +195,6 @@ END
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}-rc/${target}.rc)
   file(CONFIGURE OUTPUT ${source} CONTENT "${wrapper}" @ONLY)
   set_property(SOURCE ${source} APPEND PROPERTY OBJECT_DEPENDS ${rc})
-  # A change to the .rc reconfigures: its code page is checked again.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rc})
   add_library(${target} SHARED ${source})
   target_include_directories(${target} PRIVATE ${rcDir} ${ARG_INCLUDE_DIRS})
   if(ARG_DEPENDS)
@@ -215,7 +214,6 @@ END
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY_${config} ${ARG_DIRECTORY}
                                                ${config}_POSTFIX "")
   endforeach()
-  # No C runtime, no start files: nothing of the toolchain's own link flags
-  # that only a program needs (-pthread and its like) belongs here.
+  # No C runtime, no start files, no default libraries: nothing to run.
   target_link_options(${target} PRIVATE -nostdlib -Wl,-e,__ImageBase)
 endfunction()

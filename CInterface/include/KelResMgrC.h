@@ -31,7 +31,10 @@
  *    (never half a surrogate pair), or "" for a 0 result.
  *  - Every failure sets the thread's last error (GetLastError): one of the
  *    KELRMC_ERROR_ values below, or another system error code. A text result
- *    of 0 with last error 0 is an empty text that exists.
+ *    of 0 with last error 0 is an empty text: a formatted text that comes
+ *    out empty (a format of nothing but an empty insert). A string of a
+ *    module is never empty: a string table keeps no empty entry (an empty
+ *    one is an absent one), so a load gives text or an error.
  *  - With no module registered at all, a query or a load shows the library's
  *    "not correctly installed" box before it answers.
  *  - No C++ exception leaves a function. A null argument where a text or a
@@ -117,8 +120,11 @@ KELRMC_API int KelRmC_GetDllPath(const wchar_t* key, wchar_t* buffer, int buffer
 
 /* Text result: string id of the module registered under key, in the
  * module's culture (or the nearest culture of its search that has it). 0
- * when there is none (KELRMC_ERROR_RESOURCE_NAME_NOT_FOUND), after the
- * library's "not found" box. */
+ * when there is none, after the library's "not found" box, with the reason
+ * as the last error: KELRMC_ERROR_NOT_FOUND for a key no module is
+ * registered under, KELRMC_ERROR_FILE_NOT_FOUND for a module registered
+ * without a DLL, KELRMC_ERROR_RESOURCE_NAME_NOT_FOUND for an id that no
+ * culture of the module has. */
 KELRMC_API int KelRmC_LoadString(const wchar_t* key, unsigned id, wchar_t* buffer, int bufferChars);
 
 /* Flags of KelRmC_LoadStringEx. */
@@ -162,11 +168,18 @@ typedef struct KelRmC_Insert
  * (%S %hs %C %hc), %n!n! and any other format is
  * KELRMC_ERROR_INVALID_DATATYPE. A format's '*' width and precision are
  * the integer inserts that follow (%1!*.*d! reads %1, %2 and %3). A double
- * is formatted as printf formats it. 0 with KELRMC_ERROR_RESOURCE_NAME_NOT_FOUND
- * when the string is not found (after the library's box); a text the system
- * rejects (such as a trailing '%') is KELRMC_ERROR_INVALID_PARAMETER. */
+ * is formatted as printf formats it (1.234568e+04: an exponent of at least
+ * two digits). 0 when the string is not found (after the library's box),
+ * with the last error of KelRmC_LoadString; a text the system rejects (such
+ * as a trailing '%') is KELRMC_ERROR_INVALID_PARAMETER. */
 KELRMC_API int KelRmC_FormatMessage(const wchar_t* key, unsigned formatId, const KelRmC_Insert* inserts,
                                     int insertCount, wchar_t* buffer, int bufferChars);
+/* KelRmC_FormatMessage with the flags of KelRmC_LoadStringEx
+ * (KELRMC_LOAD_NO_ERROR_BOX: a missing string shows no box); other bits are
+ * KELRMC_ERROR_INVALID_PARAMETER. */
+KELRMC_API int KelRmC_FormatMessageEx(const wchar_t* key, unsigned formatId, unsigned flags,
+                                      const KelRmC_Insert* inserts, int insertCount, wchar_t* buffer,
+                                      int bufferChars);
 /* The same with the format given as text. */
 KELRMC_API int KelRmC_FormatMessageText(const wchar_t* format, const KelRmC_Insert* inserts, int insertCount,
                                         wchar_t* buffer, int bufferChars);
@@ -291,6 +304,20 @@ typedef int (*KelRmC_MessageBoxHandler)(void* context, const wchar_t* text, cons
  * again. */
 KELRMC_API int KelRmC_SetMessageBoxHandler(KelRmC_MessageBoxHandler handler, void* context,
                                            KelRmC_MessageBoxHandler* previous);
+
+/* --- Stale texts -------------------------------------------------------
+ * A resource DLL written by kelrm (import) records, for each string, the
+ * reference text it was translated from; a stale string is one whose
+ * reference text has changed since. */
+
+#define KELRMC_STALE_SERVE 0    /* serve it as it is (the default) */
+#define KELRMC_STALE_FALLBACK 1 /* serve the next culture of the module's order instead (the reference's text) */
+/* Sets the policy for every module of the process and gives the one
+ * before; -1 for another value (KELRMC_ERROR_INVALID_PARAMETER, no change)
+ * or beside a support library without it (KELRMC_ERROR_PROC_NOT_FOUND). */
+KELRMC_API int KelRmC_SetStaleTextPolicy(int policy);
+/* The policy in force; -1 beside a support library without it. */
+KELRMC_API int KelRmC_GetStaleTextPolicy(void);
 
 /* --- Version ----------------------------------------------------------- */
 

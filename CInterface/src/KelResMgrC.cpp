@@ -145,6 +145,17 @@ Fn SupportExtra(const char* pszName)
 
 typedef KelRmC_MessageBoxHandler (*SetMessageBoxHandlerFn)(KelRmC_MessageBoxHandler, void*);
 typedef BOOL (*SwitchUiCultureFn)(const wchar_t*);
+typedef int (*StaleTextPolicyFn)(int);
+typedef int (*GetStaleTextPolicyFn)();
+// The reason a failed load by key left as the last error (a key without a
+// module, a module without a DLL, a missing id); a missing id when it left
+// none.
+DWORD WhyNoString()
+{
+    const DWORD dwError = GetLastError();
+    return dwError == ERROR_NOT_FOUND || dwError == ERROR_FILE_NOT_FOUND ? dwError : ERROR_RESOURCE_NAME_NOT_FOUND;
+}
+
 typedef BOOL (*UiCultureListenerFn)(KelRmC_UiCultureListener, void*);
 
 int CallListenerExtra(const char* pszName, KelRmC_UiCultureListener listener, void* context, DWORD dwRefused)
@@ -267,7 +278,7 @@ int KelRmC_LoadStringEx(const wchar_t* key, unsigned id, unsigned flags, wchar_t
         KelRmCString strText;
         const int bShowErrors = (flags & KELRMC_LOAD_NO_ERROR_BOX) != 0 ? FALSE : TRUE;
         if (strText.LoadStringW(CString(key), id, bShowErrors) == 0)
-            return KelRmCNoText(buffer, bufferChars, ERROR_RESOURCE_NAME_NOT_FOUND);
+            return KelRmCNoText(buffer, bufferChars, WhyNoString());
         return KelRmCPutText(strText.GetString(), static_cast<size_t>(strText.GetLength()), buffer, bufferChars);
     });
 }
@@ -291,23 +302,31 @@ int KelRmC_FormatMessageText(const wchar_t* format, const KelRmC_Insert* inserts
     });
 }
 
-int KelRmC_FormatMessage(const wchar_t* key, unsigned formatId, const KelRmC_Insert* inserts, int insertCount,
-                         wchar_t* buffer, int bufferChars)
+int KelRmC_FormatMessageEx(const wchar_t* key, unsigned formatId, unsigned flags, const KelRmC_Insert* inserts,
+                           int insertCount, wchar_t* buffer, int bufferChars)
 {
     return KelRmCTextShield(buffer, bufferChars, [&]() -> int {
-        if (key == nullptr || bufferChars < 0 || insertCount < 0 || (insertCount > 0 && inserts == nullptr))
+        if (key == nullptr || bufferChars < 0 || insertCount < 0 || (insertCount > 0 && inserts == nullptr) ||
+            (flags & ~static_cast<unsigned>(KELRMC_LOAD_NO_ERROR_BOX)) != 0)
             return KelRmCNoText(buffer, bufferChars, ERROR_INVALID_PARAMETER);
         // Loaded as the library's by-key formatting loads it: with its box
-        // when the string is missing.
+        // when the string is missing, unless asked not to.
         KelRmCString strFormat;
-        if (strFormat.LoadStringW(CString(key), formatId, TRUE) == 0)
-            return KelRmCNoText(buffer, bufferChars, ERROR_RESOURCE_NAME_NOT_FOUND);
+        const int bShowErrors = (flags & KELRMC_LOAD_NO_ERROR_BOX) != 0 ? FALSE : TRUE;
+        if (strFormat.LoadStringW(CString(key), formatId, bShowErrors) == 0)
+            return KelRmCNoText(buffer, bufferChars, WhyNoString());
         std::wstring strText;
         const DWORD dwError = KelRmCFormatText(strFormat.GetString(), inserts, insertCount, strText);
         if (dwError != ERROR_SUCCESS)
             return KelRmCNoText(buffer, bufferChars, dwError);
         return KelRmCPutText(strText.c_str(), strText.size(), buffer, bufferChars);
     });
+}
+
+int KelRmC_FormatMessage(const wchar_t* key, unsigned formatId, const KelRmC_Insert* inserts, int insertCount,
+                         wchar_t* buffer, int bufferChars)
+{
+    return KelRmC_FormatMessageEx(key, formatId, 0, inserts, insertCount, buffer, bufferChars);
 }
 
 int KelRmC_SetUiCulture(const wchar_t* culture)
@@ -393,6 +412,33 @@ int KelRmC_SetMessageBoxHandler(KelRmC_MessageBoxHandler handler, void* context,
         if (previous != nullptr)
             *previous = before;
         return 1;
+    });
+}
+
+int KelRmC_SetStaleTextPolicy(int policy)
+{
+    return KelRmCShield(-1, [&]() -> int {
+        const StaleTextPolicyFn pfn = SupportExtra<StaleTextPolicyFn>("KelSetStaleTextPolicy");
+        if (pfn == nullptr) {
+            Fail(ERROR_PROC_NOT_FOUND);
+            return -1;
+        }
+        const int before = pfn(policy);
+        if (before < 0)
+            Fail(ERROR_INVALID_PARAMETER);
+        return before;
+    });
+}
+
+int KelRmC_GetStaleTextPolicy(void)
+{
+    return KelRmCShield(-1, [&]() -> int {
+        const GetStaleTextPolicyFn pfn = SupportExtra<GetStaleTextPolicyFn>("KelGetStaleTextPolicy");
+        if (pfn == nullptr) {
+            Fail(ERROR_PROC_NOT_FOUND);
+            return -1;
+        }
+        return pfn();
     });
 }
 

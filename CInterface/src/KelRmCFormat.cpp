@@ -174,11 +174,13 @@ std::wstring FormatDouble(const InsertFormat& insertFormat, int nWidth, int nPre
         format += insertFormat.precision == L"*" ? std::to_wstring(nPrecision) : insertFormat.precision;
     }
     format += insertFormat.conversion;
-    const int nLength = _scwprintf(format.c_str(), value);
+    // The C99 formatting of the toolchain's own runtime: the system's
+    // writes three exponent digits (1.234568e+004), printf two at least.
+    const int nLength = __mingw_snwprintf(nullptr, 0, format.c_str(), value);
     if (nLength < 0)
         return std::wstring();
     std::wstring text(static_cast<size_t>(nLength) + 1, L'\0');
-    _snwprintf(&text[0], text.size(), format.c_str(), value);
+    __mingw_snwprintf(&text[0], text.size(), format.c_str(), value);
     text.resize(static_cast<size_t>(nLength));
     // Into the format text: a '%' of it must stay a character.
     std::wstring escaped;

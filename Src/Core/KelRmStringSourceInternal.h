@@ -9,10 +9,10 @@
 // pszKey into str (as CString::LoadStringW). *phInst is the module's handle
 // (null when not registered or without a DLL), *pbAlive whether there is a
 // manager at all. bCStringText: the text is a CString's, which may share the
-// registered key's text. Reports "hInst != NULL" when there is a manager and
-// no handle.
+// registered key's text. *pbFound tells whether a module is registered under
+// the key. Reports "hInst != NULL" when there is a manager and no handle.
 int KelRmLoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
-                         HINSTANCE* phInst, bool* pbAlive);
+                         HINSTANCE* phInst, bool* pbAlive, bool* pbFound);
 // The same in the fewest steps for a CString's text that is the registered
 // key's own (by its address alone), without a report: 0 when this way
 // cannot tell, and KelRmLoadStringByKey then decides.

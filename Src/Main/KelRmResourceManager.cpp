@@ -165,14 +165,16 @@ bool KelRmResourceManager::GetDllPath(const CString& key, CString& DllPath, bool
 }
 
 int KelRmResourceManagerImpl::LoadFromObject(KelRmResourceObject* /*pObject*/, HINSTANCE hInst, KelRmServedDll* pServed,
-                                             UINT nID, CString& str, CString* pReport, KelCultureValue* pLater)
+                                             UINT nID, CString& str, CString* pReport, CString* pRecordReport,
+                                             KelCultureValue* pLater)
 {
     if (pServed == nullptr) {
         return hInst != nullptr ? str.LoadStringW(hInst, nID) : 0;
     }
     const wchar_t* pText = nullptr;
     int nLength = 0;
-    if (pServed->Strings().Find(nID, &pText, &nLength) || pServed->FindLater(nID, &pText, &nLength, pReport, pLater)) {
+    if (pServed->FindOwn(nID, &pText, &nLength, pRecordReport) ||
+        pServed->FindLater(nID, &pText, &nLength, pReport, pLater)) {
         str.SetString(pText, nLength);
         return TRUE;
     }
@@ -180,10 +182,12 @@ int KelRmResourceManagerImpl::LoadFromObject(KelRmResourceObject* /*pObject*/, H
 }
 
 int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID,
-                                              CString& str, HINSTANCE* phInst, bool* pbAlive)
+                                              CString& str, HINSTANCE* phInst, bool* pbAlive, bool* pbFound)
 {
+    *pbFound = false;
     int nResult = 0;
     CString report;
+    CString recordReport;
     KelCultureValue later = nullptr;
     // Loaded under the shared lock: an unregistration or a switch of the UI
     // culture on another thread must not free the DLL while its string is
@@ -201,22 +205,29 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
         }
         if (pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady) {
             bPublished = true;
+            *pbFound = true;
             *phInst = pSlot->hInst;
-            nResult = LoadFromObject(pSlot->pObject, pSlot->hInst, pSlot->pServed, nID, str, &report, &later);
+            nResult =
+                LoadFromObject(pSlot->pObject, pSlot->hInst, pSlot->pServed, nID, str, &report, &recordReport, &later);
         }
     }
     if (!bPublished) {
         // Not found, or not loaded yet: the object decides.
         *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
+            *pbFound = pObject != nullptr;
             HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
             if (hInst != nullptr) {
-                nResult = LoadFromObject(pObject, hInst, pObject->GetServed(), nID, str, &report, &later);
+                nResult =
+                    LoadFromObject(pObject, hInst, pObject->GetServed(), nID, str, &report, &recordReport, &later);
             }
             return hInst;
         });
     }
     if (*pbAlive && *phInst == nullptr) {
         KelRmReportCheck(kSource, __LINE__, L"hInst != NULL");
+    }
+    if (!recordReport.IsEmpty()) {
+        KelRmReportCheck(kSource, __LINE__, recordReport);
     }
     if (!report.IsEmpty()) {
         KelRmReportCheck(kSource, __LINE__, report);
@@ -375,9 +386,10 @@ int KelRmAddResourceDll(const CString& key, const CString& baseName, int bDeferL
 }
 
 int KelRmLoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
-                         HINSTANCE* phInst, bool* pbAlive)
+                         HINSTANCE* phInst, bool* pbAlive, bool* pbFound)
 {
-    return KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, phInst, pbAlive);
+    return KelRmResourceManagerImpl::Get().LoadStringByKey(pszKey, nLength, bCStringText, nID, str, phInst, pbAlive,
+                                                           pbFound);
 }
 
 int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)

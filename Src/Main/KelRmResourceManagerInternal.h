@@ -63,7 +63,7 @@ public:
 
     // See KelRmLoadStringByKey (KelRmStringSourceInternal.h).
     int LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
-                        HINSTANCE* phInst, bool* pbAlive);
+                        HINSTANCE* phInst, bool* pbAlive, bool* pbFound);
     // See KelRmLoadStringBySharedKey: inline, under the shared lock, by the
     // text's address alone.
     int LoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)
@@ -78,7 +78,7 @@ public:
         }
         const wchar_t* pText = nullptr;
         int nTextLength = 0;
-        if (!pSlot->pServed->Strings().Find(nID, &pText, &nTextLength)) {
+        if (!pSlot->pServed->FindServed(nID, &pText, &nTextLength)) {
             return 0;
         }
         str.SetString(pText, nTextLength);
@@ -121,7 +121,8 @@ private:
     // (then *pReport is the check to report, empty when reported before);
     // *pLater, when given, is then the culture of the DLL that had it.
     static int LoadFromObject(KelRmResourceObject* pObject, HINSTANCE hInst, KelRmServedDll* pServed, UINT nID,
-                              CString& str, CString* pReport, KelCultureValue* pLater = nullptr);
+                              CString& str, CString* pReport, CString* pRecordReport,
+                              KelCultureValue* pLater = nullptr);
 
     // One pass of SwitchUiCulture over every module.
     void MoveModules() KEL_RM_REQUIRES(m_switchLock);

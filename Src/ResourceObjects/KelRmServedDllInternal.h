@@ -8,6 +8,17 @@
 // was, once each, and freed with this object; each (id, culture) that
 // supplied a missing string is reported once.
 //
+// A DLL written by kelrm records what it was made from: for each string, a
+// hash of the reference text it was made from. The first string asked of
+// such a DLL reads that record, hashes the reference's text of each recorded
+// string once (the reference is the DLL of the record's culture among the
+// later ones) and reports once when the DLL was made from another version of
+// the reference or has stale strings. Under the support library's
+// KEL_STALE_FALLBACK policy a stale string is served, like a missing one,
+// from the next later culture whose text is not stale itself; the outcome is
+// kept per block of sixteen ids, so a string checked once costs what any
+// other does. All of it is forgotten with this object.
+//
 // The served DLL itself belongs to the resource object (m_hInstance), which
 // frees it only after this object is gone.
 #pragma once
@@ -15,15 +26,19 @@
 #include "KelRmCulture.h"
 #include "KelRmLockInternal.h"
 #include "KelRmStringTableInternal.h"
+#include "KelRmSupportExtrasInternal.h"
 
 #include <KelFrameworkString.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-class KelRmServedDll
+class KelRmServedDll final : private KelRmStringTable::Source
 {
 public:
     // hModule loaded by pCulture's last search; the later cultures are taken
@@ -35,6 +50,39 @@ public:
     KelRmServedDll& operator=(const KelRmServedDll&) = delete;
 
     KelRmStringTable& Strings() { return m_strings; }
+
+    // String nID of the served DLL as the stale-text policy in force serves
+    // it: false when the DLL lacks it. *pReport is the check to report, once
+    // per DLL, when its record says it was made from another version of the
+    // reference (empty otherwise).
+    bool FindOwn(UINT nID, const wchar_t** ppText, int* pnLength, CString* pReport)
+    {
+        if (m_pRecord == nullptr) {
+            return m_strings.Find(nID, ppText, pnLength);
+        }
+        if (!m_bChecked.load(std::memory_order_acquire)) {
+            Check(pReport);
+        }
+        if (m_pChecked != nullptr && KelRmStaleTextPolicy() == KEL_STALE_FALLBACK) {
+            return m_pChecked->Find(nID, ppText, pnLength);
+        }
+        return m_strings.Find(nID, ppText, pnLength);
+    }
+    // The same without reporting: false too for a DLL whose record has not
+    // been read yet (the caller then takes the way that reports).
+    bool FindServed(UINT nID, const wchar_t** ppText, int* pnLength)
+    {
+        if (m_pRecord == nullptr) {
+            return m_strings.Find(nID, ppText, pnLength);
+        }
+        if (!m_bChecked.load(std::memory_order_acquire)) {
+            return false;
+        }
+        if (m_pChecked != nullptr && KelRmStaleTextPolicy() == KEL_STALE_FALLBACK) {
+            return m_pChecked->Find(nID, ppText, pnLength);
+        }
+        return m_strings.Find(nID, ppText, pnLength);
+    }
 
     // String nID from the later cultures: true with its text and length, and
     // the culture of the DLL that had it in *pCulture (when given).
@@ -50,7 +98,17 @@ private:
         HMODULE hModule = nullptr;
         CString path;
         std::unique_ptr<KelRmStringTable> strings;
+        // Its own record, when it has one: string id -> hash of the text it was made from.
+        bool bRecordRead = false;
+        std::unordered_map<UINT, std::uint64_t> recorded;
     };
+
+    // The later culture i, its DLL loaded on first need.
+    Later& Loaded(size_t i) KEL_RM_REQUIRES(m_lock);
+    // Reads the record, hashes the reference's texts and makes the report; once.
+    void Check(CString* pReport);
+    // The texts under the fallback policy, block by block (m_pChecked's source).
+    void FillBlock(UINT nFirst, const wchar_t* pText[16], int nLength[16]) override;
 
     KelRmStringTable m_strings;
     const CString m_path;
@@ -58,4 +116,15 @@ private:
     KelRmMutex m_lock;
     std::vector<Later> m_later KEL_RM_GUARDED_BY(m_lock);
     std::set<std::pair<UINT, KelCultureValue>> m_reported KEL_RM_GUARDED_BY(m_lock);
+
+    // The DLL's record (in its mapping), null when it has none.
+    const void* m_pRecord = nullptr;
+    DWORD m_nRecord = 0;
+    // Set once Check has run; m_pChecked is written before it and read only after.
+    std::atomic<bool> m_bChecked{false};
+    std::unique_ptr<KelRmStringTable> m_pChecked;
+    // Recorded ids whose reference text is not the one they were made from,
+    // and the hash of each recorded id's reference text.
+    std::set<UINT> m_stale KEL_RM_GUARDED_BY(m_lock);
+    std::unordered_map<UINT, std::uint64_t> m_referenceHash KEL_RM_GUARDED_BY(m_lock);
 };

@@ -38,9 +38,14 @@ const KelRmStringTable::Block* KelRmStringTable::Fill(UINT nID)
     if (pBlock == nullptr) {
         return &s_empty;
     }
+    const UINT nFirst = nID & ~15u;
+    if (m_pSource != nullptr) {
+        m_pSource->FillBlock(nFirst, pBlock->text, pBlock->length);
+        slot.store(pBlock, std::memory_order_release);
+        return pBlock;
+    }
     // The framework's lookup, id by id: it checks that each text lies inside
     // the mapping, as CString::LoadStringW relies on.
-    const UINT nFirst = nID & ~15u;
     for (UINT i = 0; i < 16; ++i) {
         const wchar_t* pText = nullptr;
         int nLength = 0;

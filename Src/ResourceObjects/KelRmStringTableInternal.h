@@ -19,7 +19,20 @@
 class alignas(64) KelRmStringTable
 {
 public:
-    explicit KelRmStringTable(HMODULE hModule) : m_hModule(hModule) {}
+    // Where a table's texts come from when they are not simply its DLL's:
+    // fills the sixteen texts of the block that starts at nFirst (a null
+    // text or a length of 0 is an absent string). Called once per block,
+    // under the table's fill mutex; the texts must live as long as the table.
+    class Source
+    {
+    public:
+        virtual void FillBlock(UINT nFirst, const wchar_t* pText[16], int nLength[16]) = 0;
+
+    protected:
+        ~Source() = default;
+    };
+
+    explicit KelRmStringTable(HMODULE hModule, Source* pSource = nullptr) : m_hModule(hModule), m_pSource(pSource) {}
     ~KelRmStringTable();
     KelRmStringTable(const KelRmStringTable&) = delete;
     KelRmStringTable& operator=(const KelRmStringTable&) = delete;
@@ -60,6 +73,7 @@ private:
     const Block* Fill(UINT nID);
 
     const HMODULE m_hModule;
+    Source* const m_pSource;
     // 64 pages of 64 blocks of 16 ids: every 16-bit id.
     std::atomic<Page*> m_pages[64] = {};
     KelRmMutex m_fill;

@@ -131,10 +131,21 @@ int LoadByKey(KelRmCString& str, const wchar_t* pszKey, int nLength, bool bCStri
 {
     HINSTANCE hInst = nullptr;
     bool bManager = false;
-    const int nResult = KelRmLoadStringByKey(pszKey, nLength, bCStringText, nID, str, &hInst, &bManager);
+    bool bFound = false;
+    const int nResult = KelRmLoadStringByKey(pszKey, nLength, bCStringText, nID, str, &hInst, &bManager, &bFound);
     if (nResult != 0) {
         return nResult;
     }
+    // Why there is no text, as the thread's last error once the box is
+    // over: no module under the key, a module without a DLL, or no string
+    // of that id.
+    const DWORD dwWhy = !bFound ? ERROR_NOT_FOUND : hInst == nullptr ? ERROR_FILE_NOT_FOUND
+                                                                     : ERROR_RESOURCE_NAME_NOT_FOUND;
+    struct SetWhy
+    {
+        DWORD dwError;
+        ~SetWhy() { SetLastError(dwError); }
+    } setWhy{dwWhy};
     if (!bManager) {
         // A nested load of the own text comes without the no-manager box:
         // the outer call has shown it already. Either way the fallback text

@@ -3,6 +3,8 @@
 #include "KelRmCheckInternal.h"
 #include "KelRmGlobalsInternal.h"
 
+#include <atomic>
+
 // The support DLL's file name in this build (a Debug build's ends in d).
 #ifndef KEL_SYSTEMTOOLS_DLL_NAME
 #define KEL_SYSTEMTOOLS_DLL_NAME L"KelSystemTools.dll"
@@ -64,4 +66,28 @@ void KelRmNoteLaterCulture(KelCultureValue culture)
     if (pfnNote != nullptr) {
         pfnNote(culture);
     }
+}
+
+namespace {
+
+int ServeStaleTexts()
+{
+    return KEL_STALE_SERVE;
+}
+
+}  // namespace
+
+int KelRmStaleTextPolicy()
+{
+    typedef int (*PolicyFn)();
+    static std::atomic<PolicyFn> s_pfnPolicy{nullptr};
+    PolicyFn pfn = s_pfnPolicy.load(std::memory_order_acquire);
+    if (pfn == nullptr) {
+        pfn = FindExtra<PolicyFn>("KelGetStaleTextPolicy");
+        if (pfn == nullptr) {
+            pfn = ServeStaleTexts;
+        }
+        s_pfnPolicy.store(pfn, std::memory_order_release);
+    }
+    return pfn();
 }

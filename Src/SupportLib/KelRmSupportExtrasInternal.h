@@ -28,3 +28,8 @@ BOOL KelRmRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext);
 // fallback), for the formatting of messages in that culture's rules. Rare:
 // a support library without KelSetStringCulture is not told.
 void KelRmNoteLaterCulture(KelCultureValue culture);
+
+// The support library's stale-text policy (KelSetStaleTextPolicy):
+// KEL_STALE_SERVE beside a support library without it. Looked up once: the
+// support DLL, imported by ordinal, stays as long as the library.
+int KelRmStaleTextPolicy();

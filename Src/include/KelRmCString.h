@@ -278,7 +278,11 @@ public:
     // no manager (after the library's no-manager box), a missing id. With
     // bShowErrors non-zero a failed load also shows the library's not-found
     // box (its text in the UI culture); the two-argument forms always do, so
-    // pass FALSE where a missing string is expected.
+    // pass FALSE where a missing string is expected. A failed load by key
+    // leaves the reason as the thread's last error: ERROR_NOT_FOUND (1168)
+    // for a key no module is registered under (or no manager),
+    // ERROR_FILE_NOT_FOUND (2) for a module registered without a DLL,
+    // ERROR_RESOURCE_NAME_NOT_FOUND (1814) for an id no culture has.
     int LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors);
     int LoadStringW(const CString& moduleKey, UINT nID);
     int LoadStringW(HINSTANCE hInst, UINT nID, int bShowErrors);

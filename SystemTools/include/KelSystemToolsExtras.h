@@ -190,4 +190,15 @@ KELST_API UINT KelGetPluralCategories(const wchar_t* pszCulture, BOOL bOrdinal);
 KELST_API void KelSetStringCulture(KelCultureValue culture);
 KELST_API KelCultureValue KelGetStringCulture();
 
+// --- Stale texts ---------------------------------------------------------
+// A resource DLL written by kelrm records, for each string, the reference
+// text it was translated from. A stale string is one whose reference text has
+// changed since: a translation that may say the wrong thing.
+#define KEL_STALE_SERVE 0     // serve it as it is (the default)
+#define KEL_STALE_FALLBACK 1  // serve the next culture of the module's search order instead, as for a missing string
+// Sets the policy for every module of the process; returns the one before,
+// or -1 (and no change) for another value.
+KELST_API int KelSetStaleTextPolicy(int nPolicy);
+KELST_API int KelGetStaleTextPolicy();
+
 }  // extern "C"

@@ -223,7 +223,39 @@ TEST_F(CInterface, NoTextIsZeroWithAnEmptyBufferAndTheReason)
         {"search order of no culture",
          [](wchar_t* b, int n) { return KelRmC_GetCultureSearchOrder(L"no/culture", b, n); },
          KELRMC_ERROR_INVALID_PARAMETER},
+        // A typo in a key, a module without its DLL and a missing id are
+        // three different answers, for loads and formats alike.
+        {"string of an unknown key, quiet",
+         [](wchar_t* b, int n) {
+             return KelRmC_LoadStringEx(L"CTypo", IDS_FIX_CULTURE, KELRMC_LOAD_NO_ERROR_BOX, b, n);
+         },
+         KELRMC_ERROR_NOT_FOUND},
+        {"string of a module without its DLL, quiet",
+         [](wchar_t* b, int n) {
+             return KelRmC_LoadStringEx(L"CNoDll", IDS_FIX_CULTURE, KELRMC_LOAD_NO_ERROR_BOX, b, n);
+         },
+         KELRMC_ERROR_FILE_NOT_FOUND},
+        {"format of an unknown key, quiet",
+         [](wchar_t* b, int n) {
+             return KelRmC_FormatMessageEx(L"CTypo", IDS_FIX_MESSAGE, KELRMC_LOAD_NO_ERROR_BOX, nullptr, 0, b, n);
+         },
+         KELRMC_ERROR_NOT_FOUND},
+        {"format of a module without its DLL, quiet",
+         [](wchar_t* b, int n) {
+             return KelRmC_FormatMessageEx(L"CNoDll", IDS_FIX_MESSAGE, KELRMC_LOAD_NO_ERROR_BOX, nullptr, 0, b, n);
+         },
+         KELRMC_ERROR_FILE_NOT_FOUND},
+        {"format of a missing id, quiet",
+         [](wchar_t* b, int n) {
+             return KelRmC_FormatMessageEx(L"CTest", IDS_FIX_MISSING, KELRMC_LOAD_NO_ERROR_BOX, nullptr, 0, b, n);
+         },
+         KELRMC_ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"format with unknown flags",
+         [](wchar_t* b, int n) { return KelRmC_FormatMessageEx(L"CTest", IDS_FIX_MESSAGE, 4, nullptr, 0, b, n); },
+         KELRMC_ERROR_INVALID_PARAMETER},
     };
+    ASSERT_NE(0, KelRmC_Register(L"CNoDll", FixtureFolder().c_str(), L"Nowhere", nullptr));
+    boxes.Clear();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wchar_t buffer[4] = {L'#', L'#', L'#', L'#'};
@@ -234,7 +266,41 @@ TEST_F(CInterface, NoTextIsZeroWithAnEmptyBufferAndTheReason)
         EXPECT_EQ(0, c.call(nullptr, 0));
         EXPECT_EQ(c.dwError, GetLastError());
     }
+    KelRmC_Unregister(L"CNoDll");
     EXPECT_EQ(0u, boxes.Count()) << KelNarrow(Describe());
+    // With its box, the reason is the same once the box is over.
+    wchar_t buffer[8];
+    EXPECT_EQ(0, KelRmC_LoadString(L"CTypo", IDS_FIX_CULTURE, buffer, 8));
+    EXPECT_EQ(static_cast<DWORD>(KELRMC_ERROR_NOT_FOUND), GetLastError());
+    EXPECT_EQ(0, KelRmC_FormatMessage(L"CTest", IDS_FIX_MISSING, nullptr, 0, buffer, 8));
+    EXPECT_EQ(static_cast<DWORD>(KELRMC_ERROR_RESOURCE_NAME_NOT_FOUND), GetLastError());
+    EXPECT_EQ(2u, boxes.Count()) << KelNarrow(Describe());
+    // The one empty text there is: a format that comes out empty.
+    const KelRmC_Insert empty = Text(L"");
+    EXPECT_EQ(0, KelRmC_FormatMessageText(L"%1", &empty, 1, buffer, 8));
+    EXPECT_EQ(static_cast<DWORD>(0), GetLastError());
+}
+
+// A double comes out as printf writes it, with two exponent digits.
+TEST_F(CInterface, DoublesAreFormattedAsPrintfFormatsThem)
+{
+    const KelRmC_Insert inserts[] = {Text(L"x"), Double(12345.678)};
+    struct Case
+    {
+        const wchar_t* format;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {{L"%2!e!", L"1.234568e+04"},     {L"%2!E!", L"1.234568E+04"},
+                          {L"%2!.2e!", L"1.23e+04"},       {L"%2!12.1e!", L"     1.2e+04"},
+                          {L"%2!g!", L"12345.7"},          {L"%2!.3g!", L"1.23e+04"},
+                          {L"%2!f!", L"12345.678000"},     {L"[%1] %2!-10.1f!|", L"[x] 12345.7   |"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KelNarrow(c.format));
+        wchar_t buffer[64];
+        const int n = KelRmC_FormatMessageText(c.format, inserts, 2, buffer, 64);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(std::wstring(c.expected), std::wstring(buffer, static_cast<size_t>(n)));
+    }
 }
 
 // --- Formatting -----------------------------------------------------------

@@ -26,7 +26,8 @@ foreach(file IN LISTS files)
   endforeach()
 endforeach()
 foreach(file share/KelResMgr/cmake/mingw-w64-x86_64.cmake share/KelResMgr/cmake/clang-mingw-w64-x86_64.cmake
-             share/KelResMgr/scripts/wine share/KelResMgr/bin/kelrm lib/pkgconfig/KelResMgr.pc
+             share/KelResMgr/scripts/wine share/KelResMgr/bin/kelrm share/KelResMgr/usage lib/pkgconfig/KelResMgr.pc
+             lib/pkgconfig/KelResMgrC.pc lib/cmake/KelResMgr/KelResMgrCultures.cmake
              include/KelResMgr/KelResMgrVersion.h)
   if(NOT EXISTS "${KEL_PREFIX}/${file}")
     message(FATAL_ERROR "the package lacks ${file}")

@@ -8,6 +8,7 @@
 #include <Image/KelRmStringTable.h>
 #include <Layout/KelRmDialogLayout.h>
 #include <Layout/KelRmMenuPicture.h>
+#include <Layout/KelRmPicture.h>
 #include <Layout/KelRmReportPage.h>
 #include <Layout/KelRmResourceTexts.h>
 #include <Text/KelRmToolText.h>
@@ -207,7 +208,7 @@ TEST(KelRmLayout, MenuIsDrawnAsTheListOfItsItems)
         WriteBytes(std::wstring(keep) + L"\\menu-de-DE.png", KelRmEncodePng(picture));
 }
 
-TEST(KelRmLayout, CompletenessCountsEachKindOfText)
+TEST(KelRmLayout, ProgressCountsTheTranslatedTextsOfEachKind)
 {
     KelRmResourceImage en(LayoutDll(L"en-US"));
     KelRmResourceImage de(LayoutDll(L"de-DE"));
@@ -217,22 +218,35 @@ TEST(KelRmLayout, CompletenessCountsEachKindOfText)
     struct Row
     {
         KelRmTextKind kind;
-        size_t reference;
-        size_t present;
+        size_t reference, translated, untranslated, missing;
         int percent;
     };
     const Row rows[] = {
-        {KelRmTextKind::Strings, 2, 2, 100},      {KelRmTextKind::Dialogs, 9, 9, 100},  // caption and 8 control texts
-        {KelRmTextKind::Menus, 5, 5, 100},        {KelRmTextKind::VersionTexts, 3, 2, 66},  // no Comments
-        {KelRmTextKind::MessageTables, 2, 1, 50},                                           // message 2 is empty
+        {KelRmTextKind::Strings, 2, 2, 0, 0, 100},
+        {KelRmTextKind::Dialogs, 9, 8, 1, 0, 88},  // caption and 8 control texts; "OK" kept
+        {KelRmTextKind::Menus, 5, 5, 0, 0, 100},
+        {KelRmTextKind::VersionTexts, 3, 1, 1, 1, 33},   // ProductName kept, no Comments
+        {KelRmTextKind::MessageTables, 2, 1, 0, 1, 50},  // message 2 is empty
     };
+    KelRmTranslationProgress progress = KelRmMeasureProgress(reference, german, nullptr);
     for (const Row& row : rows) {
         SCOPED_TRACE(Narrow(KelRmTextKindName(row.kind)));
-        KelRmCompleteness c = KelRmCompare(reference.Of(row.kind), german.Of(row.kind));
-        EXPECT_EQ(row.reference, c.reference);
-        EXPECT_EQ(row.present, c.present);
-        EXPECT_EQ(row.percent, c.Percent());
+        const KelRmProgress& p = progress.kinds[static_cast<int>(row.kind)];
+        EXPECT_EQ(row.reference, p.reference);
+        EXPECT_EQ(row.translated, p.translated);
+        EXPECT_EQ(row.untranslated, p.untranslated);
+        EXPECT_EQ(row.missing, p.missing);
+        EXPECT_EQ(0u, p.stale);  // no record: nothing can be known stale
+        EXPECT_EQ(row.percent, p.Percent());
     }
+    EXPECT_EQ(21u, progress.Total().reference);
+    EXPECT_EQ(17u, progress.Total().translated);
+    // What is left, by kind and key.
+    ASSERT_EQ(4u, progress.left.size());
+    EXPECT_EQ(L"dialog 100 control 1", progress.left[0].key);
+    EXPECT_STREQ(L"untranslated", progress.left[0].state);
+    EXPECT_EQ(L"version Comments", progress.left[1].key);
+    EXPECT_STREQ(L"missing", progress.left[1].state);
     // Under the contexts of the translation loop, named after the reference.
     EXPECT_EQ(L"Layout-Beispiel", german.Of(KelRmTextKind::VersionTexts).at(L"version FileDescription"));
     EXPECT_EQ(0u, german.Of(KelRmTextKind::MessageTables).at(L"message 0x1").find(L"Der Export hat begonnen."));
@@ -323,6 +337,92 @@ TEST(KelRmLayoutCommand, ListsEachTextThatDoesNotFit)
     EXPECT_EQ(2, doc[L"layout"][L"overflows"].number);
     ASSERT_EQ(2u, doc[L"layout"][L"findings"].items.size());
     EXPECT_EQ(L"checkbox", doc[L"layout"][L"findings"].items[1][L"kind"].text);
+}
+
+// export --pictures: each dialog text's note names the reference's picture
+// and the control's rectangle in it, and the rectangle holds the text's ink.
+TEST(KelRmExportPictures, NotesPlaceEveryDialogTextInItsPicture)
+{
+    TempFolder out;
+    const std::wstring pictures = out / L"pictures";
+    ToolRun run = RunKelrm({L"export", LayoutDll(L"en-US"), L"--language", L"de-DE", L"--po", L"--out", out / L"de.po",
+                            L"--pictures", pictures});
+    ASSERT_EQ(0u, run.exitCode) << Narrow(run.err);
+
+    // "#. picture: <file>, control at X,Y WxH px" before each entry's msgctxt.
+    struct Placed
+    {
+        std::wstring context;
+        std::wstring file;
+        RECT box;
+    };
+    std::vector<Placed> placed;
+    std::wstring po = KelRmFromUtf8(ReadBytes(out / L"de.po"), L"de.po", L"");
+    std::wstring pending;
+    size_t start = 0;
+    while (start < po.size()) {
+        size_t end = po.find(L'\n', start);
+        std::wstring line = po.substr(start, (end == std::wstring::npos ? po.size() : end) - start);
+        start = end == std::wstring::npos ? po.size() : end + 1;
+        if (line.compare(0, 12, L"#. picture: ") == 0)
+            pending = line.substr(12);
+        if (line.compare(0, 9, L"msgctxt \"") == 0 && !pending.empty()) {
+            Placed p;
+            p.context = line.substr(9, line.size() - 10);
+            p.file = pending.substr(0, pending.find(L", "));
+            int x = 0, y = 0, w = 0, h = 0;
+            size_t at = pending.find(L" at ");
+            ASSERT_NE(at, std::wstring::npos) << Narrow(pending);
+            ASSERT_EQ(4, swscanf(pending.c_str() + at, L" at %d,%d %dx%d px", &x, &y, &w, &h)) << Narrow(pending);
+            p.box = {x, y, x + w, y + h};
+            placed.push_back(p);
+            pending.clear();
+        }
+    }
+    // The caption and the eight controls with a text (the edit has none).
+    ASSERT_EQ(9u, placed.size());
+    EXPECT_EQ(L"dialog 100 caption", placed[0].context);
+    EXPECT_EQ(L"dialog 100 control 1001", placed[1].context);
+    EXPECT_EQ(pictures + L"\\dialog-100.png", [&] {
+        std::wstring file = placed[1].file;
+        std::replace(file.begin(), file.end(), L'/', L'\\');
+        return file;
+    }());
+
+    KelRmPicture picture;
+    ASSERT_TRUE(KelRmDecodePicture(ReadBytes(pictures + L"\\dialog-100.png"), picture));
+    EXPECT_EQ(placed[0].box.right, picture.width);
+    EXPECT_EQ(placed[0].box.bottom, picture.height);
+    auto ink = [&](const RECT& r) {
+        size_t dark = 0;
+        for (int y = std::max(0L, r.top); y < std::min<LONG>(picture.height, r.bottom); ++y) {
+            for (int x = std::max(0L, r.left); x < std::min<LONG>(picture.width, r.right); ++x) {
+                COLORREF c = picture.Pixel(x, y);
+                dark += (GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96) ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(Narrow(p.context));
+        EXPECT_GE(p.box.left, 0);
+        EXPECT_GE(p.box.top, 0);
+        EXPECT_LE(p.box.right, picture.width);
+        EXPECT_LE(p.box.bottom, picture.height);
+        EXPECT_GT(ink(p.box), 10u);
+    }
+    // The label's text lies within its rectangle: none of its ink in the rows
+    // between it and the next label.
+    const RECT& label = placed[1].box;
+    const RECT& next = placed[2].box;
+    EXPECT_EQ(0u, ink(RECT{label.left, label.bottom, label.right, next.top}));
+
+    // XLIFF gives each its note of its own.
+    ASSERT_EQ(0u, RunKelrm({L"export", LayoutDll(L"en-US"), L"--language", L"de-DE", L"--xliff", L"--out",
+                            out / L"de.xlf", L"--pictures", pictures})
+                      .exitCode);
+    std::wstring xliff = KelRmFromUtf8(ReadBytes(out / L"de.xlf"), L"de.xlf", L"");
+    EXPECT_TRUE(Contains(xliff, L"<note>picture: ")) << Narrow(xliff);
 }
 
 TEST(KelRmPreviewCommand, DrawsEachDialogAndMenuAtItsSize)
@@ -736,4 +836,31 @@ TEST(KelRmReportCommand, SaysWhatIsLeftToDo)
     EXPECT_NE(std::string::npos, ReadBytes(folder / L"layout\\index.html")
                                      .find("<code>msgctxt &quot;dialog 100 control 1001&quot;</code> <code>#: "
                                            "LayoutDemoRes.dll:dialog%20100%20control%201001</code></li>"));
+}
+
+TEST(KelRmLayout, HugeTextsAreJudgedAsCut)
+{
+    // Texts of tens of thousands of characters, one line and wrapped: cut,
+    // and measured on a canvas of bounded size.
+    KelRmResourceImage image(Fixture(L"LayoutOdd.dll"));
+    KelRmNamedResource classic = KelRmListDialogs(image.Handle()).at(1);
+    KelRmDialog d = KelRmParseDialog(classic.bytes.data(), classic.bytes.size());
+    std::wstring words;
+    while (words.size() < 30000)
+        words += L"Wort ";
+    d.controls.at(0).title.name = words;                      // the check box: one line
+    d.controls.at(1).title.name = std::wstring(30000, L'W');  // the push button
+    KelRmDialogItem label = d.controls.at(0);
+    label.windowClass.id = 0x82;  // a wrapping static
+    label.style = WS_CHILD | WS_VISIBLE | SS_LEFT;
+    label.id = 12;
+    label.title.name = words + words;
+    d.controls.push_back(label);
+    KelRmBytes bytes = KelRmBuildDialog(d);
+    classic.bytes.assign(bytes.begin(), bytes.end());
+    KelRmPicture picture;
+    KelRmDialogFit fit = KelRmLayOutDialog(image.Handle(), classic, &picture);
+    EXPECT_EQ((std::set<DWORD>{10, 11, 12}), OverflowIds(fit));
+    for (const KelRmControlFit& c : fit.controls)
+        EXPECT_GT(c.needed.cx + c.needed.cy, c.available.cx + c.available.cy) << c.id;
 }

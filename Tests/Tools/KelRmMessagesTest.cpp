@@ -182,6 +182,22 @@ TEST(KelRmMessages, CoverageChecksOfMessages)
     }
 }
 
+// diff names the forms that changed between two messages.
+TEST(KelRmMessages, DiffComparesForms)
+{
+    EXPECT_EQ(std::vector<std::wstring>(
+                  {L"n one: \"# file\" -> \"# File\"", L"n few: removed \"# files\"", L"n =0: added \"none\""}),
+              KelRmCompareMessageForms(L"{n, plural, one {# file} few {# files} other {# files}}",
+                                       L"{n, plural, =0 {none} one {# File} other {# files}}"));
+    EXPECT_EQ(
+        std::vector<std::wstring>({L"g male: \"{n, plural, one {his #} other {his #s}}\" -> \"{n, plural, one {his "
+                                   L"#} other {his #es}}\"",
+                                   L"g male / n other: \"his #s\" -> \"his #es\""}),
+        KelRmCompareMessageForms(L"{g, select, male {{n, plural, one {his #} other {his #s}}} other {x}}",
+                                 L"{g, select, male {{n, plural, one {his #} other {his #es}}} other {x}}"));
+    EXPECT_TRUE(KelRmCompareMessageForms(L"Open", L"Close").empty());
+}
+
 // The fixture's Polish translation lacks a plural form and a select key.
 TEST(KelRmMessages, CoverageNamesEachFaultOfAMessage)
 {

@@ -72,9 +72,9 @@ TEST(KelRmOptions, UsageShowsWhatIsRequiredOptionalOrOneOf)
 {
     EXPECT_EQ(Narrow(KelRmUsageOf(kKelRmExportDecl, 0)),
               "export REFERENCE.dll [--translation DLL] --language C (--po | --xliff) --out FILE "
-              "[--previous-reference OLD.dll] [--source-language C] [--memory FILE]...");
+              "[--previous-reference OLD.dll] [--source-language C] [--memory FILE]... [--pictures DIR]");
     EXPECT_EQ(Narrow(KelRmUsageOf(kKelRmExportDecl, 1)),
-              "export --folder F --base B [--reference C] (--po | --xliff) --out-dir D");
+              "export --folder F --base B [--reference C] (--po | --xliff) --out-dir D [--pictures DIR]");
     EXPECT_EQ(Narrow(KelRmUsageOf(kKelRmDiffDecl, 0)), "diff OLD NEW [--base B] [--json]");
 }
 

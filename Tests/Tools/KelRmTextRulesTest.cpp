@@ -104,6 +104,11 @@ TEST(KelRmPseudo, AccentsLettersKeepsPlaceholdersAndPads)
         {L"%s: %5d", 100, L"[%s: %5d~~~~~~~]"},
         {L"1, 2 & 3", 10, L"[1, 2 & 3~]"},
         {L"", 30, L""},
+        // A message: only its literal text, not names, keywords, keys or '#'.
+        {L"{n, plural, one {# file} other {# files}}", 0,
+         L"[{n, plural, one {# \u0192\u00ED\u013A\u00E9} other {# \u0192\u00ED\u013A\u00E9\u0161}}]"},
+        {L"{g, select, male {He} other {They}} saw {who}", 0,
+         L"[{g, select, male {\u0124\u00E9} other {\u0162\u0125\u00E9\u00FD}} \u0161\u00E1\u0175 {who}]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.text));

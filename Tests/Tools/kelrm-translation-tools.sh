@@ -79,8 +79,13 @@ memory)
     --memory "$res/de-DE/DialogsRes.dll=$res/en-US/DialogsRes.dll"
   grep -q 'state="needs-review-translation"' dialogs.xlf || fail "XLIFF suggestions need review"
   ! grep -q 'state="translated"' dialogs.xlf || fail "nothing from the memory is translated"
-  for po in old.po dialogs.po; do check_po "$po"; done
-  for file in old.po dialogs.po dialogs.xlf; do
+  # Each dialog text's picture, as a note the tools keep to themselves.
+  expect 0 export "$fixtures/Dialogs.dll" --language de-DE --po --out pictures.po --pictures pics
+  grep -q '^#\. picture: pics/dialog-100.png, control at [0-9]*,[0-9]* [0-9]*x[0-9]* px$' pictures.po ||
+    fail "dialog texts name their pictures"
+  [ -s pics/dialog-100.png ] || fail "no picture of dialog 100"
+  for po in old.po dialogs.po pictures.po; do check_po "$po"; done
+  for file in old.po dialogs.po dialogs.xlf pictures.po; do
     pofilter --progress=none -i "$file" -o "filtered-$file" >/dev/null 2>pofilter.err || { cat pofilter.err >&2; fail "pofilter cannot read $file"; }
     [ -s "filtered-$file" ] || fail "pofilter read nothing of $file"
   done

@@ -3,6 +3,7 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmDiffClassify.h"
+#include "Decisions/KelRmMessageUnits.h"
 #include "Decisions/KelRmResourceChecks.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
@@ -292,6 +293,11 @@ int KelRmDiffCommand(const KelRmArgs& args)
             else
                 out << Quoted(c.kind == KelRmStringChange::Kind::Added ? c.newText : c.oldText);
             out << StatesText(c) << L"\n";
+            // A message that counts or chooses: which of its forms changed.
+            if (c.kind == KelRmStringChange::Kind::Changed) {
+                for (const std::wstring& form : KelRmCompareMessageForms(c.oldText, c.newText))
+                    out << L"        form " << form << L"\n";
+            }
         }
         for (const StateChange& st : states) {
             if (!st.culture.empty())

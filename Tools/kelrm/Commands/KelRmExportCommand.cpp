@@ -12,6 +12,7 @@
 #include "Formats/KelRmTranslationFile.h"
 #include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmStringTable.h"
+#include "Layout/KelRmLayoutRun.h"
 #include "Text/KelRmToolText.h"
 
 #include <algorithm>
@@ -108,10 +109,56 @@ std::vector<KelRmMemoryEntry> ReadMemory(const std::vector<std::wstring>& files,
     return memory;
 }
 
+// Where each dialog text of the reference is seen: every dialog drawn once
+// to folder (as preview draws it, without outlines), and for each text's
+// context a note naming the picture and the place in it.
+struct PictureNotes
+{
+    std::map<std::wstring, std::wstring> notes;
+    size_t pictures = 0;
+};
+
+std::wstring RectText(const RECT& r)
+{
+    return KelRmNumber(r.left) + L"," + KelRmNumber(r.top) + L" " + KelRmNumber(r.right - r.left) + L"x" +
+           KelRmNumber(r.bottom - r.top) + L" px";
+}
+
+PictureNotes DrawPictures(const std::wstring& referencePath, const std::wstring& folder)
+{
+    PictureNotes out;
+    KelRmResourceImage image(referencePath);
+    KelRmLayoutOptions options;
+    options.outline = false;
+    for (const KelRmLaidOutDialog& d : KelRmLayOutDialogs(image, folder, std::wstring(), options)) {
+        if (d.picture.empty())
+            continue;
+        ++out.pictures;
+        // Forward slashes: the note is read on every platform, and a PO file's readers split at neither.
+        std::wstring picture = d.picture;
+        std::replace(picture.begin(), picture.end(), L'\\', L'/');
+        const std::wstring group = L"dialog " + d.name;
+        out.notes[group + L" caption"] = L"picture: " + picture + L", the dialog at 0,0 " +
+                                         KelRmNumber(d.fit.width) + L"x" + KelRmNumber(d.fit.height) + L" px";
+        for (const KelRmControlFit& c : d.fit.controls)
+            out.notes[group + L" " + c.context] = L"picture: " + picture + L", control at " + RectText(c.box);
+    }
+    return out;
+}
+
+void ReportPictures(const PictureNotes& pictures, const std::wstring& folder, const std::wstring& out)
+{
+    if (KelRmQuiet())
+        return;
+    (out == L"-" ? KelRmErr() : KelRmOut())
+        << L"export: " << pictures.pictures << (pictures.pictures == 1 ? L" dialog" : L" dialogs") << L" drawn -> "
+        << folder << L"\n";
+}
+
 ExportCounts Export(const std::wstring& referencePath, const std::wstring& translationPath,
                     const std::wstring& previousPath, const std::wstring& sourceCulture, const std::wstring& culture,
                     KelRmTranslationFormat format, const std::wstring& out,
-                    const std::vector<KelRmMemoryEntry>* memory = nullptr)
+                    const std::vector<KelRmMemoryEntry>* memory = nullptr, const PictureNotes* pictures = nullptr)
 {
     KelRmDllTexts reference = KelRmReadDllTexts(referencePath, true);
     KelRmDllTexts translation;
@@ -158,6 +205,13 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
     if (memory != nullptr) {
         counts.memory = KelRmApplyMemory(file.units, *memory);
         counts.withMemory = true;
+    }
+    if (pictures != nullptr) {
+        for (KelRmTranslationUnit& unit : file.units) {
+            auto note = pictures->notes.find(unit.context);
+            if (!unit.IsString() && note != pictures->notes.end())
+                unit.moreNotes.push_back(note->second);
+        }
     }
     // Messages that count as plural entries in the target language's forms
     // (after the memory, which gives whole messages).
@@ -216,6 +270,7 @@ const KelRmCommandDecl kKelRmExportDecl = {
          kKelRmDefaultReference},
         {L"memory", L"FILE", L"a PO, XLIFF or T.dll=REF.dll to reuse", KelRmOption::Use::Optional, 1,
          nullptr, true},
+        {L"pictures", L"DIR", L"draw the dialogs to DIR, notes name them", KelRmOption::Use::Optional, 3},
     },
     L"Writes the strings of the reference DLL (the source language) as a gettext PO\n"
     L"or an XLIFF 1.2 file for translators of culture C: one entry per string id\n"
@@ -238,6 +293,11 @@ const KelRmCommandDecl kKelRmExportDecl = {
     L"text and one new since then are untranslated, never translated. For a DLL\n"
     L"without that record, --previous-reference names the reference it was made\n"
     L"from, with the same effect.\n"
+    L"\n"
+    L"With --pictures DIR, every dialog of the reference is drawn once to\n"
+    L"DIR\\dialog-<N>.png (as preview draws it); each dialog text gets a note\n"
+    L"naming its picture and its place there in the window's pixels (\"picture:\n"
+    L"DIR/dialog-100.png, control at 12,40 60x14 px\"; a caption: the dialog).\n"
     L"\n"
     L"With --memory (a translation memory: earlier PO or XLIFF files of the same\n"
     L"language, translated DLLs as TRANSLATED.dll=REFERENCE.dll), a text left\n"
@@ -279,8 +339,14 @@ int KelRmExportCommand(const KelRmArgs& args)
         for (const std::wstring& item : memoryFiles)
             KelRmRefuseOverwrite(item.substr(0, item.find(L'=')), out);
         std::vector<KelRmMemoryEntry> memory = ReadMemory(memoryFiles, culture);
+        PictureNotes pictures;
+        if (cmd.Has(L"pictures")) {
+            pictures = DrawPictures(reference, cmd.Value(L"pictures"));
+            ReportPictures(pictures, cmd.Value(L"pictures"), out);
+        }
         ExportCounts counts = Export(reference, cmd.Value(L"translation"), cmd.Value(L"previous-reference"),
-                                     sourceCulture, culture, format, out, memoryFiles.empty() ? nullptr : &memory);
+                                     sourceCulture, culture, format, out, memoryFiles.empty() ? nullptr : &memory,
+                                     cmd.Has(L"pictures") ? &pictures : nullptr);
         Report(culture, counts, out);
         return 0;
     }
@@ -298,6 +364,12 @@ int KelRmExportCommand(const KelRmArgs& args)
 
     std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, base + L"Res.dll");
     KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, base + L"Res.dll", referenceCulture);
+    // The reference's dialogs are drawn once, for every culture's file.
+    PictureNotes pictures;
+    if (cmd.Has(L"pictures")) {
+        pictures = DrawPictures(referenceFolder.file, cmd.Value(L"pictures"));
+        ReportPictures(pictures, cmd.Value(L"pictures"), L"");
+    }
 
     size_t done = 0;
     size_t failed = 0;
@@ -317,7 +389,8 @@ int KelRmExportCommand(const KelRmArgs& args)
         }
         std::wstring out = KelRmJoinPath(outDir, f.name + (format == KelRmTranslationFormat::Po ? L".po" : L".xlf"));
         try {
-            ExportCounts counts = Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out);
+            ExportCounts counts = Export(referenceFolder.file, f.file, L"", referenceFolder.name, f.name, format, out,
+                                         nullptr, cmd.Has(L"pictures") ? &pictures : nullptr);
             Report(f.name, counts, out);
             ++done;
         } catch (const KelRmToolError& error) {

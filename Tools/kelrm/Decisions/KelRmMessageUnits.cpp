@@ -1,6 +1,7 @@
 #include "Decisions/KelRmMessageUnits.h"
 
 #include "Text/KelRmPluralForms.h"
+#include "Text/KelRmToolText.h"
 
 #include <KelMessageFormat.h>
 #include <KelSystemToolsExtras.h>
@@ -82,6 +83,26 @@ std::vector<std::wstring> PluralNotes(const KelRmPluralMessage& message, const K
                         std::to_wstring(forms.categories.size() - 1) + L"]");
     }
     return notes;
+}
+
+// Every branch of every choice of a message, by its argument and key.
+void Branches(const std::wstring& text, const KelMessage::Message& message, const std::wstring& path,
+              std::vector<std::pair<std::wstring, std::wstring>>& out)
+{
+    for (const KelMessage::Part& part : message) {
+        if (!part.IsChoice())
+            continue;
+        for (const KelMessage::Branch& branch : part.branches) {
+            const std::wstring name = path + part.text + L" " + branch.key;
+            out.emplace_back(name, text.substr(branch.nOpen + 1, branch.nClose - branch.nOpen - 1));
+            Branches(text, branch.message, name + L" / ", out);
+        }
+    }
+}
+
+std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + KelRmEscapeForTable(text) + L"\"";
 }
 
 }  // namespace
@@ -242,4 +263,38 @@ std::vector<std::wstring> KelRmMessagesFromImport(std::vector<KelRmTranslationUn
         unit.target = KelRmJoinPlural(translated);
     }
     return warnings;
+}
+
+std::vector<std::wstring> KelRmCompareMessageForms(const std::wstring& before, const std::wstring& after)
+{
+    std::vector<std::wstring> lines;
+    KelMessage::Message a;
+    KelMessage::Message b;
+    KelMessage::Error error;
+    if (!KelMessage::Parse(before, a, error) || !KelMessage::Parse(after, b, error) || !KelMessage::HasChoice(a) ||
+        !KelMessage::HasChoice(b))
+        return lines;
+    std::vector<std::pair<std::wstring, std::wstring>> old;
+    std::vector<std::pair<std::wstring, std::wstring>> now;
+    Branches(before, a, L"", old);
+    Branches(after, b, L"", now);
+    for (const auto& o : old) {
+        const std::pair<std::wstring, std::wstring>* n = nullptr;
+        for (const auto& candidate : now) {
+            if (candidate.first == o.first)
+                n = &candidate;
+        }
+        if (n == nullptr)
+            lines.push_back(o.first + L": removed " + Quoted(o.second));
+        else if (n->second != o.second)
+            lines.push_back(o.first + L": " + Quoted(o.second) + L" -> " + Quoted(n->second));
+    }
+    for (const auto& n : now) {
+        bool known = false;
+        for (const auto& o : old)
+            known = known || o.first == n.first;
+        if (!known)
+            lines.push_back(n.first + L": added " + Quoted(n.second));
+    }
+    return lines;
 }

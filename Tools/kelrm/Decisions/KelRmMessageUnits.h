@@ -46,3 +46,8 @@ void KelRmMessagesForExport(KelRmTranslation& translation);
 // reference text is no plural message, or it has another count of forms.
 std::vector<std::wstring> KelRmMessagesFromImport(std::vector<KelRmTranslationUnit>& units,
                                                   const KelRmStringMap& reference, const std::wstring& culture);
+
+// What changed between two texts of a message, form by form: one line per
+// branch added, removed or changed, named by its argument and key ("count
+// few", "gender female / count one"). Empty when either is no message.
+std::vector<std::wstring> KelRmCompareMessageForms(const std::wstring& before, const std::wstring& after);

@@ -357,8 +357,11 @@ bool InkOf(HFONT font, bool mirrored, const std::wstring& text, Placement& p, in
     DeleteDC(measure);
     const LONG n = cell.right - cell.left, h = cell.bottom - cell.top;
     p.cell = {n, h};
-    const int marginX = static_cast<int>(std::min<LONG>(std::max<LONG>(n, width), 8000)) + 8;
-    const int marginY = static_cast<int>(std::min<LONG>(std::max<LONG>(h, height), 8000)) + 8;
+    // Room for the ink that leaves the control, up to a limit: a text that
+    // reaches the canvas's edge is cut all the same, and a hostile one
+    // (thousands of lines) must not ask for a huge canvas.
+    const int marginX = static_cast<int>(std::min<LONG>(std::max<LONG>(n, width), 1024)) + 8;
+    const int marginY = static_cast<int>(std::min<LONG>(std::max<LONG>(h, height), 1024)) + 8;
     KelRmCanvas canvas(width + 2 * marginX, height + 2 * marginY);
     HDC dc = canvas.Dc();
     RECT all = {0, 0, width + 2 * marginX, height + 2 * marginY};

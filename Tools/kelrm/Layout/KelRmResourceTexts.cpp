@@ -53,19 +53,6 @@ KelRmResourceTexts KelRmReadResourceTexts(const KelRmResourceImage& image,
     return texts;
 }
 
-KelRmCompleteness KelRmCompare(const KelRmKeyedTexts& reference, const KelRmKeyedTexts& translation)
-{
-    KelRmCompleteness result;
-    for (const auto& entry : reference) {
-        if (Blank(entry.second))
-            continue;
-        ++result.reference;
-        auto it = translation.find(entry.first);
-        result.present += it != translation.end() && !Blank(it->second);
-    }
-    return result;
-}
-
 void KelRmProgress::Add(const KelRmProgress& other)
 {
     reference += other.reference;

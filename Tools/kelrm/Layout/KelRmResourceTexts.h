@@ -3,8 +3,7 @@
 // the translation loop gives each dialog's caption and control texts, each
 // menu's items, the version block's string values and message-table
 // entries. A translation's progress is how many of the reference's texts
-// it has translated under the same keys; KelRmCompare counts the ones it
-// merely has (not empty).
+// it has translated under the same keys.
 #pragma once
 
 #include "Image/KelRmResourceEntries.h"
@@ -37,17 +36,6 @@ std::vector<KelRmResourceEntry> KelRmReadTextEntries(const KelRmResourceImage& i
 // resource that cannot be read is left out (its texts count as missing).
 KelRmResourceTexts KelRmReadResourceTexts(const KelRmResourceImage& image,
                                           const std::vector<KelRmResourceEntry>* reference = nullptr);
-
-struct KelRmCompleteness
-{
-    size_t reference = 0;  // texts of the reference
-    size_t present = 0;    // of those, the ones the translation has (not empty)
-
-    // 100 when the reference has none of this kind.
-    int Percent() const { return reference == 0 ? 100 : static_cast<int>(present * 100 / reference); }
-};
-
-KelRmCompleteness KelRmCompare(const KelRmKeyedTexts& reference, const KelRmKeyedTexts& translation);
 
 // Where a translation stands on one kind of text: of the reference's texts
 // (not blank), those translated, those kept in the reference's language,

@@ -3,7 +3,11 @@
 #include "Text/KelRmPlaceholders.h"
 #include "Text/KelRmToolText.h"
 
+#include <KelMessageFormat.h>
+
 #include <windows.h>
+
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,29 @@ wchar_t Accent(wchar_t ch)
     return ch;
 }
 
+// Marks the literal text of a message: what a translator writes, not the
+// argument names, keywords, braces and '#' around it.
+void MarkLiteral(const KelMessage::Message& message, std::vector<bool>& literal)
+{
+    for (const KelMessage::Part& part : message) {
+        if (part.kind == KelMessage::PartKind::Text) {
+            for (size_t k = part.nBegin; k < part.nEnd && k < literal.size(); ++k)
+                literal[k] = true;
+        }
+        for (const KelMessage::Branch& branch : part.branches)
+            MarkLiteral(branch.message, literal);
+    }
+}
+
+bool HasArgument(const KelMessage::Message& message)
+{
+    for (const KelMessage::Part& part : message) {
+        if (part.IsArgument())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::wstring KelRmPseudoText(const std::wstring& text, int expandPercent)
@@ -36,15 +63,20 @@ std::wstring KelRmPseudoText(const std::wstring& text, int expandPercent)
     std::wstring out;
     out.reserve(text.size() * 2 + 2);
     out += L'[';
-    size_t i = 0;
-    for (const KelRmPlaceholder& p : KelRmScanPlaceholders(text)) {
-        for (; i < p.pos; ++i)
-            out += Accent(text[i]);
-        out.append(text, p.pos, p.length);
-        i = p.pos + p.length;
+    // A message that counts or chooses changes only in its literal text.
+    std::vector<bool> literal(text.size(), true);
+    KelMessage::Message message;
+    KelMessage::Error error;
+    if (text.find(L'{') != std::wstring::npos && KelMessage::Parse(text, message, error) && HasArgument(message)) {
+        literal.assign(text.size(), false);
+        MarkLiteral(message, literal);
     }
-    for (; i < text.size(); ++i)
-        out += Accent(text[i]);
+    for (const KelRmPlaceholder& p : KelRmScanPlaceholders(text)) {
+        for (size_t k = p.pos; k < p.pos + p.length && k < literal.size(); ++k)
+            literal[k] = false;
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+        out += literal[i] ? Accent(text[i]) : text[i];
     // A table entry holds at most 0xFFFF units: the padding gives way first,
     // then the brackets, so that no insert is ever cut off.
     if (text.size() + 2 > kMaxEntry)
