@@ -113,8 +113,10 @@ typedef BOOL (*KelMessageBoxHandler)(void* pContext, const wchar_t* pszText, con
 KELST_API KelMessageBoxHandler KelSetMessageBoxHandler(KelMessageBoxHandler pfn, void* pContext);
 // For libraries about to show a box: TRUE when the box was delivered instead
 // of shown (the handler took it; or, with no handler or one that declined, the
-// process's window station is not interactive, so that nobody could answer
-// it: the text went to the debugger output and to the check reporter), and
+// process's window station is not interactive, there is no desktop window,
+// or the desktop is drawn by Wine's null graphics driver, so that nobody could
+// see or answer it: the text went to the debugger output and to the check
+// reporter), and
 // the caller shows nothing; FALSE when the caller shows the box itself.
 KELST_API BOOL KelDeliverMessageBox(const wchar_t* pszText, const wchar_t* pszCaption, UINT uStyle);
 // MessageBoxW after KelDeliverMessageBox: IDOK when the box was delivered.

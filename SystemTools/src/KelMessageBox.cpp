@@ -25,18 +25,50 @@ BoxHandler& Handler()
     return *s_handler;
 }
 
-// A service, a scheduled task or a process started without a desktop runs on
-// a window station no user sees: a modal box there waits for ever.
+// Whether the desktop is drawn by Wine's null graphics driver, which draws
+// nothing anywhere: Wine names the desktop's display device in a property
+// of the desktop window and the device's driver in its video key. Elsewhere
+// there is no such property.
+bool IsDrawnByNobody(HWND hDesktop)
+{
+    const ATOM atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(hDesktop, L"__wine_display_device_guid")));
+    wchar_t szGuid[64] = {};
+    if (atom == 0 || GlobalGetAtomNameW(atom, szGuid, 64) == 0)
+        return false;
+    std::wstring key = L"System\\CurrentControlSet\\Control\\Video\\{";
+    key += szGuid;
+    key += L"}\\0000";
+    wchar_t szDriver[32] = {};
+    DWORD cbDriver = sizeof(szDriver) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"GraphicsDriver", RRF_RT_REG_SZ, nullptr, szDriver, &cbDriver) !=
+        ERROR_SUCCESS)
+        return false;
+    return lstrcmpiW(szDriver, L"null") == 0;
+}
+
+// Whether a box could be seen and answered. A service, a scheduled task or a
+// process started without a desktop runs on a window station no user sees;
+// a process without a desktop window, or whose desktop nothing draws (Wine's
+// null graphics driver, whose station still says it is visible), has no
+// screen at all: a modal box there waits for ever.
 bool IsInteractiveStation()
 {
     USEROBJECTFLAGS flags = {};
     DWORD cbNeeded = 0;
     HWINSTA hStation = GetProcessWindowStation();
-    if (hStation == nullptr || !GetUserObjectInformationW(hStation, UOI_FLAGS, &flags, sizeof(flags), &cbNeeded)) {
-        // Not known: a box is what the caller asked for.
+    if (hStation != nullptr && GetUserObjectInformationW(hStation, UOI_FLAGS, &flags, sizeof(flags), &cbNeeded) &&
+        (flags.dwFlags & WSF_VISIBLE) == 0) {
+        return false;
+    }
+    // A station that cannot tell counts as one a user sees.
+    const HWND hDesktop = GetDesktopWindow();
+    if (hDesktop == nullptr)
+        return false;
+    try {
+        return !IsDrawnByNobody(hDesktop);
+    } catch (...) {
         return true;
     }
-    return (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
 }  // namespace

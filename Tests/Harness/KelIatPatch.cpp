@@ -12,6 +12,34 @@ HMODULE KelFindLoadedModule(const wchar_t* pszModule)
 
 namespace {
 KelMessageBoxCapture* g_activeBoxCapture = nullptr;
+
+// The suites run under Wine's null graphics driver, where the support
+// library shows no box (nobody could see it) and reports it instead. They
+// observe the library's boxes where it calls MessageBoxW, so they run as
+// on a screen: the support library does not see the desktop property by
+// which it recognises that driver, unless a KelScreenlessDesktop lives.
+int g_nScreenless = 0;
+
+HANDLE WINAPI GetPropOnAScreen(HWND hWnd, LPCWSTR pszName)
+{
+    if (g_nScreenless == 0 && !IS_INTRESOURCE(pszName) && lstrcmpW(pszName, L"__wine_display_device_guid") == 0) {
+        return nullptr;
+    }
+    return GetPropW(hWnd, pszName);
+}
+
+const KelIatPatch g_screenStandIn(KelFindLoadedModule(L"KelSystemTools.dll"), "GetPropW",
+                                  reinterpret_cast<const void*>(&GetPropOnAScreen));
+}  // namespace
+
+KelScreenlessDesktop::KelScreenlessDesktop()
+{
+    ++g_nScreenless;
+}
+
+KelScreenlessDesktop::~KelScreenlessDesktop()
+{
+    --g_nScreenless;
 }
 
 KelMessageBoxCapture::KelMessageBoxCapture(const wchar_t* pszModule)

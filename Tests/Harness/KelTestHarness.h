@@ -116,6 +116,19 @@ private:
     KelMessageBoxCapture* m_previous = nullptr;
 };
 
+// While one lives, the support library sees the desktop as it is (under
+// Wine's null graphics driver: one nobody can see, where it shows no box).
+// Otherwise every suite runs as on a screen, so that boxes reach
+// MessageBoxW, where KelMessageBoxCapture observes them.
+class KelScreenlessDesktop
+{
+public:
+    KelScreenlessDesktop();
+    ~KelScreenlessDesktop();
+    KelScreenlessDesktop(const KelScreenlessDesktop&) = delete;
+    KelScreenlessDesktop& operator=(const KelScreenlessDesktop&) = delete;
+};
+
 struct KelRecordedLoad
 {
     std::wstring path;  // as passed

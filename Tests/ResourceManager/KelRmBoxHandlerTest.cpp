@@ -91,6 +91,31 @@ TEST_F(BoxHandler, NoBoxOnAWindowStationNobodySees)
         << checks.Describe();
 }
 
+// A desktop nothing draws (the tests' own, under Wine's null graphics driver,
+// which still calls its station visible): no box, which would wait for ever
+// for an answer nobody can give; the text goes to the check reporter. A
+// handler still gets the box first.
+TEST_F(BoxHandler, NoBoxWhereNoWindowCanBeSeen)
+{
+    KelScreenlessDesktop screenless;
+    const HWND hDesktop = GetDesktopWindow();
+    if (hDesktop == nullptr || GetPropW(hDesktop, L"__wine_display_device_guid") == nullptr) {
+        GTEST_SKIP() << "this desktop is not one of Wine's";
+    }
+    KelCheckRecorder checks;
+    KelRmCString text;
+    EXPECT_EQ(0, text.LoadStringW(key, IDS_FIX_MISSING));
+    EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+    EXPECT_TRUE(checks.Has(std::wstring(kCaption) + L": Cannot find the resource string\r\nnumber 7 of the module Core."))
+        << checks.Describe();
+
+    Delivered delivered;
+    KelSetMessageBoxHandler(&TakeBox, &delivered);
+    EXPECT_EQ(0, text.LoadStringW(key, IDS_FIX_MISSING));
+    EXPECT_EQ(1u, delivered.boxes.size());
+    EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+}
+
 // A box handler that loads a missing string itself gets no box of its own.
 BOOL LoadMissingAgain(void* pContext, const wchar_t*, const wchar_t*, UINT)
 {

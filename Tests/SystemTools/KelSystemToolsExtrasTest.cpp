@@ -32,12 +32,16 @@ TEST(KelMessageBoxHandler, InstallsReturnsThePreviousAndDelivers)
     EXPECT_EQ(L"||48", taken);
 
     // A handler that declines leaves the box to the caller on a station
-    // someone sees.
+    // someone sees. The tests' Wine prefix draws with the null graphics
+    // driver: nobody sees its desktop, though its station says visible, and
+    // the box is delivered (reported) instead.
     EXPECT_EQ(&Take, KelSetMessageBoxHandler(&Decline, nullptr));
     USEROBJECTFLAGS flags = {};
     DWORD cb = 0;
-    if (GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof(flags), &cb) &&
-        (flags.dwFlags & WSF_VISIBLE) != 0) {
+    if (GetPropW(GetDesktopWindow(), L"__wine_display_device_guid") != nullptr) {
+        EXPECT_TRUE(KelDeliverMessageBox(L"text", L"caption", MB_OK));
+    } else if (GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof(flags), &cb) &&
+               (flags.dwFlags & WSF_VISIBLE) != 0) {
         EXPECT_FALSE(KelDeliverMessageBox(L"text", L"caption", MB_OK));
     }
     EXPECT_EQ(&Decline, KelSetMessageBoxHandler(nullptr, nullptr));

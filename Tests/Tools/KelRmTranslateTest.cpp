@@ -117,6 +117,35 @@ TEST(KelRmImport, KeepsEveryOtherResourceAndStoresOnlyTheTranslationsLanguage)
     EXPECT_EQ(ToolStrings(out), ToolStrings(Fixture(L"Tricky.dll")));
 }
 
+TEST(KelRmImport, SaysWhatItDropsOfAMultiLanguageTemplateOrKeepsIt)
+{
+    // German first, English what the loader picks: the translation is made from the English.
+    TempFolder temp;
+    const std::wstring multi = Fixture(L"DialogsMulti.dll");
+    const std::wstring po = temp / L"fr.po";
+    ASSERT_EQ(RunKelrm({L"export", multi, L"--language", L"fr-FR", L"--po", L"--out", po}).exitCode, 0u);
+
+    const std::wstring dropped = temp / L"dropped.dll";
+    ToolRun run = RunKelrm({L"import", po, L"--template", multi, L"--out", dropped});
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"; 3 string tables and resources with texts in 1 other languages (de-DE) left out "
+                                  L"(--keep-languages keeps them)"))
+        << Narrow(run.out);
+    EXPECT_EQ(RunKelrm({L"texts", dropped, L"--language", L"de-DE"}).exitCode, 2u);
+
+    const std::wstring kept = temp / L"kept.dll";
+    run = RunKelrm({L"import", po, L"--template", multi, L"--out", kept, L"--keep-languages"});
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"in 2 other languages (de-DE, en-US) kept (--keep-languages)")) << Narrow(run.out);
+    ToolRun german = RunKelrm({L"texts", kept, L"--language", L"de-DE"});
+    EXPECT_EQ(german.exitCode, 0u) << Narrow(german.err);
+    for (const wchar_t* text : {L"Optionen", L"&Datei", L"&Ordner:"})
+        EXPECT_TRUE(Contains(german.out, text)) << Narrow(german.out);
+    ToolRun french = RunKelrm({L"texts", kept, L"--language", L"fr-FR"});
+    EXPECT_EQ(french.exitCode, 0u) << Narrow(french.err);
+    EXPECT_TRUE(Contains(french.out, L"Options")) << Narrow(french.out);
+}
+
 TEST(KelRmImport, RefusesWhatCannotBeBuilt)
 {
     TempFolder temp;

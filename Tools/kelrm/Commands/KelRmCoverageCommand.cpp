@@ -603,7 +603,10 @@ int KelRmCoverageCommand(const KelRmArgs& args)
 
     KelRmStringMap reference;
     ReferenceResources resources;
-    ReadReference(referenceFile, reference, resources);
+    // A reference of dialogs, menus or message tables only is a reference too.
+    ReadReference(referenceFile, reference, resources, false);
+    if (reference.empty() && resources.texts.empty())
+        throw KelRmToolError{referenceFile, L"has no string table, dialog, menu, version text or message table"};
 
     std::vector<CultureReport> reports;
     std::vector<std::wstring> skipped;

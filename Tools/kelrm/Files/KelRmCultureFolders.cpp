@@ -127,11 +127,18 @@ LANGID KelRmTableLanguage(LANGID wanted, const std::vector<LANGID>& present)
     return wanted;
 }
 
+std::wstring KelRmTableLanguageName(LANGID language)
+{
+    std::wstring name = KelRmLanguageName(language);
+    if (SUBLANGID(language) == SUBLANG_NEUTRAL && PRIMARYLANGID(language) != LANG_NEUTRAL)
+        name = name.substr(0, name.find(L'-'));
+    return name;
+}
+
 std::wstring KelRmTableLanguageNote(LANGID wanted, LANGID taken)
 {
     // The system names a neutral language by a regional culture of it: say which it is.
-    std::wstring name = KelRmLanguageName(taken);
-    name = name.substr(0, name.find(L'-'));
+    const std::wstring name = KelRmTableLanguageName(taken);
     wchar_t number[16];
     std::swprintf(number, 16, L"0x%04X", static_cast<unsigned>(taken));
     return L"no tables in " + KelRmLanguageName(wanted) + L": those of the neutral language " + name + L" (" +

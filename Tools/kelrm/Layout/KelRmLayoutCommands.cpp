@@ -468,9 +468,11 @@ int KelRmRunReport(const KelRmReportRequest& request)
             auto ref = referencePictures.find(d.name + L"@" + std::to_wstring(d.scale));
             if (ref != referencePictures.end())
                 rd.referencePicture = ref->second;
-            for (const KelRmControlFit& f : d.fit.controls)
+            for (const KelRmControlFit& f : d.fit.controls) {
+                rd.controls[f.context] = f.box;
                 if (f.Overflows())
                     rd.overflows.push_back(f);
+            }
             if (rc.fontFace.empty())
                 rc.fontFace = d.fit.fontFace;
             rc.dialogs.push_back(rd);

@@ -17,6 +17,14 @@ int WINAPI CaptureBox(HWND, LPCWSTR text, LPCWSTR, UINT)
     return IDOK;
 }
 
+// The library's boxes reach its handler first, where no screen could show
+// them too (a desktop nobody sees shows no box at all).
+BOOL CaptureDelivered(void*, const wchar_t* text, const wchar_t*, UINT)
+{
+    g_boxes.push_back(text != nullptr ? text : L"");
+    return TRUE;
+}
+
 BOOL CollectCheck(void* context, const wchar_t* source, int line, const wchar_t* check, int)
 {
     static_cast<std::vector<KelRmLibraryWatch::Check>*>(context)->push_back(
@@ -35,12 +43,14 @@ KelRmLibraryWatch::KelRmLibraryWatch() : m_patched(false)
     HMODULE library = GetModuleHandleW(L"KelResMgr.dll");
     g_patch.reset(new KelImportPatch(library, "MessageBoxW", reinterpret_cast<const void*>(&CaptureBox), "user32.dll"));
     m_patched = g_patch->Installed();
+    m_previousBoxes = KelSetMessageBoxHandler(CaptureDelivered, nullptr);
     KelInstallCheckHandler(CollectCheck, &m_checks);
 }
 
 KelRmLibraryWatch::~KelRmLibraryWatch()
 {
     KelRemoveCheckHandler(CollectCheck, &m_checks);
+    KelSetMessageBoxHandler(m_previousBoxes, nullptr);
     g_patch.reset();
 }
 

@@ -1,9 +1,12 @@
 // While a KelRmLibraryWatch lives, what the resource manager would tell a
 // user or a developer is collected instead of shown: its message boxes
-// (MessageBoxW as imported by KelResMgr.dll) and its check reports (through
+// (the support library's box handler, and MessageBoxW as imported by
+// KelResMgr.dll for a box no handler took) and its check reports (through
 // the support library's check handler). A command-line tool must not pop up
 // windows, and the texts are part of the answer.
 #pragma once
+
+#include <KelSystemToolsExtras.h>
 
 #include <string>
 #include <vector>
@@ -30,5 +33,6 @@ public:
 
 private:
     bool m_patched;
+    KelMessageBoxHandler m_previousBoxes = nullptr;
     std::vector<Check> m_checks;
 };
