@@ -217,9 +217,13 @@ ExportCounts Export(const std::wstring& referencePath, const std::wstring& trans
     // (after the memory, which gives whole messages).
     KelRmMessagesForExport(file);
     // "-" is standard output, as for msgcat -o -.
-    if (out == L"-")
+    if (out == L"-") {
         KelRmOut().WriteBytes(KelRmWriteTranslation(file, format));
-    else
+        // Written through before the summary says so: a full disk is an error, not a success.
+        KelRmOut().Flush();
+        if (KelRmOut().Failed() && !KelRmOut().ReaderGone())
+            throw KelRmToolError{L"standard output", KelRmSystemMessage(KelRmOut().Error(), L"standard output")};
+    } else
         KelRmWriteFileBytes(out, KelRmWriteTranslation(file, format));
     for (const KelRmTranslationUnit& unit : file.units) {
         if (KelRmHasLoneSurrogate(unit.source) || KelRmHasLoneSurrogate(unit.target))

@@ -182,6 +182,17 @@ int KelRmImportCommand(const KelRmArgs& args)
             err << L"line " << line->second << L": ";
         err << f.where << L": " << f.what << L"\n";
     }
+    // Made from another text than the reference's: named, so that a translator can look again.
+    for (const std::vector<const KelRmTranslationUnit*>* changed : {&merge.changedSource, &texts.changedSource}) {
+        for (const KelRmTranslationUnit* unit : *changed) {
+            err << L"kelrm import: " << path << L": ";
+            if (unit->line != 0)
+                err << L"line " << unit->line << L": ";
+            err << (unit->IsString() ? L"id " + KelRmNumber(unit->id) : unit->context)
+                << L": translated from a source that is no longer the reference's (\""
+                << KelRmEscapeForTable(unit->source) << L"\"): the reference text is written\n";
+        }
+    }
     for (const std::wstring& fault : translation.faults)
         err << L"kelrm import: " << path << L": " << fault << L"\n";
     for (const KelRmTranslationUnit* unit : unmatched) {
