@@ -6,9 +6,11 @@
 // a folder falling back, asks for a string that does not exist (printing the
 // library's message box, which its box handler receives instead of the
 // screen), switches the UI culture while running (a listener reads its
-// strings again), and unregisters.
+// strings again), prints a message that counts in three cultures, and
+// unregisters.
 #include <KelResMgr.h>
 
+#include "KelDemoCounts.h"
 #include "KelDemoOutput.h"
 #include "KelDemoStrings.h"
 
@@ -153,6 +155,11 @@ int wmain(int argc, wchar_t** argv)
     KelRemoveUiCultureListener(&OnUiCultureSwitched, const_cast<CString*>(&key));
     PrintServedBy(key);
     PrintBoxes();
+
+    // A message that counts, each culture with its own plural rules.
+    KelDemoPrintLine(L"== Counting in de-DE, fr-FR and pl-PL (1, 2, 5, 22, 0)");
+    for (const wchar_t* pszCulture : {L"de-DE", L"fr-FR", L"pl-PL"})
+        KelDemoPrintField(pszCulture, KelDemoCounts(pszCulture).c_str());
 
     KelRmUnregisterResourceDllW(kModuleKey);
     KelDemoPrintLine(L"== Unregistered");

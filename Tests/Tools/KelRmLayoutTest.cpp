@@ -864,3 +864,43 @@ TEST(KelRmLayout, HugeTextsAreJudgedAsCut)
     for (const KelRmControlFit& c : fit.controls)
         EXPECT_GT(c.needed.cx + c.needed.cy, c.available.cx + c.available.cy) << c.id;
 }
+
+TEST(KelRmReportPage, CoverageFindingsLinkToTheDialogAndMarkTheControl)
+{
+    KelRmReport report;
+    report.base = L"Demo";
+    report.referenceCulture = L"en-US";
+    report.referenceFile = L"DemoRes.dll";
+    KelRmReportCulture culture;
+    culture.culture = L"de-DE";
+    for (const wchar_t* name : {L"10", L"100"}) {
+        KelRmReportDialog dialog;
+        dialog.name = name;
+        dialog.picture = std::wstring(L"pictures/de-DE/dialog-") + name + L".png";
+        dialog.controls[L"control 1001"] = RECT{7, 20, 107, 33};
+        culture.dialogs.push_back(dialog);
+    }
+    culture.coverage = {L"punctuation dialog 100 control 1001: ends in no full stop (warning)",
+                        L"hotkeys   dialog 10: two controls with hotkey A", L"structure dialog 100 control 7: missing",
+                        L"missing  1003"};
+    report.cultures.push_back(culture);
+    std::string page = KelRmRenderReport(report);
+    // The control's finding marks it on dialog 100's picture (inside the
+    // image's border), and links to the mark.
+    EXPECT_NE(std::string::npos, page.find("<li class=\"warning\"><a href=\"#de-DE-dialog-100-mark-1\">punctuation "
+                                           "dialog 100 control 1001:"));
+    EXPECT_NE(std::string::npos, page.find("<span class=\"mark\" id=\"de-DE-dialog-100-mark-1\" "
+                                           "style=\"left:8px;top:21px;width:100px;height:13px\"></span>"));
+    // A dialog's finding links to the dialog, the longest name that fits;
+    // a control the picture lacks, to its dialog only; others to nothing.
+    EXPECT_NE(std::string::npos, page.find("<li class=\"error\"><a href=\"#de-DE-dialog-10\">hotkeys   dialog 10:"));
+    EXPECT_NE(std::string::npos, page.find("<li class=\"error\"><a href=\"#de-DE-dialog-100\">structure dialog 100 "
+                                           "control 7: missing</a></li>"));
+    EXPECT_NE(std::string::npos, page.find("<li class=\"error\">missing  1003</li>"));
+    EXPECT_EQ(1u, [&] {
+        size_t n = 0;
+        for (size_t at = page.find("class=\"mark\""); at != std::string::npos; at = page.find("class=\"mark\"", at + 1))
+            ++n;
+        return n;
+    }());
+}

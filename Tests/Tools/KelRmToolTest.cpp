@@ -143,6 +143,14 @@ TEST(KelRmTool, CoverageFindsEveryPlantedFaultAndExitsOne)
     }
 }
 
+TEST(KelRmTool, CoverageOfAReferenceWithMessageTablesOnly)
+{
+    ToolRun run = RunKelrm({L"coverage", L"--folder", Fixture(L"msgtables"), L"--base", L"MessageTable"});
+    EXPECT_LE(run.exitCode, 1u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"de-DE")) << Narrow(run.out);
+    EXPECT_FALSE(Contains(run.err, L"has no string table")) << Narrow(run.err);
+}
+
 TEST(KelRmTool, CoverageOfACompleteSetExitsZero)
 {
     ToolRun run = RunKelrm({L"coverage", L"--folder", Fixture(L"complete"), L"--base", L"ToolDemo"});

@@ -117,6 +117,51 @@ TEST(KelRmImport, KeepsEveryOtherResourceAndStoresOnlyTheTranslationsLanguage)
     EXPECT_EQ(ToolStrings(out), ToolStrings(Fixture(L"Tricky.dll")));
 }
 
+TEST(KelRmImport, SaysWhatItDropsOfAMultiLanguageTemplateOrKeepsIt)
+{
+    // German first, English what the loader picks: the translation is made from the English.
+    TempFolder temp;
+    const std::wstring multi = Fixture(L"DialogsMulti.dll");
+    const std::wstring po = temp / L"fr.po";
+    ASSERT_EQ(RunKelrm({L"export", multi, L"--language", L"fr-FR", L"--po", L"--out", po}).exitCode, 0u);
+
+    const std::wstring dropped = temp / L"dropped.dll";
+    ToolRun run = RunKelrm({L"import", po, L"--template", multi, L"--out", dropped});
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"; 3 string tables and resources with texts in 1 other languages (de-DE) left out "
+                                  L"(--keep-languages keeps them)"))
+        << Narrow(run.out);
+    EXPECT_EQ(RunKelrm({L"texts", dropped, L"--language", L"de-DE"}).exitCode, 2u);
+
+    const std::wstring kept = temp / L"kept.dll";
+    run = RunKelrm({L"import", po, L"--template", multi, L"--out", kept, L"--keep-languages"});
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"in 2 other languages (de-DE, en-US) kept (--keep-languages)")) << Narrow(run.out);
+    ToolRun german = RunKelrm({L"texts", kept, L"--language", L"de-DE"});
+    EXPECT_EQ(german.exitCode, 0u) << Narrow(german.err);
+    for (const wchar_t* text : {L"Optionen", L"&Datei", L"&Ordner:"})
+        EXPECT_TRUE(Contains(german.out, text)) << Narrow(german.out);
+    ToolRun french = RunKelrm({L"texts", kept, L"--language", L"fr-FR"});
+    EXPECT_EQ(french.exitCode, 0u) << Narrow(french.err);
+    EXPECT_TRUE(Contains(french.out, L"Options")) << Narrow(french.out);
+}
+
+TEST(KelRmImport, NamesEachTranslationOfAChangedSource)
+{
+    TempFolder temp;
+    const std::wstring po = temp / L"de.po";
+    ASSERT_TRUE(WriteBytes(po, "msgid \"\"\nmsgstr \"\"\n\"Language: de_DE\\n\"\n\n"
+                               "msgctxt \"1000\"\nmsgid \"Open\"\nmsgstr \"Offnen\"\n\n"
+                               "msgctxt \"1004\"\nmsgid \"Progress: 50% done\"\nmsgstr \"Fortschritt: 50%\"\n"));
+    ToolRun run = RunKelrm({L"import", po, L"--template", Fixture(kReference), L"--out", temp / L"de.dll"});
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"1 translated, 0 to review, 1 with a changed source")) << Narrow(run.out);
+    EXPECT_TRUE(Contains(run.err, po + L": line 9: id 1004: translated from a source that is no longer the "
+                                       L"reference's (\"Progress: 50% done\"): the reference text is written"))
+        << Narrow(run.err);
+    EXPECT_FALSE(Contains(run.err, L"id 1000")) << Narrow(run.err);
+}
+
 TEST(KelRmImport, RefusesWhatCannotBeBuilt)
 {
     TempFolder temp;

@@ -483,6 +483,12 @@ stdout)
   kelrm strings "$fixtures/Tricky.dll" >/dev/full 2>err.txt || rc=$?
   [ "$rc" = 2 ] || fail "strings to /dev/full exited $rc, not 2"
   grep -q 'standard output' err.txt || { cat err.txt >&2; fail "no message about standard output"; }
+  # A PO file to standard output that cannot take it: no summary of success before the error.
+  rc=0
+  kelrm export "$fixtures/Tricky.dll" --language de-DE --po -o - >/dev/full 2>err.txt || rc=$?
+  [ "$rc" = 2 ] || fail "export -o - to /dev/full exited $rc, not 2"
+  grep -q 'kelrm export: standard output: ' err.txt || { cat err.txt >&2; fail "export: no message about standard output"; }
+  ! grep -q '^export: ' err.txt || { cat err.txt >&2; fail "export: a summary of success before the error"; }
   ;;
 
 plurals)

@@ -48,6 +48,7 @@ const KelRmCommandDecl kKelRmImportDecl = {
         {L"untranslated", L"omit", L"leave out what has no usable translation", KelRmOption::Use::Optional, 1},
         {L"force", nullptr, L"write despite differing inserts, unmatched entries", KelRmOption::Use::Optional, 1},
         {L"language", L"C", L"the culture (default: FILE's own)", KelRmOption::Use::Optional, 1, L"-l"},
+        {L"keep-languages", nullptr, L"keep the template's texts in other languages", KelRmOption::Use::Optional, 1},
     },
     L"Builds the resource DLL of a translation: a copy of the reference DLL with\n"
     L"every other resource kept and its string tables replaced by tables in the\n"
@@ -62,12 +63,15 @@ const KelRmCommandDecl kKelRmImportDecl = {
     L"Untranslated entries, entries to review (PO fuzzy, XLIFF needs-... states or\n"
     L"approved=\"no\") and entries whose source text is no longer the reference's\n"
     L"take the reference text, as gettext falls back to the source; with\n"
-    L"--untranslated omit they are left out. The template's string tables in\n"
-    L"every language are removed: the loader would otherwise pick them over the\n"
-    L"translation's for some users. A text's place is read from the PO entry's\n"
-    L"\"#: file:place\" reference in kelrm's form or translate-toolkit's\n"
-    L"(file:menu+137+item+32784), which wins over a msgctxt that says otherwise,\n"
-    L"else from msgctxt; an entry with several references goes to each place.\n"
+    L"--untranslated omit they are left out. The template's string tables and\n"
+    L"texts in every language are removed (the summary counts those of other\n"
+    L"languages): the loader would otherwise pick them over the translation's for\n"
+    L"some users; --keep-languages keeps those of every other language than the\n"
+    L"translation's, for a DLL that serves several. A text's place is read from\n"
+    L"the PO entry's \"#: file:place\" reference in kelrm's form or\n"
+    L"translate-toolkit's (file:menu+137+item+32784), which wins over a msgctxt\n"
+    L"that says otherwise, else from msgctxt; an entry with several references\n"
+    L"goes to each place.\n"
     L"\n"
     L"The {kinds} are written with their\n"
     L"translated texts and every id, style, flag, position and size of the\n"
@@ -178,6 +182,17 @@ int KelRmImportCommand(const KelRmArgs& args)
             err << L"line " << line->second << L": ";
         err << f.where << L": " << f.what << L"\n";
     }
+    // Made from another text than the reference's: named, so that a translator can look again.
+    for (const std::vector<const KelRmTranslationUnit*>* changed : {&merge.changedSource, &texts.changedSource}) {
+        for (const KelRmTranslationUnit* unit : *changed) {
+            err << L"kelrm import: " << path << L": ";
+            if (unit->line != 0)
+                err << L"line " << unit->line << L": ";
+            err << (unit->IsString() ? L"id " + KelRmNumber(unit->id) : unit->context)
+                << L": translated from a source that is no longer the reference's (\""
+                << KelRmEscapeForTable(unit->source) << L"\"): the reference text is written\n";
+        }
+    }
     for (const std::wstring& fault : translation.faults)
         err << L"kelrm import: " << path << L": " << fault << L"\n";
     for (const KelRmTranslationUnit* unit : unmatched) {
@@ -205,9 +220,26 @@ int KelRmImportCommand(const KelRmArgs& args)
     // The template's string tables and resources with texts, in every
     // language, give way to the translation's: the loader would otherwise
     // pick a leftover reference language over it for some users.
+    // With --keep-languages the string tables and texts of every other
+    // language stay, for a DLL that serves several.
+    const bool keepLanguages = cmd.Flag(L"keep-languages");
     std::vector<KelRmResourceEntry> written;
-    for (const KelRmResourceEntry& e : templateEntries) {
+    std::set<LANGID> otherLanguages;
+    size_t otherResources = 0;
+    for (size_t i = 0; i < templateEntries.size(); ++i) {
+        const KelRmResourceEntry& e = templateEntries[i];
         bool replaced = KelRmFindResourceKind(e.type) != nullptr;
+        bool texts = e.type == KelRmResourceKey::Id(6) || KelRmHasTexts(e.type);
+        // Each type and name starts with the language the translation was made from.
+        bool source = i == 0 || !(templateEntries[i - 1].type == e.type && templateEntries[i - 1].name == e.name);
+        if (replaced && texts && e.language != language && (!source || keepLanguages)) {
+            otherLanguages.insert(e.language);
+            ++otherResources;
+            if (keepLanguages) {
+                written.push_back(e);
+                continue;
+            }
+        }
         if (!replaced)
             written.push_back(e);
     }
@@ -245,6 +277,20 @@ int KelRmImportCommand(const KelRmArgs& args)
                        << L" with differing inserts written (--force)";
         if (!texts.hotkeys.empty())
             KelRmOut() << L"; " << texts.hotkeys.size() << L" hotkey findings written (--force)";
+        if (!otherLanguages.empty()) {
+            std::wstring names;
+            size_t listed = 0;
+            for (LANGID other : otherLanguages) {
+                if (listed++ == 6) {
+                    names += L", ...";
+                    break;
+                }
+                names += (names.empty() ? L"" : L", ") + KelRmTableLanguageName(other);
+            }
+            KelRmOut() << L"; " << otherResources << L" string tables and resources with texts in "
+                       << otherLanguages.size() << L" other languages (" << names << L")"
+                       << (keepLanguages ? L" kept (--keep-languages)" : L" left out (--keep-languages keeps them)");
+        }
         KelRmOut() << L" -> " << out << L"\n";
     }
     return 0;

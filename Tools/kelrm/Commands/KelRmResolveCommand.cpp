@@ -87,12 +87,6 @@ std::wstring CultureName(KelCultureValue culture)
     return name != nullptr ? name : L"";
 }
 
-void CheckCultureName(const std::wstring& option, const std::wstring& name)
-{
-    if (KelGetCulture(name.c_str()) == nullptr)
-        throw KelRmToolError{L"", L"option --" + option + L": '" + name + L"' is not a culture name"};
-}
-
 bool Loads(const std::wstring& path)
 {
     if (path.empty())
@@ -102,20 +96,6 @@ bool Loads(const std::wstring& path)
         return false;
     FreeLibrary(module);
     return true;
-}
-
-// "de-CH,fr-FR" as its names; an empty entry is not a culture name.
-std::vector<std::wstring> SplitList(const std::wstring& text)
-{
-    std::vector<std::wstring> names;
-    size_t nStart = 0;
-    for (;;) {
-        const size_t nComma = text.find(L',', nStart);
-        names.push_back(text.substr(nStart, nComma == std::wstring::npos ? std::wstring::npos : nComma - nStart));
-        if (nComma == std::wstring::npos)
-            return names;
-        nStart = nComma + 1;
-    }
 }
 
 std::wstring OrDash(const std::wstring& text)
@@ -227,8 +207,8 @@ const KelRmCommandDecl kKelRmResolveDecl = {
     {L""},
     L"the candidates in search order and the file\nthe resource manager loads",
     {
-        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
-        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
+        KelRmFolderOption(),
+        KelRmBaseOption(),
         {L"culture", L"C", L"the requested culture (a culture context is created for it)", KelRmOption::Use::Optional,
          1},
         {L"ui", L"C,...", L"the UI languages, most preferred first (default: the user's)", KelRmOption::Use::Optional,
@@ -269,15 +249,9 @@ int KelRmResolveCommand(const KelRmArgs& args)
     const std::wstring fileName = base + L"Res.dll";
     const bool withId = cmd.Has(L"id");
     const int id = cmd.Number(L"id", 0, 0, 65535);
-    for (const wchar_t* option : {L"culture", L"fallback"}) {
-        if (cmd.Has(option))
-            CheckCultureName(option, cmd.Value(option));
-    }
-    const std::vector<std::wstring> languages = SplitList(cmd.Value(L"ui"));
-    if (cmd.Has(L"ui")) {
-        for (const std::wstring& name : languages)
-            CheckCultureName(L"ui", name);
-    }
+    for (const wchar_t* option : {L"culture", L"fallback"})
+        cmd.Culture(option);
+    const std::vector<std::wstring> languages = cmd.Cultures(L"ui");
     DWORD folderAttributes = GetFileAttributesW(KelRmLongPath(given).c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw KelRmToolError{given, L"folder not found"};

@@ -20,7 +20,7 @@ const std::vector<KelRmCheckInfo> kChecks = {
     {L"categories", L::Warn, L"a plural's categories that the culture never uses"},
     {L"language", L::Error, L"string tables in another language than the culture"},
     {L"structure", L::Error, L"dialogs, control ids and kinds, menu items differ"},
-    {L"hotkeys", L::Error, L"'&' lost or doubled, shared in a scope, accelerator changed"},
+    {L"hotkeys", L::Error, L"'&' lost or doubled, one hotkey twice, accelerator changed"},
     {L"accelerators", L::Error, L"a menu bar's hotkey that an Alt accelerator takes"},
     {L"untranslated", L::Off, L"texts with letters identical to the reference's"},
     {L"stale", L::Warn, L"translations made for an older text of the reference"},
@@ -437,9 +437,7 @@ void CheckOne(const KelRmTextPair& pair, const std::wstring& source, const std::
 
     for (wchar_t ch : target) {
         if (IsZeroWidth(ch, scripts) && source.find(ch) == std::wstring::npos) {
-            wchar_t code[8];
-            swprintf(code, 8, L"U+%04X", static_cast<unsigned>(ch));
-            out.push_back({L"zerowidth", key, std::wstring(L"invisible ") + code + L": " + Quoted(target)});
+            out.push_back({L"zerowidth", key, L"invisible U+" + KelRmHex(ch, 4) + L": " + Quoted(target)});
             break;
         }
     }

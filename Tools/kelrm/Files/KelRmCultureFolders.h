@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The culture the others are compared with when none is named (--reference,
+// --source-language, a record that names none).
+inline constexpr wchar_t kKelRmDefaultReference[] = L"en-US";
+
 struct KelRmCultureFolder
 {
     enum class Kind
@@ -49,6 +53,9 @@ LANGID KelRmLanguageOption(const std::wstring& text);
 // languages present: wanted itself, else its neutral language (de, 0x0007,
 // for de-DE) as the loader falls back to it; wanted when neither is present.
 LANGID KelRmTableLanguage(LANGID wanted, const std::vector<LANGID>& present);
+// A table language for people: its culture name, or for a neutral language
+// (0x0007) the language alone ("de"), which the system names by a region.
+std::wstring KelRmTableLanguageName(LANGID language);
 // What a command says when it took taken for wanted: "no tables in de-DE:
 // those of the neutral language de (0x0007), as the loader takes them".
 std::wstring KelRmTableLanguageNote(LANGID wanted, LANGID taken);

@@ -21,7 +21,10 @@ const wchar_t kStyle[] =
     L"section{border-top:2px solid #ccc;margin-top:2em}"
     L".pair{display:flex;flex-wrap:wrap;gap:1.5em;align-items:flex-start}"
     L"figure{margin:1em 0}figcaption{font-size:90%;color:#555}"
-    L"img{border:1px solid #999}"
+    L"img{border:1px solid #999;display:block}"
+    L".pic{position:relative;display:inline-block}"
+    L".mark{position:absolute;box-sizing:border-box;border:2px dashed #06c}"
+    L".mark:target{border:3px solid #06c;background:rgba(0,102,204,.15)}"
     L"li.overflow,li.error{color:#a00000}li.warning{color:#8a5a00}"
     L"code{background:#f2f2f2;padding:0 .2em}";
 
@@ -74,12 +77,58 @@ std::wstring CultureId(const std::wstring& culture)
     return L"culture-" + KelRmFileNamePart(culture);
 }
 
-std::wstring Figure(const std::wstring& url, const std::wstring& caption)
+// A control a coverage finding names, marked on its dialog's picture.
+struct Mark
+{
+    std::wstring id;  // the mark's anchor
+    RECT box;         // in the picture's pixels
+};
+
+std::wstring Figure(const std::wstring& url, const std::wstring& caption, const std::vector<Mark>& marks = {})
 {
     if (url.empty())
         return L"<figure><figcaption>" + KelRmHtmlEscape(caption) + L": no picture</figcaption></figure>";
-    return L"<figure><a href=\"" + KelRmHtmlEscape(url) + L"\"><img src=\"" + KelRmHtmlEscape(url) + L"\" alt=\"" +
-           KelRmHtmlEscape(caption) + L"\"></a><figcaption>" + KelRmHtmlEscape(caption) + L"</figcaption></figure>";
+    std::wstring figure = L"<figure><span class=\"pic\"><a href=\"" + KelRmHtmlEscape(url) + L"\"><img src=\"" +
+                          KelRmHtmlEscape(url) + L"\" alt=\"" + KelRmHtmlEscape(caption) + L"\"></a>";
+    // Over the picture, inside its 1-pixel border.
+    for (const Mark& m : marks)
+        figure += L"<span class=\"mark\" id=\"" + m.id + L"\" style=\"left:" + KelRmNumber(m.box.left + 1) +
+                  L"px;top:" + KelRmNumber(m.box.top + 1) + L"px;width:" + KelRmNumber(m.box.right - m.box.left) +
+                  L"px;height:" + KelRmNumber(m.box.bottom - m.box.top) + L"px\"></span>";
+    return figure + L"</span><figcaption>" + KelRmHtmlEscape(caption) + L"</figcaption></figure>";
+}
+
+// The dialog at 100 % (else its first scale) a coverage line names ("dialog
+// 100 control 1001: ..."), the longest name that fits, and the control it
+// names in it, if any.
+const KelRmReportDialog* NamedDialog(const std::wstring& line, const std::vector<KelRmReportDialog>& dialogs,
+                                     std::wstring& control)
+{
+    const KelRmReportDialog* best = nullptr;
+    size_t bestLength = 0, bestEnd = 0;
+    for (const KelRmReportDialog& d : dialogs) {
+        if (d.scale != dialogs.front().scale && d.scale != 100)
+            continue;
+        const std::wstring name = L"dialog " + d.name;
+        for (size_t at = line.find(name); at != std::wstring::npos; at = line.find(name, at + 1)) {
+            size_t end = at + name.size();
+            bool whole =
+                (at == 0 || line[at - 1] == L' ') && (end == line.size() || line[end] == L':' || line[end] == L' ');
+            if (whole && (name.size() > bestLength || (best && best->scale != 100 && d.scale == 100))) {
+                best = &d;
+                bestLength = name.size();
+                bestEnd = end;
+            }
+        }
+    }
+    control.clear();
+    if (best && line.compare(bestEnd, 9, L" control ") == 0) {
+        size_t start = bestEnd + 1, stop = line.find_first_of(L": ", bestEnd + 9);
+        std::wstring named = line.substr(start, stop == std::wstring::npos ? std::wstring::npos : stop - start);
+        if (best->controls.count(named))
+            control = named;
+    }
+    return best;
 }
 
 }  // namespace
@@ -237,11 +286,29 @@ std::string KelRmRenderReport(const KelRmReport& report)
                 page += L"</tbody>\n</table>\n";
             }
         }
+        // Coverage's findings that name a dialog link to it, and to a mark on
+        // its picture when they name one of its controls.
+        std::map<const KelRmReportDialog*, std::vector<Mark>> marks;
+        auto finding = [&](const std::wstring& line, const wchar_t* kind) {
+            std::wstring control;
+            const KelRmReportDialog* d = NamedDialog(line, c.dialogs, control);
+            std::wstring item = KelRmHtmlEscape(line);
+            if (d) {
+                std::wstring anchor = KelRmReportAnchor(c.culture, d->name, d->scale);
+                if (!control.empty()) {
+                    std::vector<Mark>& list = marks[d];
+                    anchor += L"-mark-" + KelRmNumber(static_cast<long long>(list.size() + 1));
+                    list.push_back({anchor, d->controls.at(control)});
+                }
+                item = L"<a href=\"#" + anchor + L"\">" + item + L"</a>";
+            }
+            return L"<li class=\"" + std::wstring(kind) + L"\">" + item + L"</li>\n";
+        };
         page += L"<h3>Errors</h3>\n";
         std::wstring errors;
         for (const std::wstring& line : c.coverage)
             if (!IsWarning(line))
-                errors += L"<li class=\"error\">" + KelRmHtmlEscape(line) + L"</li>\n";
+                errors += finding(line, L"error");
         for (const KelRmReportDialog& d : c.dialogs) {
             std::wstring at = d.scale == 100 ? L"" : L" at " + KelRmNumber(d.scale) + L"&#8239;%";
             if (!d.error.empty())
@@ -266,7 +333,7 @@ std::string KelRmRenderReport(const KelRmReport& report)
             page += L"<h3>Warnings</h3>\n<ul class=\"warnings\">\n";
             for (const std::wstring& line : c.coverage)
                 if (IsWarning(line))
-                    page += L"<li class=\"warning\">" + KelRmHtmlEscape(line) + L"</li>\n";
+                    page += finding(line, L"warning");
             page += L"</ul>\n";
         }
         if (!c.dialogs.empty())
@@ -280,7 +347,8 @@ std::string KelRmRenderReport(const KelRmReport& report)
                            L"dialog " + d.name + at + L", " + c.culture +
                                (d.overflows.empty()
                                     ? L""
-                                    : L" (" + KelRmNumber(static_cast<long long>(d.overflows.size())) + L" outlined)"));
+                                    : L" (" + KelRmNumber(static_cast<long long>(d.overflows.size())) + L" outlined)"),
+                           marks[&d]);
             page += L"</div>\n";
         }
         if (!c.menus.empty())

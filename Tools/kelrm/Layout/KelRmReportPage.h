@@ -15,6 +15,7 @@
 #include "Layout/KelRmDialogLayout.h"
 #include "Layout/KelRmResourceTexts.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct KelRmReportDialog
     std::wstring picture;
     std::wstring error;                      // why the dialog could not be laid out
     std::vector<KelRmControlFit> overflows;  // the translation's texts that do not fit
+    // Every control with a text by its context ("control 1001"), with its
+    // box in the picture: a coverage finding that names one marks it there.
+    std::map<std::wstring, RECT> controls;
 };
 
 struct KelRmReportMenu
