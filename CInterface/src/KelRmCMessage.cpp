@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -228,6 +230,50 @@ NumberFormats& TheNumberFormats()
     return s_formats;
 }
 
+// Messages parsed before, by their text: a message of a string table is
+// formatted again and again. Entries stay for the life of the process (their
+// addresses are handed out); past a limit, messages are parsed each time.
+class Messages
+{
+public:
+    Messages() { InitializeSRWLock(&m_lock); }
+    Messages(const Messages&) = delete;
+    Messages& operator=(const Messages&) = delete;
+
+    const Message* Find(const std::wstring& pattern)
+    {
+        AcquireSRWLockShared(&m_lock);
+        auto it = m_messages.find(pattern);
+        const Message* pFound = it != m_messages.end() ? it->second.get() : nullptr;
+        ReleaseSRWLockShared(&m_lock);
+        return pFound;
+    }
+
+    // The kept copy of message, or message itself when none is kept.
+    const Message* Add(const std::wstring& pattern, Message& message)
+    {
+        std::unique_ptr<Message> kept(new Message(message));
+        AcquireSRWLockExclusive(&m_lock);
+        const Message* pKept = &message;
+        if (m_messages.size() < 4096) {
+            auto result = m_messages.emplace(pattern, std::move(kept));
+            pKept = result.first->second.get();
+        }
+        ReleaseSRWLockExclusive(&m_lock);
+        return pKept;
+    }
+
+private:
+    SRWLOCK m_lock;
+    std::unordered_map<std::wstring, std::unique_ptr<Message>> m_messages;
+};
+
+Messages& TheMessages()
+{
+    static Messages s_messages;
+    return s_messages;
+}
+
 // --- Formatting ------------------------------------------------------------
 
 const KelRmC_Arg* FindArg(const KelRmC_Arg* pArgs, size_t nArgs, const std::wstring& name)
@@ -378,6 +424,10 @@ private:
 
 std::wstring KelRmCShowNumber(const wchar_t* pszCulture, const std::wstring& strDigits)
 {
+    // Up to three digits without sign or fraction: no grouping, no separator,
+    // nothing of the culture's format applies.
+    if (strDigits.size() <= 3 && strDigits.find_first_not_of(L"0123456789") == std::wstring::npos)
+        return strDigits;
     const NumberFormat format = TheNumberFormats().Get(pszCulture);
     if (!format.bKnown)
         return strDigits;
@@ -414,17 +464,22 @@ DWORD KelRmCFormatArgs(const wchar_t* pszCulture, const wchar_t* pszPattern, con
             return error.dwError;
         }
     }
-    Message message;
-    KelMessage::Error syntax;
-    if (!KelMessage::Parse(pszPattern, message, syntax)) {
-        error.dwError = ERROR_INVALID_PARAMETER;
-        error.nColumn = syntax.nColumn;
-        error.text = syntax.text;
-        return error.dwError;
+    const std::wstring pattern(pszPattern);
+    const Message* pMessage = TheMessages().Find(pattern);
+    Message parsed;
+    if (pMessage == nullptr) {
+        KelMessage::Error syntax;
+        if (!KelMessage::Parse(pattern, parsed, syntax)) {
+            error.dwError = ERROR_INVALID_PARAMETER;
+            error.nColumn = syntax.nColumn;
+            error.text = syntax.text;
+            return error.dwError;
+        }
+        pMessage = TheMessages().Add(pattern, parsed);
     }
     Formatter formatter(pszCulture, pArgs, nArgs, error);
-    if (!formatter.Check(message))
+    if (!formatter.Check(*pMessage))
         return error.dwError;
-    formatter.Format(message, nullptr, strResult);
+    formatter.Format(*pMessage, nullptr, strResult);
     return ERROR_SUCCESS;
 }

@@ -7,6 +7,7 @@
 #include <KelSystemToolsExtras.h>
 
 #include <cwchar>
+#include <map>
 #include <string>
 
 namespace {
@@ -22,6 +23,43 @@ void Report(const std::wstring& where, const KelRmCMessageError& error)
     KelAssertReport(kSource, __LINE__, check.c_str(), nullptr, 0);
 }
 
+// The culture of a culture folder's name; empty for a folder that is none.
+class FolderCultures
+{
+public:
+    FolderCultures() { InitializeSRWLock(&m_lock); }
+    FolderCultures(const FolderCultures&) = delete;
+    FolderCultures& operator=(const FolderCultures&) = delete;
+
+    std::wstring Get(const std::wstring& folder)
+    {
+        AcquireSRWLockShared(&m_lock);
+        auto it = m_cultures.find(folder);
+        const bool bFound = it != m_cultures.end();
+        std::wstring culture = bFound ? it->second : std::wstring();
+        ReleaseSRWLockShared(&m_lock);
+        if (bFound)
+            return culture;
+        if (!folder.empty() && KelGetCulture(folder.c_str()) != nullptr && IsValidLocaleName(folder.c_str()))
+            culture = folder;
+        AcquireSRWLockExclusive(&m_lock);
+        if (m_cultures.size() < 256)
+            m_cultures.emplace(folder, culture);
+        ReleaseSRWLockExclusive(&m_lock);
+        return culture;
+    }
+
+private:
+    SRWLOCK m_lock;
+    std::map<std::wstring, std::wstring> m_cultures;
+};
+
+FolderCultures& TheFolderCultures()
+{
+    static FolderCultures s_cultures;
+    return s_cultures;
+}
+
 // The culture whose DLL is the module's own: the name of the folder it lies
 // in (<folder>\<culture>\<name>Res.dll), or the UI culture for a DLL found
 // under its plain name.
@@ -32,24 +70,29 @@ std::wstring CultureOfModule(const wchar_t* key)
     if (pManager != nullptr && pManager->GetDllPath(CString(key), path, false)) {
         const int nFile = path.ReverseFind(L'\\');
         if (nFile > 0) {
-            const CString folder = path.Left(nFile);
-            const CString culture = folder.Mid(folder.ReverseFind(L'\\') + 1);
-            if (!culture.IsEmpty() && KelGetCulture(culture.GetString()) != nullptr &&
-                IsValidLocaleName(culture.GetString()))
-                return culture.GetString();
+            const wchar_t* pszPath = path.GetString();
+            const wchar_t* pEnd = pszPath + nFile;
+            const wchar_t* pStart = pEnd;
+            while (pStart > pszPath && pStart[-1] != L'\\')
+                --pStart;
+            const std::wstring culture = TheFolderCultures().Get(std::wstring(pStart, pEnd));
+            if (!culture.empty())
+                return culture;
         }
     }
     const wchar_t* pszUi = KelGetCultureName(KelGetUiCulture(nullptr));
     return pszUi != nullptr ? pszUi : L"en-US";
 }
 
-int PutMessage(const wchar_t* pszCulture, const wchar_t* pszPattern, const KelRmC_Arg* args, size_t count,
-               const std::wstring& where, wchar_t* buffer, int length)
+// where names the message in a report: made only when there is one.
+template <class Where>
+int PutMessage(const wchar_t* pszCulture, const wchar_t* pszPattern, const KelRmC_Arg* args, size_t count, Where where,
+               wchar_t* buffer, int length)
 {
     std::wstring strText;
     KelRmCMessageError error;
     if (KelRmCFormatArgs(pszCulture, pszPattern, args, count, strText, error) != ERROR_SUCCESS) {
-        Report(where, error);
+        Report(where(), error);
         return KelRmCNoText(buffer, length, error.dwError);
     }
     return KelRmCPutText(strText.c_str(), strText.size(), buffer, length);
@@ -73,7 +116,7 @@ int KelRmC_FormatMessageArgs(const wchar_t* key, unsigned id, const KelRmC_Arg* 
             return KelRmCNoText(buffer, length, ERROR_RESOURCE_NAME_NOT_FOUND);
         const KelCultureValue later = KelGetStringCulture();
         const std::wstring culture = later != nullptr ? std::wstring(KelGetCultureName(later)) : CultureOfModule(key);
-        const std::wstring where = L"Message " + std::to_wstring(id) + L" of module " + key;
+        const auto where = [&] { return L"Message " + std::to_wstring(id) + L" of module " + key; };
         return PutMessage(culture.c_str(), strPattern.GetString(), args, count, where, buffer, length);
     });
 }
@@ -89,7 +132,8 @@ int KelRmC_FormatMessageArgsText(const wchar_t* culture, const wchar_t* pattern,
             pszCulture = KelGetCultureName(KelGetUiCulture(nullptr));
         if (pszCulture == nullptr || KelGetCulture(pszCulture) == nullptr)
             return KelRmCNoText(buffer, length, ERROR_INVALID_PARAMETER);
-        return PutMessage(pszCulture, pattern, args, count, L"Message text", buffer, length);
+        return PutMessage(
+            pszCulture, pattern, args, count, [] { return std::wstring(L"Message text"); }, buffer, length);
     });
 }
 

@@ -3,6 +3,7 @@
 // that finds nothing.
 #include "KelRmTestHarness.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -402,7 +403,15 @@ TEST_F(CultureSearch, RelativeAndEmptyFoldersCountFromTheApplicationsFolder)
     }
     SetCurrentDirectoryW(oldDirectory);
     SetEnvironmentVariableW(L"PATH", restoredPath.c_str());
-    EXPECT_EQ(0, loads.Outstanding());
+    // Only the module under test: the fixture's warm-up module stays
+    // registered, and each switch moves it too.
+    std::map<HMODULE, int> balance;
+    for (const KelRecordedLoad& load : loads.Loads()) {
+        if (load.result != nullptr && load.path.find(L"PlantedRes.dll") != std::wstring::npos)
+            ++balance[load.result];
+    }
+    for (auto& entry : balance)
+        EXPECT_LE(entry.second, loads.FreeCount(entry.first));
 }
 
 // A relative folder that exists beside the application is found there, not

@@ -669,6 +669,10 @@ TEST(KelRmResourceChecks, HotkeysAndAccelerators)
          {{L"dialog 100 control 1014", L"Kennwort"}},
          {"hotkeys dialog 100 control 1014: lost the hotkey: reference \"&Password\"  translation \"Kennwort\""}},
         {"two hotkeys", {{L"dialog 100 control 1", L"&O&K"}}, {"hotkeys dialog 100 control 1: 2 hotkeys: \"&O&K\""}},
+        // No key types a space: Alt with it opens the window menu.
+        {"hotkey on a space",
+         {{L"dialog 100 control 1014", L"Kenn& wort"}},
+         {"hotkeys dialog 100 control 1014: the hotkey is a space: \"Kenn& wort\""}},
         {"hotkey shared in a dialog",
          {{L"dialog 100 control 1011", L"&Verschl\u00FCsselung"}},
          {"hotkeys dialog 100: hotkey V taken by dialog 100 control 1011, dialog 100 control 1012"}},

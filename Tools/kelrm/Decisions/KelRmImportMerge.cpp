@@ -37,7 +37,10 @@ KelRmImportMerge KelRmMergeImport(const KelRmStringMap& reference, const std::ve
     for (const auto& ref : reference) {
         auto it = byId.find(ref.first);
         const KelRmTranslationUnit* unit = it != byId.end() ? it->second : nullptr;
+        const size_t stale = merge.stale;
         const bool take = KelRmTakeUnit(unit, ref.second, merge.stale, merge.missing, merge.review);
+        if (merge.stale != stale)
+            merge.changedSource.push_back(unit);
         merge.states[ref.first] = KelRmImportState(unit, take);
         if (!take) {
             if (!omitUntranslated)

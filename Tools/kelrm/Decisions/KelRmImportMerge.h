@@ -41,6 +41,7 @@ struct KelRmImportMerge
     size_t stale = 0;       // translated from a source that is no longer the reference's
     size_t missing = 0;     // no translation (no unit, or an empty one)
     size_t unknown = 0;     // units of ids the reference does not have
+    std::vector<const KelRmTranslationUnit*> changedSource;  // the stale units, in the reference's order
 
     // Nothing may be written when a translation does not fit a table entry,
     // nor when inserts differ unless forced.

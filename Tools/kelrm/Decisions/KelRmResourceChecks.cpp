@@ -6,6 +6,7 @@
 #include "Text/KelRmToolText.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <map>
 #include <set>
 
@@ -185,6 +186,9 @@ std::vector<KelRmResourceFinding> KelRmCheckHotkeys(const std::vector<KelRmResou
                                L"lost the hotkey: reference " + Quoted(r.text) + L"  translation " + Quoted(t.text)});
             else if (keys.size() > 1)
                 out.push_back({L"hotkeys", t.context, std::to_wstring(keys.size()) + L" hotkeys: " + Quoted(t.text)});
+            // Alt with a space opens the window menu: no hotkey of a control or an item.
+            else if (keys.size() == 1 && std::iswspace(keys[0]) && !(refKeys.size() == 1 && std::iswspace(refKeys[0])))
+                out.push_back({L"hotkeys", t.context, L"the hotkey is a space: " + Quoted(t.text)});
         }
         const KelRmResourceKind* kind = KelRmFindResourceKindOfGroup(r.groupType);
         if (kind != nullptr && kind->acceleratorParts) {

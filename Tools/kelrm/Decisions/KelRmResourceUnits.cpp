@@ -105,7 +105,10 @@ KelRmResourceMerge KelRmMergeResourceImport(const std::vector<KelRmResourceText>
         auto it = byContext.find(ref.context);
         const KelRmTranslationUnit* unit = it != byContext.end() ? it->second : nullptr;
         KelRmResourceText t = ref;
+        const size_t stale = merge.stale;
         const bool take = KelRmTakeUnit(unit, ref.text, merge.stale, merge.missing, merge.review);
+        if (merge.stale != stale)
+            merge.changedSource.push_back(unit);
         merge.states[ref.context] = KelRmImportState(unit, take);
         if (take) {
             if (!KelRmSamePlaceholders(ref.text, unit->target))

@@ -44,6 +44,7 @@ struct KelRmResourceMerge
     size_t stale = 0;
     size_t missing = 0;
     size_t unknown = 0;  // units with a context the reference does not have
+    std::vector<const KelRmTranslationUnit*> changedSource;  // the stale units, in the reference's order
 
     bool Refused(bool force) const { return (!mismatches.empty() || !hotkeys.empty()) && !force; }
 };
