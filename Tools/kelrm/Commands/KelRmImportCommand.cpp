@@ -4,6 +4,7 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmImportMerge.h"
+#include "Decisions/KelRmMessageChecks.h"
 #include "Decisions/KelRmMessageUnits.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
@@ -145,6 +146,19 @@ int KelRmImportCommand(const KelRmArgs& args)
     // Plural entries are messages again, in the culture's categories.
     for (const std::wstring& warning : KelRmMessagesFromImport(translation.units, reference, culture))
         KelRmErr() << L"kelrm import: " << path << L": " << warning << L"\n";
+    // A translated message that would give no text (or a wrong one) is
+    // refused as coverage would find it, unless --force.
+    for (const KelRmTranslationUnit& unit : translation.units) {
+        auto ref = unit.IsString() ? reference.find(unit.id) : reference.end();
+        if (ref == reference.end() || unit.target.empty() || unit.fuzzy || unit.source != ref->second)
+            continue;
+        for (const KelRmResourceFinding& f :
+             KelRmCheckMessages({{KelRmNumber(unit.id), ref->second, unit.target}}, culture)) {
+            if (f.check == L"messages")
+                translation.faults.push_back(L"line " + KelRmNumber(static_cast<long long>(unit.line)) + L": id " +
+                                             f.where + L": " + f.what);
+        }
+    }
     const KelRmImportMerge merge = KelRmMergeImport(reference, translation.units, omit);
     const KelRmResourceMerge texts = KelRmMergeResourceImport(referenceTexts, translation.units);
     std::map<std::wstring, size_t> lines;
