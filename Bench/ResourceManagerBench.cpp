@@ -18,9 +18,8 @@
 //    locale;
 //  - the same loads on 1 and on 8 threads, each thread on modules of its
 //    own: the throughput gained by key, and by the framework's loader,
-//    against the gain of the system's loader on the same handles (aim: each
-//    gains at least 0.9x as much), and by key against the framework (at
-//    least 0.8x);
+//    against the gain of the system's loader on the same handles (shown, no
+//    aim: the time per load at 8 threads is ResourceManagerKeysBench's);
 //  - registering 500 modules against 500 bare LoadLibraryExW calls (as image
 //    resource) on the same files (aim: at most 2x).
 // Every module's resource DLL is the library's own en-US message DLL, which
@@ -360,12 +359,13 @@ int main()
                 KelBench::Median(gainSystem), KelBench::Median(gainByKey), KelBench::Median(gainFramework));
     std::printf("  (a plain copy of a 62-character text gains %.2fx here: no loop gains more)\n",
                 KelBench::Median(gainCopy));
-    KelBench::PrintAim("  system gain over by-key gain (by key gains >= 0.9x, aim <= 1/0.9)",
-                       KelBench::Median(gainSystem) / KelBench::Median(gainByKey), 1.0 / 0.9);
-    KelBench::PrintAim("  system gain over framework gain (framework gains >= 0.9x, aim <= 1/0.9)",
-                       KelBench::Median(gainSystem) / KelBench::Median(gainFramework), 1.0 / 0.9);
-    KelBench::PrintAim("  framework gain over by-key gain (aim <= 1/0.80)",
-                       KelBench::Median(gainFramework) / KelBench::Median(gainByKey), 1.25);
+    // Shown, without an aim: a gain punishes a faster single thread. What an
+    // application feels, the time per load at 8 threads against the
+    // system's, is ResourceManagerKeysBench's figure.
+    std::printf("  system gain over by-key gain %.2f, over framework gain %.2f; framework over by-key %.2f\n",
+                KelBench::Median(gainSystem) / KelBench::Median(gainByKey),
+                KelBench::Median(gainSystem) / KelBench::Median(gainFramework),
+                KelBench::Median(gainFramework) / KelBench::Median(gainByKey));
     if (nChecks != 0 || nSink == 0) {
         std::printf("warning: %d checks reported during the run\n", nChecks);
     }

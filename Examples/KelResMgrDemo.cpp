@@ -5,9 +5,10 @@
 // culture) together with the file that served them, shows a culture without
 // a folder falling back, asks for a string that does not exist (printing the
 // library's message box, which its box handler receives instead of the
-// screen), switches the UI culture while running (a listener reads its
-// strings again), prints a message that counts in three cultures, and
-// unregisters.
+// screen), serves a text translated from an older English one as today's
+// English (the stale-text policy), switches the UI culture while running (a
+// listener reads its strings again), prints a message that counts in three
+// cultures, and unregisters.
 #include <KelResMgr.h>
 
 #include "KelDemoCounts.h"
@@ -67,6 +68,19 @@ void PrintBoxes()
     g_boxes.clear();
 }
 
+// What the library reports of a DLL made from another version of its
+// reference (its check reporter), kept for printing.
+std::vector<std::wstring> g_stale;
+
+BOOL KeepStaleReport(void* /*pContext*/, const wchar_t* /*pszSource*/, int /*nLine*/, const wchar_t* pszCheck,
+                     int /*nCategory*/)
+{
+    if (std::wstring(pszCheck).find(L" was made from ") != std::wstring::npos) {
+        g_stale.push_back(pszCheck);
+    }
+    return FALSE;  // no break into a debugger
+}
+
 // Told of a switch once every module has moved: what an application does to
 // reload its captions and menus.
 void OnUiCultureSwitched(void* pContext, const wchar_t* pszCulture)
@@ -99,6 +113,7 @@ int wmain(int argc, wchar_t** argv)
     }
 
     KelSetMessageBoxHandler(&KeepBox, nullptr);
+    KelInstallCheckHandler(&KeepStaleReport, nullptr);
 
     std::wstring exePath;
     std::wstring folder = ExeFolder(exePath);
@@ -124,6 +139,16 @@ int wmain(int argc, wchar_t** argv)
         message.Format(hInst, IDS_DEMO_SAVED, 7, 9);
         KelDemoPrintField(L"Format", message);
     }
+
+    // A translation made from an older English text is stale: the library
+    // says so once, and with the fallback policy serves today's English.
+    for (const std::wstring& report : g_stale) {
+        KelDemoPrintField(L"check", report.c_str());
+    }
+    g_stale.clear();
+    KelSetStaleTextPolicy(KEL_STALE_FALLBACK);
+    PrintString(key, IDS_DEMO_ORIGIN, L"origin, stale texts from the next culture");
+    KelSetStaleTextPolicy(KEL_STALE_SERVE);
 
     // A culture without a folder: the search moves on to the fallback culture.
     std::wstring previous = CurrentUiCulture();

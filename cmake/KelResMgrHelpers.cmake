@@ -423,7 +423,8 @@ function(_kel_resmgr_made_dll target culture kind comment)
   set_property(TARGET ${target} APPEND PROPERTY KEL_RESMGR_GENERATED_DLLS "${culture}|${kind}")
 endfunction()
 
-# kel_resmgr_add_translation(<target> CULTURE <culture> FILE <file.po|file.xlf> [REFERENCE <culture>])
+# kel_resmgr_add_translation(<target> CULTURE <culture> FILE <file.po|file.xlf> [REFERENCE <culture>]
+#                            [TEMPLATE <dll target>])
 #
 # <target>'s resource DLL for <culture>, imported by `kelrm import` from a
 # translator's PO or XLIFF file into a copy of the reference culture's DLL
@@ -432,9 +433,14 @@ endfunction()
 # output. The build fails, with kelrm's report, when the file's inserts or
 # conversions differ from the reference's, or when it is not a translation of
 # this module. Entries not yet translated keep the reference text
-# (kel_resmgr_check_coverage's UNTRANSLATED finds them).
+# (kel_resmgr_check_coverage's UNTRANSLATED finds them). TEMPLATE names the
+# DLL (a target, such as one of kel_resmgr_resource_library in a folder named
+# after the reference culture) the translation was made against when it is
+# not the current reference: an older version kept for translations not yet
+# redone. The DLL records what it was made from, so that
+# kel_resmgr_check_coverage lists the texts reworded since as stale.
 function(kel_resmgr_add_translation target)
-  cmake_parse_arguments(ARG "" "CULTURE;FILE;REFERENCE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "CULTURE;FILE;REFERENCE;TEMPLATE" "" ${ARGN})
   set(caller "kel_resmgr_add_translation(${target})")
   _kel_resmgr_check_arguments("${caller}")
   if(NOT TARGET ${target} OR NOT ARG_CULTURE OR NOT ARG_FILE)
@@ -449,6 +455,12 @@ function(kel_resmgr_add_translation target)
     message(FATAL_ERROR "${caller}: no file ${file}")
   endif()
   _kel_resmgr_reference_dll("${caller}" ${target} ${ARG_REFERENCE} templateTarget)
+  if(ARG_TEMPLATE)
+    if(NOT TARGET ${ARG_TEMPLATE})
+      message(FATAL_ERROR "${caller}: TEMPLATE names no target: ${ARG_TEMPLATE}")
+    endif()
+    set(templateTarget ${ARG_TEMPLATE})
+  endif()
   _kel_resmgr_claim_culture("${caller}" ${target} ${ARG_CULTURE} "from the translation ${ARG_FILE}")
   _kel_resmgr_kelrm_command(command import ${file} --template $<TARGET_FILE:${templateTarget}> --out @OUT@
                             --language ${ARG_CULTURE})

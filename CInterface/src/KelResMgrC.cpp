@@ -272,12 +272,30 @@ int KelRmC_GetDllPath(const wchar_t* key, wchar_t* buffer, int bufferChars)
 
 int KelRmC_LoadStringEx(const wchar_t* key, unsigned id, unsigned flags, wchar_t* buffer, int bufferChars)
 {
+    // The library's loader straight into the buffer: no string made, one
+    // copy, nothing that throws. It answers for a loaded module that has the
+    // string (and writes the buffer's NUL either way); otherwise, and for
+    // every error, the loading constructor below decides.
+    if (key != nullptr && bufferChars >= 0 && (flags & ~static_cast<unsigned>(KELRMC_LOAD_NO_ERROR_BOX)) == 0) {
+        static const auto s_pfnGetDirect = SupportExtra<KelDirectStringLoader (*)()>("KelGetDirectStringLoader");
+        const KelDirectStringLoader pfnDirect = s_pfnGetDirect != nullptr ? s_pfnGetDirect() : nullptr;
+        const size_t nKey = pfnDirect != nullptr ? std::wcslen(key) : 0;
+        if (pfnDirect != nullptr && nKey < 0x7FFFFFFF) {
+            const int nResult = pfnDirect(key, static_cast<int>(nKey), id, buffer, bufferChars);
+            if (nResult != KEL_DIRECT_LOAD_UNKNOWN)
+                return nResult;
+        }
+    }
     return KelRmCTextShield(buffer, bufferChars, [&]() -> int {
         if (key == nullptr || bufferChars < 0 || (flags & ~static_cast<unsigned>(KELRMC_LOAD_NO_ERROR_BOX)) != 0)
             return KelRmCNoText(buffer, bufferChars, ERROR_INVALID_PARAMETER);
-        KelRmCString strText;
+        // The loading constructor looks the key up by its text as it is and
+        // decides (boxes, reports, the reason).
         const int bShowErrors = (flags & KELRMC_LOAD_NO_ERROR_BOX) != 0 ? FALSE : TRUE;
-        if (strText.LoadStringW(CString(key), id, bShowErrors) == 0)
+        SetLastError(ERROR_SUCCESS);
+        const KelRmCString strText(key, id, bShowErrors);
+        // A loaded string is never empty (an empty entry is an absent one).
+        if (strText.IsEmpty())
             return KelRmCNoText(buffer, bufferChars, WhyNoString());
         return KelRmCPutText(strText.GetString(), static_cast<size_t>(strText.GetLength()), buffer, bufferChars);
     });

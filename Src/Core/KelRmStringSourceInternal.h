@@ -13,7 +13,8 @@
 // the key. Reports "hInst != NULL" when there is a manager and no handle.
 int KelRmLoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
                          HINSTANCE* phInst, bool* pbAlive, bool* pbFound);
-// The same in the fewest steps for a CString's text that is the registered
-// key's own (by its address alone), without a report: 0 when this way
-// cannot tell, and KelRmLoadStringByKey then decides.
+// The same in the fewest steps (by the text's address when it is the
+// registered key's own, else by the text), for a string the served DLL has,
+// without a report: 0 when this way cannot tell, and KelRmLoadStringByKey
+// then decides.
 int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str);

@@ -25,6 +25,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD dwReason, LPVOID lpRese
         // Unloaded while the process goes on: the support library must not
         // call into code that is gone. (At process exit nothing switches.)
         KelRmRemoveReloader();
+        KelRmOfferDirectLoader(false);
     }
     if (dwReason == DLL_PROCESS_ATTACH) {
         g_hModule = hinstDLL;
@@ -32,6 +33,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD dwReason, LPVOID lpRese
         KelGetModuleFolder(hinstDLL, pszFolder, TRUE);
         pszFolder[KEL_MAX_PATH - 1] = 0;
         g_ModuleFolder.ReleaseBuffer(-1);
+        KelRmOfferDirectLoader(true);
     }
     return TRUE;
 }

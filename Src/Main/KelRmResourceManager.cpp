@@ -396,3 +396,69 @@ int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CSt
 {
     return KelRmResourceManagerImpl::Get().LoadStringBySharedKey(pszKey, nLength, nID, str);
 }
+
+namespace {
+
+// Copies a text to a caller's buffer by the C interface's rule: the length
+// when it fits with its NUL, else minus the size needed, with as much as
+// fits (never half a surrogate pair) and a NUL.
+int CopyToBuffer(const wchar_t* pText, int nLength, wchar_t* buffer, int nChars)
+{
+    const int nNeeded = nLength + 1;
+    if (buffer != nullptr && nChars >= nNeeded) {
+        memcpy(buffer, pText, static_cast<size_t>(nLength) * sizeof(wchar_t));
+        buffer[nLength] = L'\0';
+        SetLastError(ERROR_SUCCESS);
+        return nLength;
+    }
+    if (buffer != nullptr && nChars > 0) {
+        int nCopy = nChars - 1;
+        if (nCopy > 0 && pText[nCopy - 1] >= 0xD800 && pText[nCopy - 1] <= 0xDBFF) {
+            --nCopy;
+        }
+        memcpy(buffer, pText, static_cast<size_t>(nCopy) * sizeof(wchar_t));
+        buffer[nCopy] = L'\0';
+    }
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return -nNeeded;
+}
+
+int CopyStringByKey(const wchar_t* pszKey, int nLength, UINT nID, wchar_t* buffer, int nChars)
+{
+    return KelRmResourceManagerImpl::Get().CopyStringByKey(pszKey, nLength, nID, buffer, nChars);
+}
+
+}  // namespace
+
+int KelRmResourceManagerImpl::CopyStringByKey(const wchar_t* pszKey, int nLength, UINT nID, wchar_t* buffer,
+                                              int nChars)
+{
+    KelCultureValue later = nullptr;
+    int nResult = KEL_DIRECT_LOAD_UNKNOWN;
+    {
+        KelRmSharedGuard guard(g_RegistryLock);
+        if (!m_bAlive.load(std::memory_order_relaxed) || nChars < 0) {
+            return KEL_DIRECT_LOAD_UNKNOWN;
+        }
+        const KelRmKeyIndex::Slot* pSlot = m_index.Find(pszKey, nLength, false, false);
+        if (pSlot == nullptr || pSlot->nState != KelRmKeyIndex::SlotReady || pSlot->pServed == nullptr) {
+            return KEL_DIRECT_LOAD_UNKNOWN;
+        }
+        const wchar_t* pText = nullptr;
+        int nTextLength = 0;
+        if (pSlot->pServed->FindServed(nID, &pText, &nTextLength) ||
+            pSlot->pServed->FindLaterServed(nID, &pText, &nTextLength, &later)) {
+            nResult = CopyToBuffer(pText, nTextLength, buffer, nChars);
+        }
+    }
+    if (later != nullptr) {
+        KelRmNoteLaterCulture(later);
+    }
+    return nResult;
+}
+
+void KelRmOfferDirectLoader(bool bOffer)
+{
+    KelRmSetDirectStringLoader(bOffer ? &CopyStringByKey : nullptr);
+}
+

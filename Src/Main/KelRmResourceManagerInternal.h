@@ -23,6 +23,7 @@
 #include "KelRmLockInternal.h"
 #include "KelRmResourceManager.h"
 #include "KelRmResourceObjectInternal.h"
+#include "KelRmSupportExtrasInternal.h"
 #include "KelSupportLib.h"
 
 #include <atomic>
@@ -65,25 +66,43 @@ public:
     int LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
                         HINSTANCE* phInst, bool* pbAlive, bool* pbFound);
     // See KelRmLoadStringBySharedKey: inline, under the shared lock, by the
-    // text's address alone.
+    // text's address, else by the text (a key of the caller's own). The hot
+    // path of every load by key: one shared hold, one lookup, one copy.
     int LoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)
     {
-        KelRmSharedGuard guard(g_RegistryLock);
-        if (!m_bAlive.load(std::memory_order_relaxed)) {
-            return 0;
+        KelCultureValue later = nullptr;
+        {
+            KelRmSharedGuard guard(g_RegistryLock);
+            if (!m_bAlive.load(std::memory_order_relaxed)) {
+                return 0;
+            }
+            const KelRmKeyIndex::Slot* pSlot = m_index.FindByPointer(pszKey, nLength);
+            if (pSlot == nullptr) {
+                pSlot = m_index.Find(pszKey, nLength, false, false);
+            }
+            if (pSlot == nullptr || pSlot->nState != KelRmKeyIndex::SlotReady || pSlot->pServed == nullptr) {
+                return 0;
+            }
+            const wchar_t* pText = nullptr;
+            int nTextLength = 0;
+            if (pSlot->pServed->FindServed(nID, &pText, &nTextLength)) {
+                str.SetString(pText, nTextLength);
+                return TRUE;
+            }
+            // Served by a later culture before, and reported then.
+            if (!pSlot->pServed->FindLaterServed(nID, &pText, &nTextLength, &later)) {
+                return 0;
+            }
+            str.SetString(pText, nTextLength);
         }
-        const KelRmKeyIndex::Slot* pSlot = m_index.FindByPointer(pszKey, nLength);
-        if (pSlot == nullptr || pSlot->pServed == nullptr) {
-            return 0;
-        }
-        const wchar_t* pText = nullptr;
-        int nTextLength = 0;
-        if (!pSlot->pServed->FindServed(nID, &pText, &nTextLength)) {
-            return 0;
-        }
-        str.SetString(pText, nTextLength);
+        // What the caller reads is the later culture's string.
+        KelRmNoteLaterCulture(later);
         return TRUE;
     }
+
+    // The hot path again, copying straight from the DLL into buffer by the C
+    // interface's text rule; KEL_DIRECT_LOAD_UNKNOWN where it cannot tell.
+    int CopyStringByKey(const wchar_t* pszKey, int nLength, UINT nID, wchar_t* buffer, int nChars);
 
     // Moves every module registered without a culture context of its own to
     // the DLL a new search finds for the current UI culture (one that finds
@@ -137,6 +156,11 @@ private:
     std::unordered_map<KelRmResourceObject*, size_t> m_objects KEL_RM_GUARDED_BY(g_RegistryLock);
     KelRmKeyIndex m_index KEL_RM_GUARDED_BY(g_RegistryLock);
 };
+
+// Hands the manager's loader straight into a caller's buffer to the support
+// library (for the C interface), or takes it back: the library is being
+// unloaded.
+void KelRmOfferDirectLoader(bool bOffer);
 
 // Takes the manager's reloader off the support library's switch of the UI
 // culture: the library is being unloaded.

@@ -108,6 +108,16 @@ KelRmServedDll::~KelRmServedDll()
 {
     // Its blocks point into the later DLLs: gone before them.
     m_pChecked.reset();
+    for (std::atomic<LaterPage*>& page : m_laterPages) {
+        LaterPage* pPage = page.load(std::memory_order_relaxed);
+        if (pPage == nullptr) {
+            continue;
+        }
+        for (std::atomic<LaterBlock*>& block : pPage->blocks) {
+            delete block.load(std::memory_order_relaxed);
+        }
+        delete pPage;
+    }
     KelRmMutexGuard guard(m_lock);
     for (Later& later : m_later) {
         // Its table points into its mapping: gone first.
@@ -149,9 +159,38 @@ bool KelRmServedDll::FindLater(UINT nID, const wchar_t** ppText, int* pnLength, 
         if (pCulture != nullptr) {
             *pCulture = later.culture;
         }
+        // Reported now (or before): from here on it is served without the
+        // lock.
+        KeepServed(nID, *ppText, *pnLength, later.culture);
         return true;
     }
     return false;
+}
+
+void KelRmServedDll::KeepServed(UINT nID, const wchar_t* pText, int nLength, KelCultureValue culture)
+{
+    nID &= 0xFFFF;
+    LaterPage* pPage = m_laterPages[nID >> 10].load(std::memory_order_relaxed);
+    if (pPage == nullptr) {
+        pPage = new (std::nothrow) LaterPage;
+        if (pPage == nullptr) {
+            return;
+        }
+        m_laterPages[nID >> 10].store(pPage, std::memory_order_release);
+    }
+    LaterBlock* pBlock = pPage->blocks[(nID >> 4) & 63].load(std::memory_order_relaxed);
+    if (pBlock == nullptr) {
+        pBlock = new (std::nothrow) LaterBlock;
+        if (pBlock == nullptr) {
+            return;
+        }
+        pPage->blocks[(nID >> 4) & 63].store(pBlock, std::memory_order_release);
+    }
+    if (pBlock->ready[nID & 15].load(std::memory_order_relaxed)) {
+        return;
+    }
+    pBlock->entries[nID & 15] = LaterEntry{pText, nLength, culture};
+    pBlock->ready[nID & 15].store(true, std::memory_order_release);
 }
 
 void KelRmServedDll::Check(CString* pReport)

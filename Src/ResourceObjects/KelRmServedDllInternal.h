@@ -90,7 +90,46 @@ public:
     bool FindLater(UINT nID, const wchar_t** ppText, int* pnLength, CString* pReport,
                    KelCultureValue* pCulture = nullptr);
 
+    // A string served from a later culture before (and reported then), from
+    // a table filled by FindLater: no lock, no report. False when FindLater
+    // has not served nID yet.
+    bool FindLaterServed(UINT nID, const wchar_t** ppText, int* pnLength, KelCultureValue* pCulture) const
+    {
+        nID &= 0xFFFF;
+        const LaterPage* pPage = m_laterPages[nID >> 10].load(std::memory_order_acquire);
+        const LaterBlock* pBlock =
+            pPage != nullptr ? pPage->blocks[(nID >> 4) & 63].load(std::memory_order_acquire) : nullptr;
+        if (pBlock == nullptr || !pBlock->ready[nID & 15].load(std::memory_order_acquire)) {
+            return false;
+        }
+        const LaterEntry& entry = pBlock->entries[nID & 15];
+        *ppText = entry.pText;
+        *pnLength = entry.nLength;
+        *pCulture = entry.culture;
+        return true;
+    }
+
 private:
+    // What FindLater served, per block of sixteen ids, as the string table
+    // keeps its own strings: written once each under m_lock, read without.
+    struct LaterEntry
+    {
+        const wchar_t* pText = nullptr;
+        int nLength = 0;
+        KelCultureValue culture = nullptr;
+    };
+    struct alignas(64) LaterBlock
+    {
+        std::atomic<bool> ready[16] = {};
+        LaterEntry entries[16];
+    };
+    struct alignas(64) LaterPage
+    {
+        std::atomic<LaterBlock*> blocks[64] = {};
+    };
+    void KeepServed(UINT nID, const wchar_t* pText, int nLength, KelCultureValue culture) KEL_RM_REQUIRES(m_lock);
+    std::atomic<LaterPage*> m_laterPages[64] = {};
+
     struct Later
     {
         KelCultureValue culture = nullptr;

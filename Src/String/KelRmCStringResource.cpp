@@ -169,7 +169,10 @@ KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) 
 {
     // A null key is an empty one, as CString(null) would make it.
     const wchar_t* pszKey = moduleKey != nullptr ? moduleKey : L"";
-    LoadByKey(*this, pszKey, static_cast<int>(wcslen(pszKey)), false, nID, bShowErrors);
+    const int nLength = static_cast<int>(wcslen(pszKey));
+    if (KelRmLoadStringBySharedKey(pszKey, nLength, nID, *this) == 0) {
+        LoadByKey(*this, pszKey, nLength, false, nID, bShowErrors);
+    }
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)

@@ -60,12 +60,27 @@ BOOL KelRmRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext)
     return pfnRemove != nullptr ? pfnRemove(pfn, pContext) : FALSE;
 }
 
+namespace {
+
+void NoStringCulture(KelCultureValue) {}
+
+}  // namespace
+
 void KelRmNoteLaterCulture(KelCultureValue culture)
 {
-    const auto pfnNote = FindExtra<decltype(&KelSetStringCulture)>("KelSetStringCulture");
-    if (pfnNote != nullptr) {
-        pfnNote(culture);
+    // Found once: every string served by a later culture tells it, and the
+    // support DLL, which this library imports, stays as long as it does.
+    typedef void (*NoteFn)(KelCultureValue);
+    static std::atomic<NoteFn> s_pfnNote{nullptr};
+    NoteFn pfn = s_pfnNote.load(std::memory_order_acquire);
+    if (pfn == nullptr) {
+        pfn = FindExtra<NoteFn>("KelSetStringCulture");
+        if (pfn == nullptr) {
+            pfn = NoStringCulture;
+        }
+        s_pfnNote.store(pfn, std::memory_order_release);
     }
+    pfn(culture);
 }
 
 namespace {
@@ -91,3 +106,12 @@ int KelRmStaleTextPolicy()
     }
     return pfn();
 }
+
+void KelRmSetDirectStringLoader(KelDirectStringLoader pfn)
+{
+    const auto pfnSet = FindExtra<decltype(&KelSetDirectStringLoader)>("KelSetDirectStringLoader");
+    if (pfnSet != nullptr) {
+        pfnSet(pfn);
+    }
+}
+

@@ -33,3 +33,7 @@ void KelRmNoteLaterCulture(KelCultureValue culture);
 // KEL_STALE_SERVE beside a support library without it. Looked up once: the
 // support DLL, imported by ordinal, stays as long as the library.
 int KelRmStaleTextPolicy();
+
+// Gives the support library the library's direct loader (null: none).
+void KelRmSetDirectStringLoader(KelDirectStringLoader pfn);
+

@@ -242,6 +242,9 @@ void ExpectOneVerdict(const std::wstring& source, uint32_t seed, int cases)
     ResourceLayout layout = Layout(original);
     ASSERT_FALSE(layout.dataEntries.empty()) << "no resources found in " << Narrow(source);
     TempFolder temp;
+    temp.MakeFolder(L"en-US");
+    temp.MakeFolder(L"de-DE");
+    ASSERT_TRUE(CopyFileW(source.c_str(), (temp / L"en-US\\MutRes.dll").c_str(), FALSE));
     const std::wstring po = temp / L"de-DE.po";
     ToolRun exported = RunKelrm({L"export", source, L"--language", L"de-DE", L"--po", L"--out", po}, kCaseTimeLimitMs);
     ASSERT_EQ(exported.exitCode, 0u) << Narrow(exported.err);
@@ -253,7 +256,7 @@ void ExpectOneVerdict(const std::wstring& source, uint32_t seed, int cases)
         std::string mutant = Mutate(original, layout, random, what);
         what = "case " + std::to_string(i) + " (seed " + std::to_string(seed) + "): " + what;
         SCOPED_TRACE(what);
-        const std::wstring path = temp / (L"Mut" + std::to_wstring(i) + L".dll");
+        const std::wstring path = temp / L"de-DE\\MutRes.dll";
         ASSERT_TRUE(WriteBytes(path, mutant));
         struct Command
         {
@@ -267,10 +270,20 @@ void ExpectOneVerdict(const std::wstring& source, uint32_t seed, int cases)
             {L"import", {L"import", po, L"--template", path, L"--out", temp / L"imported.dll"}},
             {L"pseudo", {L"pseudo", path, L"--out", temp / L"pseudo.dll"}},
             {L"diff", {L"diff", source, path}},
+            {L"coverage", {L"coverage", L"--folder", temp.Path(), L"--base", L"Mut"}},
         };
         std::wstring first;
         for (const Command& c : commands) {
-            std::wstring verdict = Verdict(RunKelrm(c.args, kCaseTimeLimitMs), path);
+            ToolRun run = RunKelrm(c.args, kCaseTimeLimitMs);
+            std::wstring verdict = Verdict(run, path);
+            // coverage lists a culture it cannot read among its findings.
+            if (c.name == std::wstring(L"coverage") && run.exitCode == 1) {
+                const std::wstring line = L"error    " + path + L": ";
+                size_t at = run.out.find(line);
+                verdict = at == std::wstring::npos
+                              ? L"read"
+                              : run.out.substr(at + line.size(), run.out.find(L'\n', at) - at - line.size());
+            }
             // A file without any text is no damage: each command says so in
             // its words, and diff compares it as empty.
             if (verdict.rfind(L"has no string table", 0) == 0)
@@ -280,7 +293,6 @@ void ExpectOneVerdict(const std::wstring& source, uint32_t seed, int cases)
             EXPECT_EQ(Narrow(verdict), Narrow(first)) << Narrow(c.name) << " judges it otherwise than strings";
         }
         refused += first != L"read" ? 1 : 0;
-        DeleteFileW(path.c_str());
     }
     // The table must hold both kinds, or it tells nothing.
     EXPECT_GT(refused, 0u);
@@ -290,9 +302,15 @@ void ExpectOneVerdict(const std::wstring& source, uint32_t seed, int cases)
 TEST(KelRmDamagedDlls, EveryCommandGivesADamagedFileOneVerdict)
 {
     // Dialogs and menus in two languages, the one the loader picks not first.
-    ExpectOneVerdict(Fixture(L"DialogsMulti.dll"), 4242u, 40);
-    if (Exists(Fixture(L"wine\\notepad.exe")))
-        ExpectOneVerdict(Fixture(L"wine\\notepad.exe"), 1031u, 20);
+    ExpectOneVerdict(Fixture(L"DialogsMulti.dll"), 4242u, 36);
+}
+
+TEST(KelRmDamagedDlls, EveryCommandGivesADamagedWineProgramOneVerdict)
+{
+    // Dozens of languages, most of them not the one the loader picks.
+    if (!Exists(Fixture(L"wine\\notepad.exe")))
+        GTEST_SKIP() << "Wine's notepad.exe is not among the fixtures";
+    ExpectOneVerdict(Fixture(L"wine\\notepad.exe"), 1031u, 24);
 }
 
 TEST(KelRmDamagedDlls, MutantsOfAFixtureEndCleanly)

@@ -136,4 +136,43 @@ TEST(KelRmOptions, AskingForAnUndeclaredOptionIsTheCommandsFault)
     EXPECT_TRUE(cmd.Help() == false);
 }
 
+// Every list of every command goes through one splitter with one rule: an
+// empty entry, or an entry of a culture list that is no culture, is a usage
+// error (exit 2) naming the option and the entry; the declared default stands
+// in for an option not given and is shown in the help.
+TEST(KelRmOptions, ListsRefuseEmptyAndBadEntriesByNameAndDefaultsComeFromTheDeclaration)
+{
+    const KelRmCommandDecl& coverage = kKelRmCoverageDecl;
+    struct Case
+    {
+        const wchar_t* option;
+        const wchar_t* list;
+        bool cultures;
+        const char* error;  // empty: taken
+    };
+    const Case cases[] = {
+        {L"allow-incomplete", L"de-DE,fr-FR", true, ""},
+        {L"allow-incomplete", L"de-DE,,fr-FR", true, "option --allow-incomplete: an empty entry in 'de-DE,,fr-FR'"},
+        {L"allow-incomplete", L"de-DE,", true, "option --allow-incomplete: an empty entry in 'de-DE,'"},
+        {L"allow-incomplete", L"de-DE,notaculture!", true,
+         "option --allow-incomplete: 'notaculture!' is not a culture name"},
+        {L"untranslated-ok", L"5,,1017", false, "option --untranslated-ok: an empty entry in '5,,1017'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.list));
+        KelRmCommandLine cmd({L"--folder", L"F", L"--base", L"B", std::wstring(L"--") + c.option, c.list}, coverage);
+        try {
+            std::vector<std::wstring> entries = c.cultures ? cmd.Cultures(c.option) : cmd.List(c.option);
+            EXPECT_STREQ("", c.error);
+            EXPECT_EQ(2u, entries.size());
+        } catch (const KelRmToolError& error) {
+            EXPECT_EQ(Narrow(error.reason), c.error);
+        }
+    }
+    KelRmCommandLine plain({L"--folder", L"F", L"--base", L"B"}, coverage);
+    EXPECT_TRUE(plain.List(L"allow-incomplete").empty());
+    EXPECT_EQ("en-US", Narrow(plain.Value(L"reference")));
+    EXPECT_TRUE(Contains(KelRmCommandHelp(coverage), L"the reference culture (default en-US)"));
+}
+
 }  // namespace

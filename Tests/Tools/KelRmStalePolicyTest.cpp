@@ -105,6 +105,19 @@ TEST_F(StalePolicy, AStaleStringIsServedAsItIsOrFromTheNextCultureAndTheDllIsNam
     KelRmUnregisterResourceDll(key);
 }
 
+// resolve names it too, counting every kind of text; the manager's report follows a load.
+TEST_F(StalePolicy, ResolveNamesADllMadeFromAnotherVersion)
+{
+    ToolRun run = RunKelrm({L"resolve", L"--folder", temp.Path(), L"--base", L"X", L"--culture", L"de-DE"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.out, L"\nmade from: de-DE\\XRes.dll was made from Dialogs.dll 1.2.3.4; the reference is "
+                                  L"1.3.0: 1 text stale\n"))
+        << Narrow(run.out);
+    run = RunKelrm({L"resolve", L"--folder", temp.Path(), L"--base", L"X", L"--culture", L"fr-FR", L"--id", L"1"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
+    EXPECT_FALSE(Contains(run.out, L"made from")) << Narrow(run.out);
+}
+
 TEST_F(StalePolicy, ADllMadeFromTheCurrentReferenceOrWithoutARecordIsServedAsItIs)
 {
     KelCheckRecorder checks;

@@ -550,6 +550,12 @@ PY
   for dll in a.dll b.dll c.dll d.dll; do
     expect 0 diff po.dll "$dll"
   done
+  # A translated message that coverage would refuse is refused here too.
+  awk '/^msgctxt "3"$/ {f = 1} f && /^msgstr / {print "msgstr \"{gender, select, female {Ona} other {Oni}} to polubili.\""; f = 0; next} {print}' \
+    filled.po >select.po
+  expect 1 import select.po --template "$ref" --out select.dll
+  grep -q "id 3: select 'gender' lacks male" err.txt || { cat err.txt >&2; fail "the lost select key"; }
+  [ ! -e select.dll ] || fail "select.dll written"
   # A form left out is no translation: the reference text.
   sed 's/^msgstr\[2\] "Masz # nowych plików."/msgstr[2] ""/' filled.po >partial.po
   expect 0 import partial.po --template "$ref" --out partial.dll

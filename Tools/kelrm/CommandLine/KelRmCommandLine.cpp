@@ -2,6 +2,8 @@
 
 #include "Text/KelRmToolText.h"
 
+#include <KelSystemToolsExtras.h>
+
 #include <cstddef>
 #include <cwchar>
 #include <stdexcept>
@@ -121,7 +123,49 @@ std::wstring KelRmCommandLine::Value(const std::wstring& name, const std::wstrin
 {
     CheckDeclared(name, false);
     auto it = m_values.find(name);
-    return it != m_values.end() ? it->second : fallback;
+    if (it != m_values.end())
+        return it->second;
+    const KelRmOption* option = KelRmFindOption(m_decl, name);
+    return fallback.empty() && option != nullptr && option->defaultValue != nullptr ? option->defaultValue : fallback;
+}
+
+std::vector<std::wstring> KelRmCommandLine::List(const std::wstring& name) const
+{
+    if (!Has(name))
+        return {};
+    const std::wstring text = Value(name);
+    std::vector<std::wstring> entries = KelRmSplitList(text);
+    for (const std::wstring& entry : entries) {
+        if (entry.empty())
+            throw KelRmToolError{L"", L"option --" + name + L": an empty entry in '" + text + L"'"};
+    }
+    return entries;
+}
+
+namespace {
+
+void CheckCulture(const std::wstring& option, const std::wstring& name)
+{
+    if (KelGetCulture(name.c_str()) == nullptr)
+        throw KelRmToolError{L"", L"option --" + option + L": '" + name + L"' is not a culture name"};
+}
+
+}  // namespace
+
+std::vector<std::wstring> KelRmCommandLine::Cultures(const std::wstring& name) const
+{
+    std::vector<std::wstring> entries = List(name);
+    for (const std::wstring& entry : entries)
+        CheckCulture(name, entry);
+    return entries;
+}
+
+std::wstring KelRmCommandLine::Culture(const std::wstring& name) const
+{
+    const std::wstring value = Value(name);
+    if (Has(name))
+        CheckCulture(name, value);
+    return value;
 }
 
 std::wstring KelRmCommandLine::Required(const std::wstring& name) const

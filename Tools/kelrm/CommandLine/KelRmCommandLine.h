@@ -23,10 +23,20 @@ public:
     // is a fault of the command, not of its user: std::logic_error.
     bool Flag(const std::wstring& name) const;
     bool Has(const std::wstring& name) const;
-    // The option's value, or fallback when it was not given.
+    // The option's value; when it was not given, fallback, else the option's
+    // declared default, else empty.
     std::wstring Value(const std::wstring& name, const std::wstring& fallback = std::wstring()) const;
     // Every value of a repeatable option, in the order given.
     std::vector<std::wstring> Values(const std::wstring& name) const;
+    // The option's comma-separated list, in order; empty when the option was
+    // not given. An empty entry is a usage error naming the option and the list.
+    std::vector<std::wstring> List(const std::wstring& name) const;
+    // The same for a list of culture names: an entry that is no culture name
+    // is a usage error naming it.
+    std::vector<std::wstring> Cultures(const std::wstring& name) const;
+    // The option's culture name (empty when not given); one that is no
+    // culture name is a usage error naming it.
+    std::wstring Culture(const std::wstring& name) const;
     // The option's value, which must be given.
     std::wstring Required(const std::wstring& name) const;
     // The option's value as a whole number in [minimum, maximum].

@@ -1,5 +1,6 @@
 #include "CommandLine/KelRmOptions.h"
 
+#include "Files/KelRmCultureFolders.h"
 #include "Image/KelRmResourceKinds.h"
 
 #include <algorithm>
@@ -210,6 +211,23 @@ const std::vector<KelRmCommonOption>& KelRmCommonOptions()
     return common;
 }
 
+KelRmOption KelRmFolderOption(unsigned forms)
+{
+    return {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, forms};
+}
+
+KelRmOption KelRmBaseOption(unsigned forms)
+{
+    return {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, forms};
+}
+
+KelRmOption KelRmReferenceOption(unsigned forms)
+{
+    KelRmOption option{L"reference", L"C", L"the reference culture", KelRmOption::Use::Optional, forms};
+    option.defaultValue = kKelRmDefaultReference;
+    return option;
+}
+
 const KelRmOption* KelRmFindShortOption(const KelRmCommandDecl& decl, const std::wstring& arg)
 {
     for (const KelRmOption& option : decl.options) {
@@ -253,6 +271,7 @@ std::wstring KelRmCommandHelp(const KelRmCommandDecl& decl)
         text += L"\n";
         for (const KelRmOption& option : decl.options)
             text += Padded(L"  " + Spelled(option), column) + option.help +
+                    (option.defaultValue != nullptr ? L" (default " + std::wstring(option.defaultValue) + L")" : L"") +
                     (option.shortName != nullptr ? L" (also " + std::wstring(option.shortName) + L")" : L"") + L"\n";
     }
     if (*decl.more != L'\0')

@@ -26,7 +26,17 @@ struct KelRmOption
     const wchar_t* shortName = nullptr;
     // Given any number of times (--check a=warn --check b=off); Values has them all.
     bool repeatable = false;
+    // The value when the option is not given, or nullptr: the parser's Value
+    // gives it, and the help adds "(default X)" to the option's line.
+    const wchar_t* defaultValue = nullptr;
 };
+
+// The options of the commands that walk a module's culture folders, declared
+// once: --folder F (required), --base B (required) and --reference C
+// (optional, default en-US), in the given usage forms.
+KelRmOption KelRmFolderOption(unsigned forms = 1);
+KelRmOption KelRmBaseOption(unsigned forms = 1);
+KelRmOption KelRmReferenceOption(unsigned forms = 1);
 
 struct KelRmCommandDecl
 {

@@ -105,21 +105,6 @@ bool HasLetter(const std::wstring& text)
     return false;
 }
 
-std::vector<std::wstring> SplitList(const std::wstring& list)
-{
-    std::vector<std::wstring> items;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(L',', start);
-        if (end == std::wstring::npos)
-            end = list.size();
-        if (end > start)
-            items.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return items;
-}
-
 bool IsBlank(const std::wstring& text)
 {
     for (wchar_t ch : text) {
@@ -491,9 +476,9 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
     {L""},
     L"missing, extra, broken and empty strings of\nevery culture against the reference",
     {
-        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
-        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
-        {L"reference", L"C", L"the reference culture (default en-US)", KelRmOption::Use::Optional, 1},
+        KelRmFolderOption(),
+        KelRmBaseOption(),
+        KelRmReferenceOption(),
         {L"allow-incomplete", L"C[,C...]", L"cultures reported, not failing", KelRmOption::Use::Optional, 1},
         {L"untranslated", L"warn|error", L"texts left as the reference's: list or fail", KelRmOption::Use::Optional, 1},
         {L"untranslated-ok", L"ID[,ID...]", L"ids that may keep the reference's text", KelRmOption::Use::Optional, 1},
@@ -556,10 +541,10 @@ int KelRmCoverageCommand(const KelRmArgs& args)
     cmd.ExpectPositionals(0, L"");
     std::wstring folder = cmd.Required(L"folder");
     std::wstring base = cmd.Required(L"base");
-    std::wstring referenceCulture = cmd.Value(L"reference", L"en-US");
+    std::wstring referenceCulture = cmd.Value(L"reference");
     std::wstring fileName = base + L"Res.dll";
     GateOptions gate;
-    gate.allowIncomplete = SplitList(cmd.Value(L"allow-incomplete"));
+    gate.allowIncomplete = cmd.Cultures(L"allow-incomplete");
     KelRmCheckSettings& checks = gate.checks;
     // The checks file first (the team's settings beside the translations),
     // then the options, each overriding what came before.
@@ -578,7 +563,7 @@ int KelRmCoverageCommand(const KelRmArgs& args)
             throw KelRmToolError{L"", L"option --untranslated takes warn or error, not " + untranslated};
         checks.levels[L"untranslated"] = untranslated == L"error" ? KelRmCheckLevel::Error : KelRmCheckLevel::Warn;
     }
-    for (const std::wstring& item : SplitList(cmd.Value(L"untranslated-ok"))) {
+    for (const std::wstring& item : cmd.List(L"untranslated-ok")) {
         wchar_t* end = nullptr;
         const unsigned long id = std::wcstoul(item.c_str(), &end, 0);
         if (end == item.c_str() || *end != 0 || id > 0xFFFF)

@@ -261,16 +261,17 @@ const KelRmCommandDecl kKelRmExportDecl = {
     {
         {L"translation", L"DLL", L"the current translation DLL", KelRmOption::Use::Optional, 1},
         {L"language", L"C", L"the translation's culture", KelRmOption::Use::Required, 1, L"-l"},
-        {L"folder", L"F", L"export every culture folder of F", KelRmOption::Use::Required, 2},
-        {L"base", L"B", L"with --folder: <B>Res.dll in each", KelRmOption::Use::Required, 2},
-        {L"reference", L"C", L"with --folder: the reference (default en-US)", KelRmOption::Use::Optional, 2},
+        KelRmFolderOption(2),
+        KelRmBaseOption(2),
+        KelRmReferenceOption(2),
         {L"po", nullptr, L"write gettext PO", KelRmOption::Use::OneOf, 3},
         {L"xliff", nullptr, L"write XLIFF 1.2", KelRmOption::Use::OneOf, 3},
         {L"out", L"FILE", L"the file to write (- is stdout)", KelRmOption::Use::Required, 1, L"-o"},
         {L"out-dir", L"D", L"with --folder: the folder to write to", KelRmOption::Use::Required, 2},
         {L"previous-reference", L"OLD.dll", L"the reference the translation was made from", KelRmOption::Use::Optional,
          1},
-        {L"source-language", L"C", L"the reference's culture (default en-US)", KelRmOption::Use::Optional, 1},
+        {L"source-language", L"C", L"the reference's culture", KelRmOption::Use::Optional, 1, nullptr, false,
+         kKelRmDefaultReference},
         {L"memory", L"FILE", L"a PO, XLIFF or T.dll=REF.dll to reuse", KelRmOption::Use::Optional, 1,
          nullptr, true},
         {L"pictures", L"DIR", L"draw the dialogs to DIR, notes name them", KelRmOption::Use::Optional, 3},
@@ -330,7 +331,7 @@ int KelRmExportCommand(const KelRmArgs& args)
         const std::wstring& reference = cmd.Positionals()[0];
         std::wstring culture = cmd.Required(L"language");
         CheckCulture(L"language", culture);
-        std::wstring sourceCulture = cmd.Value(L"source-language", L"en-US");
+        std::wstring sourceCulture = cmd.Value(L"source-language");
         CheckCulture(L"source-language", sourceCulture);
         std::wstring out = cmd.Required(L"out");
         for (const wchar_t* input : {L"translation", L"previous-reference"}) {
@@ -357,7 +358,7 @@ int KelRmExportCommand(const KelRmArgs& args)
     cmd.ExpectPositionals(0, L"");
     std::wstring folder = cmd.Required(L"folder");
     std::wstring base = cmd.Required(L"base");
-    std::wstring referenceCulture = cmd.Value(L"reference", L"en-US");
+    std::wstring referenceCulture = cmd.Value(L"reference");
     std::wstring outDir = cmd.Required(L"out-dir");
     DWORD attributes = GetFileAttributesW(KelRmLongPath(outDir).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)

@@ -4,6 +4,7 @@
 
 #include "CommandLine/KelRmCommandLine.h"
 #include "Decisions/KelRmImportMerge.h"
+#include "Decisions/KelRmMessageChecks.h"
 #include "Decisions/KelRmMessageUnits.h"
 #include "Decisions/KelRmResourceUnits.h"
 #include "Files/KelRmCultureFolders.h"
@@ -86,7 +87,8 @@ const KelRmCommandDecl kKelRmImportDecl = {
     L"msgstr of a c-format entry in which a '%' starts no C conversion. So is an\n"
     L"entry that matches no text of the template (an id or a place it does not\n"
     L"have: a file of another DLL, or of an older reference), each named with its\n"
-    L"line; --force leaves those out. OUT.dll is written to a temporary name\n"
+    L"line; --force leaves those out. So is a file of which not one entry has the\n"
+    L"template's text at its place. OUT.dll is written to a temporary name\n"
     L"beside it and renamed when complete; it may not be the template or FILE.\n"};
 
 int KelRmImportCommand(const KelRmArgs& args)
@@ -145,6 +147,19 @@ int KelRmImportCommand(const KelRmArgs& args)
     // Plural entries are messages again, in the culture's categories.
     for (const std::wstring& warning : KelRmMessagesFromImport(translation.units, reference, culture))
         KelRmErr() << L"kelrm import: " << path << L": " << warning << L"\n";
+    // A translated message that would give no text (or a wrong one) is
+    // refused as coverage would find it, unless --force.
+    for (const KelRmTranslationUnit& unit : translation.units) {
+        auto ref = unit.IsString() ? reference.find(unit.id) : reference.end();
+        if (ref == reference.end() || unit.target.empty() || unit.fuzzy || unit.source != ref->second)
+            continue;
+        for (const KelRmResourceFinding& f :
+             KelRmCheckMessages({{KelRmNumber(unit.id), ref->second, unit.target}}, culture)) {
+            if (f.check == L"messages")
+                translation.faults.push_back(L"line " + KelRmNumber(static_cast<long long>(unit.line)) + L": id " +
+                                             f.where + L": " + f.what);
+        }
+    }
     const KelRmImportMerge merge = KelRmMergeImport(reference, translation.units, omit);
     const KelRmResourceMerge texts = KelRmMergeResourceImport(referenceTexts, translation.units);
     std::map<std::wstring, size_t> lines;
@@ -205,8 +220,16 @@ int KelRmImportCommand(const KelRmArgs& args)
     if (!unmatched.empty())
         err << L"kelrm import: " << path << L": " << unmatched.size() << L" of " << translation.units.size()
             << L" entries match no text of the template\n";
+    // Not one entry has the template's text at its place: the ids of another
+    // DLL's file met this one's by chance, and an import would write the
+    // template's texts as they are.
+    const size_t changed = merge.changedSource.size() + texts.changedSource.size();
+    const bool nothingFits = changed > 0 && unmatched.size() + changed >= translation.units.size();
+    if (nothingFits)
+        err << L"kelrm import: " << path << L": none of its " << translation.units.size()
+            << L" entries has the template's text at its place: a file of another DLL?\n";
     const bool force = cmd.Flag(L"force");
-    const bool checksFail = !unmatched.empty() || !translation.faults.empty();
+    const bool checksFail = !unmatched.empty() || !translation.faults.empty() || nothingFits;
     if (merge.Refused(force) || texts.Refused(force) || (checksFail && !force)) {
         err << L"kelrm import: nothing written";
         if (merge.tooLong.empty())

@@ -11,9 +11,9 @@ const KelRmCommandDecl kKelRmLayoutDecl = {
     {L"", L"DLL"},
     L"dialog texts that do not fit their controls,\nas the system lays the dialogs out",
     {
-        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
-        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
-        {L"reference", L"C", L"the reference culture, listed first (default en-US)", KelRmOption::Use::Optional, 1},
+        KelRmFolderOption(),
+        KelRmBaseOption(),
+        KelRmReferenceOption(),
         {L"scale", L"S[,S...]", L"lay out at these scales in per cent (default 100)", KelRmOption::Use::Optional, 3},
         {L"language", L"L", L"the dialogs of language L only (de-DE, de or 0x0407)", KelRmOption::Use::Optional, 2,
          L"-l"},
@@ -60,7 +60,7 @@ int KelRmLayoutCommand(const KelRmArgs& args)
         cmd.ExpectPositionals(0, L"");
         request.folder = cmd.Required(L"folder");
         request.base = cmd.Required(L"base");
-        request.reference = cmd.Value(L"reference", L"en-US");
+        request.reference = cmd.Value(L"reference");
     }
     return KelRmRunLayout(request);
 }

@@ -10,10 +10,10 @@ const KelRmCommandDecl kKelRmReportDecl = {
     {L""},
     L"a page on every culture: completeness, findings\nand the dialogs side by side",
     {
-        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
-        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
+        KelRmFolderOption(),
+        KelRmBaseOption(),
         {L"out-dir", L"D", L"the folder to write the page and its pictures to", KelRmOption::Use::Required, 1},
-        {L"reference", L"C", L"the reference culture (default en-US)", KelRmOption::Use::Optional, 1},
+        KelRmReferenceOption(),
         {L"scale", L"S[,S...]", L"lay the dialogs out at these scales in per cent (default 100)",
          KelRmOption::Use::Optional, 1},
     },
@@ -48,7 +48,7 @@ int KelRmReportCommand(const KelRmArgs& args)
     request.folder = cmd.Required(L"folder");
     request.base = cmd.Required(L"base");
     request.outDir = cmd.Required(L"out-dir");
-    request.reference = cmd.Value(L"reference", L"en-US");
+    request.reference = cmd.Value(L"reference");
     request.coverage = KelRmCoverageLinesOf;
     if (cmd.Has(L"scale"))
         request.scales = KelRmScaleOption(cmd.Value(L"scale"));

@@ -8,7 +8,10 @@
 #include "Commands/KelRmCommands.h"
 
 #include "CommandLine/KelRmCommandLine.h"
+#include "Decisions/KelRmResourceUnits.h"
+#include "Decisions/KelRmTextStates.h"
 #include "Files/KelRmFiles.h"
+#include "Image/KelRmResourceEntries.h"
 #include "Image/KelRmStringTable.h"
 #include "Loading/KelRmLibraryWatch.h"
 #include "Text/KelRmToolText.h"
@@ -87,12 +90,6 @@ std::wstring CultureName(KelCultureValue culture)
     return name != nullptr ? name : L"";
 }
 
-void CheckCultureName(const std::wstring& option, const std::wstring& name)
-{
-    if (KelGetCulture(name.c_str()) == nullptr)
-        throw KelRmToolError{L"", L"option --" + option + L": '" + name + L"' is not a culture name"};
-}
-
 bool Loads(const std::wstring& path)
 {
     if (path.empty())
@@ -102,20 +99,6 @@ bool Loads(const std::wstring& path)
         return false;
     FreeLibrary(module);
     return true;
-}
-
-// "de-CH,fr-FR" as its names; an empty entry is not a culture name.
-std::vector<std::wstring> SplitList(const std::wstring& text)
-{
-    std::vector<std::wstring> names;
-    size_t nStart = 0;
-    for (;;) {
-        const size_t nComma = text.find(L',', nStart);
-        names.push_back(text.substr(nStart, nComma == std::wstring::npos ? std::wstring::npos : nComma - nStart));
-        if (nComma == std::wstring::npos)
-            return names;
-        nStart = nComma + 1;
-    }
 }
 
 std::wstring OrDash(const std::wstring& text)
@@ -154,7 +137,35 @@ struct Answer
     bool stringFound = false;
     std::wstring text;
     std::wstring damage;  // why the string was not read, when the DLL is damaged
+    std::wstring madeFrom;  // the loaded DLL made from another version of its reference (KelRmMadeFromLine)
 };
+
+// What the record of the loaded DLL says against its reference (the DLL of
+// the record's culture under folder): empty when it has no record, agrees
+// with it, or either cannot be read.
+std::wstring MadeFrom(const std::wstring& folder, const std::wstring& fileName, const std::wstring& dllPath)
+{
+    try {
+        KelRmDllTexts dll = KelRmReadDllTexts(dllPath, false);
+        if (!dll.record.found)
+            return std::wstring();
+        const KelRmSourceRecord& record = dll.record.record;
+        const std::wstring referencePath = KelRmJoinPath(KelRmJoinPath(folder, record.referenceCulture), fileName);
+        if (GetFileAttributesW(referencePath.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return std::wstring();
+        KelRmDllTexts reference = KelRmReadDllTexts(referencePath, false);
+        const KelRmRecordJudgement judged =
+            KelRmJudgeRecord(record, KelRmTextsByName(reference.strings, KelRmTextsOfAll(reference.entries)));
+        // The DLL as the manager names it: its culture folder and file.
+        size_t slash = dllPath.find_last_of(L"\\/");
+        size_t before = slash == std::wstring::npos || slash == 0 ? std::wstring::npos
+                                                                  : dllPath.find_last_of(L"\\/", slash - 1);
+        const std::wstring name = before == std::wstring::npos ? dllPath : dllPath.substr(before + 1);
+        return KelRmMadeFromLine(name, record, reference.version, judged.stale.size());
+    } catch (const KelRmToolError&) {
+        return std::wstring();
+    }
+}
 
 void WriteJson(const Answer& a, const KelRmLibraryWatch& watch)
 {
@@ -173,6 +184,8 @@ void WriteJson(const Answer& a, const KelRmLibraryWatch& watch)
         out << L",\n  \"stop\": " << KelRmJsonString(a.stop);
     out << L",\n  \"registered\": " << (a.registered ? L"true" : L"false") << L",\n  \"loaded\": "
         << (a.loaded ? KelRmJsonString(a.dllPath) : std::wstring(L"null"));
+    if (!a.madeFrom.empty())
+        out << L",\n  \"madeFrom\": " << KelRmJsonString(a.madeFrom);
     if (a.withId) {
         out << L",\n  \"string\": {\"id\": " << a.id << L", \"text\": "
             << (a.stringFound ? KelRmJsonString(a.text) : std::wstring(L"null"));
@@ -207,6 +220,8 @@ void WriteTable(const Answer& a, const KelRmLibraryWatch& watch)
     if (!a.stop.empty())
         out << Pad(L"stop", 11) << Pad(L"-", 10) << Pad(L"-", 9) << a.stop << L"\n";
     out << L"\nloaded: " << (a.loaded ? std::wstring(a.dllPath) : std::wstring(L"nothing")) << L"\n";
+    if (!a.madeFrom.empty())
+        out << L"made from: " << a.madeFrom << L"\n";
     if (a.withId) {
         out << L"string " << a.id << L": "
             << (a.stringFound      ? L"\"" + KelRmEscapeForTable(a.text) + L"\""
@@ -227,8 +242,8 @@ const KelRmCommandDecl kKelRmResolveDecl = {
     {L""},
     L"the candidates in search order and the file\nthe resource manager loads",
     {
-        {L"folder", L"F", L"the folder that holds the culture folders", KelRmOption::Use::Required, 1},
-        {L"base", L"B", L"the module: its DLLs are named <B>Res.dll", KelRmOption::Use::Required, 1},
+        KelRmFolderOption(),
+        KelRmBaseOption(),
         {L"culture", L"C", L"the requested culture (a culture context is created for it)", KelRmOption::Use::Optional,
          1},
         {L"ui", L"C,...", L"the UI languages, most preferred first (default: the user's)", KelRmOption::Use::Optional,
@@ -252,7 +267,10 @@ const KelRmCommandDecl kKelRmResolveDecl = {
     L"              search ends there, without the plain or trimmed names\n"
     L"No culture is tried twice; a path longer than MAX_PATH is also tried by its\n"
     L"short form and its \\\\?\\ form. Then the file the manager actually loaded (its\n"
-    L"GetDllPath). The first of the --ui languages is the user-interface culture.\n",
+    L"GetDllPath). The first of the --ui languages is the user-interface culture.\n"
+    L"A loaded DLL written by kelrm import from another version of its reference\n"
+    L"(its record says which) is named: \"made from: de-DE\\XRes.dll was made from\n"
+    L"XRes.dll 7.1.0; the reference is 7.2.0: 3 texts stale\".\n",
     L"The manager's message boxes and check reports are printed, not shown.\n"
     L"Exit code 0 when a DLL was loaded, 1 when none was found, 2 on errors.\n"};
 
@@ -269,15 +287,9 @@ int KelRmResolveCommand(const KelRmArgs& args)
     const std::wstring fileName = base + L"Res.dll";
     const bool withId = cmd.Has(L"id");
     const int id = cmd.Number(L"id", 0, 0, 65535);
-    for (const wchar_t* option : {L"culture", L"fallback"}) {
-        if (cmd.Has(option))
-            CheckCultureName(option, cmd.Value(option));
-    }
-    const std::vector<std::wstring> languages = SplitList(cmd.Value(L"ui"));
-    if (cmd.Has(L"ui")) {
-        for (const std::wstring& name : languages)
-            CheckCultureName(L"ui", name);
-    }
+    for (const wchar_t* option : {L"culture", L"fallback"})
+        cmd.Culture(option);
+    const std::vector<std::wstring> languages = cmd.Cultures(L"ui");
     DWORD folderAttributes = GetFileAttributesW(KelRmLongPath(given).c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw KelRmToolError{given, L"folder not found"};
@@ -363,7 +375,8 @@ int KelRmResolveCommand(const KelRmArgs& args)
                   id,
                   stringFound,
                   text.GetString(),
-                  damage};
+                  damage,
+                  loaded ? MadeFrom(folder, fileName, dllPath.GetString()) : std::wstring()};
     if (cmd.Flag(L"json"))
         WriteJson(answer, watch);
     else

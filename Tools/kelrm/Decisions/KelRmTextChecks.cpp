@@ -437,9 +437,7 @@ void CheckOne(const KelRmTextPair& pair, const std::wstring& source, const std::
 
     for (wchar_t ch : target) {
         if (IsZeroWidth(ch, scripts) && source.find(ch) == std::wstring::npos) {
-            wchar_t code[8];
-            swprintf(code, 8, L"U+%04X", static_cast<unsigned>(ch));
-            out.push_back({L"zerowidth", key, std::wstring(L"invisible ") + code + L": " + Quoted(target)});
+            out.push_back({L"zerowidth", key, L"invisible U+" + KelRmHex(ch, 4) + L": " + Quoted(target)});
             break;
         }
     }

@@ -57,3 +57,14 @@ KelTextState KelRmImportState(const KelRmTranslationUnit* unit, bool taken)
         return KelTextState::Fuzzy;
     return KelTextState::Untranslated;
 }
+
+std::wstring KelRmMadeFromLine(const std::wstring& dll, const KelRmSourceRecord& record,
+                               const std::wstring& referenceVersion, size_t stale)
+{
+    if (stale == 0 && referenceVersion == record.referenceVersion)
+        return std::wstring();
+    auto version = [](const std::wstring& v) { return v.empty() ? std::wstring(L"(no version)") : v; };
+    return dll + L" was made from " + record.referenceFile + L" " + version(record.referenceVersion) +
+           L"; the reference is " + version(referenceVersion) + L": " + std::to_wstring(stale) +
+           (stale == 1 ? L" text" : L" texts") + L" stale";
+}

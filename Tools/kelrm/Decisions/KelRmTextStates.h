@@ -43,3 +43,10 @@ void KelRmApplyRecord(std::vector<KelRmTranslationUnit>& units, const KelRmSourc
 // was taken, fuzzy when a translation was there but not usable as it stands
 // (to review, or made from another source), else untranslated.
 KelTextState KelRmImportState(const KelRmTranslationUnit* unit, bool taken);
+
+// What names a DLL made from another version of its reference: "de-DE\\XRes.dll
+// was made from XRes.dll 7.1.0; the reference is 7.2.0: 3 texts stale";
+// empty when the versions agree and no text is stale. dll is the DLL as the
+// line names it (its culture folder and file).
+std::wstring KelRmMadeFromLine(const std::wstring& dll, const KelRmSourceRecord& record,
+                               const std::wstring& referenceVersion, size_t stale);

@@ -63,9 +63,7 @@ std::wstring KelRmLanguageName(LANGID language)
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     if (language != 0 && LCIDToLocaleName(MAKELCID(language, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) > 0)
         return name;
-    wchar_t buf[16];
-    std::swprintf(buf, 16, L"0x%04X", static_cast<unsigned>(language));
-    return buf;
+    return KelRmHexNumber(language, 4);
 }
 
 std::vector<KelRmCultureFolder> KelRmListCultureFolders(const std::wstring& folder, const std::wstring& fileName)
@@ -139,10 +137,8 @@ std::wstring KelRmTableLanguageNote(LANGID wanted, LANGID taken)
 {
     // The system names a neutral language by a regional culture of it: say which it is.
     const std::wstring name = KelRmTableLanguageName(taken);
-    wchar_t number[16];
-    std::swprintf(number, 16, L"0x%04X", static_cast<unsigned>(taken));
     return L"no tables in " + KelRmLanguageName(wanted) + L": those of the neutral language " + name + L" (" +
-           number + L"), as the loader takes them";
+           KelRmHexNumber(taken, 4) + L"), as the loader takes them";
 }
 
 LANGID KelRmLanguageOption(const std::wstring& text)

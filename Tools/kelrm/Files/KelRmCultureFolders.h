@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The culture the others are compared with when none is named (--reference,
+// --source-language, a record that names none).
+inline constexpr wchar_t kKelRmDefaultReference[] = L"en-US";
+
 struct KelRmCultureFolder
 {
     enum class Kind

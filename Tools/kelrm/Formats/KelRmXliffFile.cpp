@@ -11,13 +11,6 @@ namespace {
 
 const wchar_t kXliffNamespace[] = L"urn:oasis:names:tc:xliff:document:1.2";
 
-std::wstring Hex4(unsigned value)
-{
-    wchar_t buf[16];
-    std::swprintf(buf, 16, L"%04X", value);
-    return buf;
-}
-
 // Throws unless XML can carry text, naming the file it came from and the id.
 // Half of a surrogate pair is written as U+FFFD, as in PO, and export warns.
 void CheckWritable(const std::wstring& text, const KelRmTranslationUnit& unit, bool isTarget,
@@ -30,7 +23,7 @@ void CheckWritable(const std::wstring& text, const KelRmTranslationUnit& unit, b
         const std::wstring& file = isTarget ? translation.translationPath : translation.referencePath;
         throw KelRmToolError{file, std::wstring(isTarget ? L"the translation of " : L"") +
                                        (unit.IsString() ? L"string " : L"") + unit.Key() + L" holds the " +
-                                       (control ? L"control character" : L"noncharacter") + L" U+" + Hex4(ch) +
+                                       (control ? L"control character" : L"noncharacter") + L" U+" + KelRmHex(ch, 4) +
                                        L", which XML 1.0 cannot carry; export it as PO"};
     }
 }

@@ -1,6 +1,7 @@
 #include "Formats/KelRmXmlReader.h"
 
 #include "Formats/KelRmCharset.h"
+#include "Text/KelRmToolText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,14 +11,12 @@ namespace {
 
 std::wstring CodePoint(uint32_t c)
 {
-    wchar_t buf[16];
-    std::swprintf(buf, 16, L"U+%04X", static_cast<unsigned>(c));
-    return buf;
+    return L"U+" + KelRmHex(c, 4);
 }
 
 std::wstring Number(size_t n)
 {
-    return std::to_wstring(static_cast<unsigned long long>(n));
+    return KelRmNumber(static_cast<long long>(n));
 }
 
 bool IsXmlChar(uint32_t c)

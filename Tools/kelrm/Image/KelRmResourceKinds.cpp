@@ -8,19 +8,13 @@
 #include "Image/KelRmSourceRecord.h"
 #include "Image/KelRmStringTable.h"
 #include "Image/KelRmVersionResource.h"
+#include "Text/KelRmToolText.h"
 
 #include <cwchar>
 #include <map>
 #include <set>
 
 namespace {
-
-std::wstring Hex(DWORD value)
-{
-    wchar_t buffer[16];
-    std::swprintf(buffer, 16, L"0x%lX", static_cast<unsigned long>(value));
-    return buffer;
-}
 
 std::wstring RestypeOfControl(const KelRmDialogItem& c)
 {
@@ -178,7 +172,7 @@ void WalkMessages(KelRmMessageTable& table, const KelRmResourceText& base, const
         for (KelRmMessageEntry& entry : block.entries) {
             if (entry.text.empty())
                 continue;
-            t.context = prefix + Hex(entry.id);
+            t.context = prefix + KelRmHexNumber(entry.id);
             t.position = t.context;
             t.text = entry.text;
             if (visit(t))

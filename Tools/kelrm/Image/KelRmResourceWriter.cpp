@@ -1,5 +1,7 @@
 #include "Image/KelRmResourceWriter.h"
 
+#include "Text/KelRmToolText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -17,13 +19,6 @@ const int kDebugDirectory = IMAGE_DIRECTORY_ENTRY_DEBUG;
 // Real DLLs hold a few thousand; a directory that names its subdirectories
 // again and again would otherwise be walked for ever in effect.
 const size_t kMaxEntries = 1000000;
-
-std::wstring Hex(unsigned long long value)
-{
-    wchar_t buf[24];
-    std::swprintf(buf, 24, L"0x%llX", value);
-    return buf;
-}
 
 std::wstring Number(unsigned long long value)
 {
@@ -140,7 +135,7 @@ Headers Parse(const std::string& s)
     h.optional = h.fileHeader + 20;
     WORD magic = Get16(s, h.optional);
     if (magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC && magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
-        Damaged(L"unknown optional header (magic " + Hex(magic) + L")");
+        Damaged(L"unknown optional header (magic " + KelRmHexNumber(magic) + L")");
     const bool plus = magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC;
     const size_t directoriesAt = plus ? 112 : 96;
     if (optionalSize < directoriesAt || h.optional + optionalSize > s.size())
@@ -159,14 +154,14 @@ Headers Parse(const std::string& s)
     // A power of two from 512 to 64K, or equal to a section alignment below a page.
     if (!PowerOfTwo(h.fileAlignment) ||
         ((h.fileAlignment < 0x200 || h.fileAlignment > 0x10000) && h.fileAlignment != h.sectionAlignment))
-        Damaged(L"FileAlignment " + Hex(h.fileAlignment) + L" is not a power of two from 0x200 to 0x10000");
+        Damaged(L"FileAlignment " + KelRmHexNumber(h.fileAlignment) + L" is not a power of two from 0x200 to 0x10000");
     if (!PowerOfTwo(h.sectionAlignment))
-        Damaged(L"SectionAlignment " + Hex(h.sectionAlignment) + L" is not a power of two");
+        Damaged(L"SectionAlignment " + KelRmHexNumber(h.sectionAlignment) + L" is not a power of two");
     if (h.sectionAlignment < h.fileAlignment)
-        Damaged(L"SectionAlignment " + Hex(h.sectionAlignment) + L" is smaller than FileAlignment " +
-                Hex(h.fileAlignment));
+        Damaged(L"SectionAlignment " + KelRmHexNumber(h.sectionAlignment) + L" is smaller than FileAlignment " +
+                KelRmHexNumber(h.fileAlignment));
     if (h.sizeOfHeaders > s.size())
-        Damaged(L"SizeOfHeaders " + Hex(h.sizeOfHeaders) + L" is past the end of the file");
+        Damaged(L"SizeOfHeaders " + KelRmHexNumber(h.sizeOfHeaders) + L" is past the end of the file");
 
     h.sectionTable = h.optional + optionalSize;
     if (sectionCount == 0)
@@ -186,24 +181,24 @@ Headers Parse(const std::string& s)
         sec.characteristics = Get32(s, sec.header + 36);
         const std::wstring which = L"section " + Number(i + 1) + L" (" + sec.name + L")";
         if (sec.va % h.sectionAlignment != 0)
-            Damaged(which + L": VirtualAddress " + Hex(sec.va) + L" is not a multiple of SectionAlignment");
+            Damaged(which + L": VirtualAddress " + KelRmHexNumber(sec.va) + L" is not a multiple of SectionAlignment");
         if (sec.va < end)
-            Damaged(which + L": VirtualAddress " + Hex(sec.va) + L" overlaps what comes before it");
+            Damaged(which + L": VirtualAddress " + KelRmHexNumber(sec.va) + L" overlaps what comes before it");
         end = AlignUp(static_cast<unsigned long long>(sec.va) + sec.Span(), h.sectionAlignment);
         if (sec.rawSize != 0) {
             if (sec.rawPtr % h.fileAlignment != 0)
-                Damaged(which + L": PointerToRawData " + Hex(sec.rawPtr) + L" is not a multiple of FileAlignment " +
-                        Hex(h.fileAlignment));
+                Damaged(which + L": PointerToRawData " + KelRmHexNumber(sec.rawPtr) + L" is not a multiple of FileAlignment " +
+                        KelRmHexNumber(h.fileAlignment));
             if (sec.rawPtr < h.sizeOfHeaders)
                 Damaged(which + L": its data overlaps the headers");
             if (static_cast<unsigned long long>(sec.rawPtr) + sec.rawSize > s.size())
-                Damaged(which + L": its data (" + Hex(sec.rawSize) + L" bytes at " + Hex(sec.rawPtr) +
+                Damaged(which + L": its data (" + KelRmHexNumber(sec.rawSize) + L" bytes at " + KelRmHexNumber(sec.rawPtr) +
                         L") runs past the end of the file");
         }
         h.sections.push_back(sec);
     }
     if (sizeOfImage < end)
-        Damaged(L"SizeOfImage " + Hex(sizeOfImage) + L" does not cover the sections (" + Hex(end) + L")");
+        Damaged(L"SizeOfImage " + KelRmHexNumber(sizeOfImage) + L" does not cover the sections (" + KelRmHexNumber(end) + L")");
     std::vector<const Section*> byFile;
     for (const Section& sec : h.sections) {
         if (sec.rawSize != 0)
@@ -229,7 +224,7 @@ public:
             return;
         int r = h.SectionAt(m_dir.VirtualAddress);
         if (r < 0)
-            Damaged(L"the resource directory (" + Hex(m_dir.VirtualAddress) + L") lies in no section");
+            Damaged(L"the resource directory (" + KelRmHexNumber(m_dir.VirtualAddress) + L") lies in no section");
         if (check == KelRmResourceCheck::InSection) {
             const Section& sec = h.sections[static_cast<size_t>(r)];
             m_strict = true;
@@ -247,13 +242,13 @@ public:
     size_t Map(unsigned long long rva, unsigned long long length, const wchar_t* what) const
     {
         if (m_strict && (rva < m_lo || rva > m_hi || length > m_hi - rva))
-            Damaged(std::wstring(what) + L" (" + Number(length) + L" bytes at " + Hex(rva) +
+            Damaged(std::wstring(what) + L" (" + Number(length) + L" bytes at " + KelRmHexNumber(rva) +
                     L") lies outside the resource section's declared size");
         for (const Section& sec : m_h.sections) {
             if (rva >= sec.va && rva - sec.va <= sec.rawSize && length <= sec.rawSize - (rva - sec.va))
                 return static_cast<size_t>(sec.rawPtr + (rva - sec.va));
         }
-        Damaged(std::wstring(what) + L" (" + Number(length) + L" bytes at " + Hex(rva) +
+        Damaged(std::wstring(what) + L" (" + Number(length) + L" bytes at " + KelRmHexNumber(rva) +
                 L") lies outside the file's data");
     }
 
@@ -580,7 +575,7 @@ std::string KelRmWriteResources(const std::string& t, const std::vector<KelRmRes
     if (!append) {
         int r = h.SectionAt(old.VirtualAddress);
         if (r < 0)
-            Damaged(L"the resource directory (" + Hex(old.VirtualAddress) + L") lies in no section");
+            Damaged(L"the resource directory (" + KelRmHexNumber(old.VirtualAddress) + L") lies in no section");
         k = static_cast<size_t>(r);
         const Section& sec = h.sections[k];
         if (sec.va != old.VirtualAddress)

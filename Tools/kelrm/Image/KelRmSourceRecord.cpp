@@ -195,5 +195,5 @@ std::wstring KelRmReferenceCulture(const std::wstring& path, const std::wstring&
         if (folder.find(L'-') != std::wstring::npos && KelRmCultureLanguage(folder) != 0)
             return folder;
     }
-    return named.empty() ? std::wstring(L"en-US") : named;
+    return named.empty() ? std::wstring(kKelRmDefaultReference) : named;
 }

@@ -1,5 +1,7 @@
 #include "Image/KelRmVersionResource.h"
 
+#include "Text/KelRmToolText.h"
+
 #include <cwchar>
 
 namespace {
@@ -89,14 +91,6 @@ bool ParseHex4(const std::wstring& text, size_t pos, WORD& value)
         value = static_cast<WORD>(value * 16 + d);
     }
     return true;
-}
-
-// Four hex digits, in the case the key was written in.
-std::wstring Hex4(WORD value, bool lower)
-{
-    wchar_t buffer[8];
-    std::swprintf(buffer, 8, lower ? L"%04x" : L"%04X", static_cast<unsigned>(value));
-    return buffer;
 }
 
 bool HasLowerHex(const std::wstring& text)
@@ -207,7 +201,7 @@ bool KelRmRetargetVersion(KelRmVersionNode& root, WORD from, WORD to)
     for (KelRmVersionNode* table : KelRmVersionStringTables(root)) {
         WORD language = 0;
         if (ParseHex4(table->key, 0, language) && language == from) {
-            table->key = Hex4(to, HasLowerHex(table->key)) + table->key.substr(4);
+            table->key = KelRmHex(to, 4, HasLowerHex(table->key)) + table->key.substr(4);
             found = true;
         }
     }

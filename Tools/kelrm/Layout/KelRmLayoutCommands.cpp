@@ -245,12 +245,7 @@ void WriteTable(const std::vector<CultureLayout>& cultures, const std::vector<st
 std::vector<int> KelRmScaleOption(const std::wstring& text)
 {
     std::vector<int> scales;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find(L',', at);
-        if (end == std::wstring::npos)
-            end = text.size();
-        std::wstring part = text.substr(at, end - at);
+    for (std::wstring part : KelRmSplitList(text)) {
         if (!part.empty() && part.back() == L'%')
             part.pop_back();
         wchar_t* stop = nullptr;
@@ -261,7 +256,6 @@ std::vector<int> KelRmScaleOption(const std::wstring& text)
                                      L"' is not a list of per cent values from 100 to 400 (such as 100,125,150,200)"};
         if (std::find(scales.begin(), scales.end(), static_cast<int>(value)) == scales.end())
             scales.push_back(static_cast<int>(value));
-        at = end + 1;
     }
     return scales;
 }

@@ -4,6 +4,7 @@
 // KelRmToolError).
 #pragma once
 
+#include "Files/KelRmCultureFolders.h"
 #include "Image/KelRmStringTable.h"
 #include "Layout/KelRmLayoutRun.h"
 
@@ -16,7 +17,7 @@ struct KelRmLayoutRequest
     std::wstring dll;  // one DLL; or the culture folders below
     std::wstring folder;
     std::wstring base;
-    std::wstring reference = L"en-US";
+    std::wstring reference = kKelRmDefaultReference;
     bool json = false;
     KelRmLayoutOptions options;  // scales; a language (one DLL only)
 };
@@ -46,7 +47,7 @@ struct KelRmReportRequest
     std::wstring folder;
     std::wstring base;
     std::wstring outDir;
-    std::wstring reference = L"en-US";
+    std::wstring reference = kKelRmDefaultReference;
     KelRmCoverageLines coverage;
     std::vector<int> scales = {100};
 };

@@ -28,13 +28,6 @@ bool IsLoneSurrogate(const std::wstring& text, size_t i)
     return false;
 }
 
-std::wstring Hex(unsigned value, int digits)
-{
-    wchar_t buf[16];
-    std::swprintf(buf, 16, L"%0*X", digits, value);
-    return buf;
-}
-
 // The escapes of one character by a letter, per output form.
 struct CharEscape
 {
@@ -94,9 +87,9 @@ std::wstring KelRmEscapeForTable(const std::wstring& text)
         if (const wchar_t* pszEscape = ShortEscape(kTableEscapes, ch))
             out += pszEscape;
         else if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F))
-            out += L"\\x" + Hex(ch, 2);
+            out += L"\\x" + KelRmHex(ch, 2);
         else if (IsLoneSurrogate(text, i))
-            out += L"\\u" + Hex(ch, 4);
+            out += L"\\u" + KelRmHex(ch, 4);
         else
             out += ch;
     }
@@ -113,7 +106,7 @@ std::wstring KelRmJsonString(const std::wstring& text)
         if (const wchar_t* pszEscape = ShortEscape(kJsonEscapes, ch))
             out += pszEscape;
         else if (ch < 0x20 || IsLoneSurrogate(text, i))
-            out += L"\\u" + Hex(ch, 4);
+            out += L"\\u" + KelRmHex(ch, 4);
         else
             out += ch;
     }
@@ -159,6 +152,31 @@ std::wstring KelRmNumber(long long value)
     wchar_t buf[32];
     std::swprintf(buf, 32, L"%lld", value);
     return buf;
+}
+
+std::wstring KelRmHex(unsigned long long value, int digits, bool lowerCase)
+{
+    wchar_t buf[32];
+    std::swprintf(buf, 32, lowerCase ? L"%0*llx" : L"%0*llX", digits, value);
+    return buf;
+}
+
+std::wstring KelRmHexNumber(unsigned long long value, int digits)
+{
+    return L"0x" + KelRmHex(value, digits);
+}
+
+std::vector<std::wstring> KelRmSplitList(const std::wstring& text, wchar_t separator)
+{
+    std::vector<std::wstring> entries;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        entries.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos)
+            return entries;
+        start = end + 1;
+    }
 }
 
 KelRmStream::KelRmStream(DWORD stdHandle) : m_handle(GetStdHandle(stdHandle)), m_console(false)

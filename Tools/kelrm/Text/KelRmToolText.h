@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // An error that ends a command with exit code 2: the file it concerns (may be
 // empty) and the reason in words.
@@ -44,6 +45,14 @@ const size_t kKelRmMaxEntry = 0xFFFF;
 
 // Decimal text of a number (no locale).
 std::wstring KelRmNumber(long long value);
+// The number in hexadecimal, at least digits digits, upper case unless lowerCase.
+std::wstring KelRmHex(unsigned long long value, int digits = 1, bool lowerCase = false);
+// The same after "0x", as messages and contexts write numbers: "0x0407".
+std::wstring KelRmHexNumber(unsigned long long value, int digits = 1);
+
+// The entries of a list separated by separator, in order, empty ones
+// included: "a,,b" gives "a", "" and "b"; "" gives one empty entry.
+std::vector<std::wstring> KelRmSplitList(const std::wstring& text, wchar_t separator = L',');
 
 // Writes text to a standard handle: UTF-16 through the console when the
 // handle is a console, UTF-8 bytes through WriteFile otherwise (pipes, files).
