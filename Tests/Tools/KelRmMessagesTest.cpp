@@ -198,6 +198,20 @@ TEST(KelRmMessages, DiffComparesForms)
     EXPECT_TRUE(KelRmCompareMessageForms(L"Open", L"Close").empty());
 }
 
+// diff of the fixture's reference and translation, in its table and its JSON.
+TEST(KelRmMessages, DiffListsTheFormsOfAChangedMessage)
+{
+    const std::wstring en = Fixture(L"messages\\en-US\\MsgRes.dll");
+    const std::wstring pl = Fixture(L"messages\\pl-PL\\MsgRes.dll");
+    ToolRun table = RunKelrm({L"diff", en, pl});
+    EXPECT_EQ(1u, table.exitCode) << Narrow(table.err);
+    EXPECT_NE(std::wstring::npos, table.out.find(L"\n        form count few: added \"# nowe pliki\"\n"))
+        << Narrow(table.out);
+    ToolRun json = RunKelrm({L"diff", en, pl, L"--json"});
+    EXPECT_NE(std::wstring::npos, json.out.find(L"\"forms\": [\"gender female: \\\"She\\\" -> \\\"Ona\\\"\""))
+        << Narrow(json.out);
+}
+
 // The fixture's Polish translation lacks a plural form and a select key.
 TEST(KelRmMessages, CoverageNamesEachFaultOfAMessage)
 {

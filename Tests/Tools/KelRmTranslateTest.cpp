@@ -160,6 +160,20 @@ TEST(KelRmImport, NamesEachTranslationOfAChangedSource)
                                        L"reference's (\"Progress: 50% done\"): the reference text is written"))
         << Narrow(run.err);
     EXPECT_FALSE(Contains(run.err, L"id 1000")) << Narrow(run.err);
+
+    // Another DLL's file whose ids meet this one's: not one text where the
+    // template has it, so nothing is written unless forced.
+    const std::wstring other = temp / L"other.po";
+    ASSERT_TRUE(WriteBytes(other, "msgid \"\"\nmsgstr \"\"\n\"Language: de_DE\\n\"\n\n"
+                                  "msgctxt \"1000\"\nmsgid \"Close\"\nmsgstr \"Schliessen\"\n\n"
+                                  "msgctxt \"1004\"\nmsgid \"Exit\"\nmsgstr \"Beenden\"\n"));
+    run = RunKelrm({L"import", other, L"--template", Fixture(kReference), L"--out", temp / L"other.dll"});
+    EXPECT_EQ(run.exitCode, 1u) << Narrow(run.err);
+    EXPECT_TRUE(Contains(run.err, other + L": none of its 2 entries has the template's text at its place"))
+        << Narrow(run.err);
+    EXPECT_FALSE(Exists(temp / L"other.dll"));
+    run = RunKelrm({L"import", other, L"--template", Fixture(kReference), L"--out", temp / L"other.dll", L"--force"});
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.err);
 }
 
 TEST(KelRmImport, RefusesWhatCannotBeBuilt)

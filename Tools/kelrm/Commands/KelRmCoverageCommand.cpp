@@ -591,21 +591,12 @@ int KelRmCoverageCommand(const KelRmArgs& args)
     // A reference of dialogs, menus or message tables only is a reference too.
     ReadReference(referenceFile, reference, resources, false);
     if (reference.empty() && resources.texts.empty())
-        throw KelRmToolError{referenceFile, L"has no string table, dialog, menu, version text or message table"};
+        throw KelRmToolError{referenceFile, L"has no " + KelRmResourceKindList(L"or", true)};
 
     std::vector<CultureReport> reports;
     std::vector<std::wstring> skipped;
     bool ok = true;
-    for (size_t i = 0; i < folders.size(); ++i) {
-        const KelRmCultureFolder& f = folders[i];
-        if (f.kind == KelRmCultureFolder::Kind::NotACulture) {
-            skipped.push_back(f.name);
-            continue;
-        }
-        if (KelRmShowProgress()) {
-            KelRmErr() << L"kelrm coverage: [" << (i + 1) << L"/" << folders.size() << L"] " << f.name << L"\n";
-            KelRmErr().Flush();
-        }
+    KelRmEachCultureFolder(L"coverage", folders, skipped, [&](const KelRmCultureFolder& f, size_t) {
         if (f.kind == KelRmCultureFolder::Kind::DllIsFolder) {
             CultureReport r;
             r.culture = f.name;
@@ -620,7 +611,7 @@ int KelRmCoverageCommand(const KelRmArgs& args)
                 reports.back().allowed = true;
         }
         ok = ok && !reports.back().Fails(gate.checks);
-    }
+    });
     // Said once, where asked for what such a DLL cannot tell: which cultures cannot tell their texts' states.
     std::wstring unknown;
     for (const CultureReport& r : reports) {

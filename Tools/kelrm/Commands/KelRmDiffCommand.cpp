@@ -251,6 +251,15 @@ int KelRmDiffCommand(const KelRmArgs& args)
                 out << L", \"oldState\": " << KelRmJsonString(c.oldState);
             if (!c.newState.empty())
                 out << L", \"newState\": " << KelRmJsonString(c.newState);
+            if (c.kind == KelRmStringChange::Kind::Changed) {
+                const std::vector<std::wstring> forms = KelRmCompareMessageForms(c.oldText, c.newText);
+                if (!forms.empty()) {
+                    out << L", \"forms\": [";
+                    for (size_t k = 0; k < forms.size(); ++k)
+                        out << (k != 0 ? L", " : L"") << KelRmJsonString(forms[k]);
+                    out << L"]";
+                }
+            }
             out << L"}";
         }
         out << (changes.empty() ? L"]" : L"\n  ]") << L",\n  \"structure\": [";

@@ -87,7 +87,8 @@ const KelRmCommandDecl kKelRmImportDecl = {
     L"msgstr of a c-format entry in which a '%' starts no C conversion. So is an\n"
     L"entry that matches no text of the template (an id or a place it does not\n"
     L"have: a file of another DLL, or of an older reference), each named with its\n"
-    L"line; --force leaves those out. OUT.dll is written to a temporary name\n"
+    L"line; --force leaves those out. So is a file of which not one entry has the\n"
+    L"template's text at its place. OUT.dll is written to a temporary name\n"
     L"beside it and renamed when complete; it may not be the template or FILE.\n"};
 
 int KelRmImportCommand(const KelRmArgs& args)
@@ -219,8 +220,16 @@ int KelRmImportCommand(const KelRmArgs& args)
     if (!unmatched.empty())
         err << L"kelrm import: " << path << L": " << unmatched.size() << L" of " << translation.units.size()
             << L" entries match no text of the template\n";
+    // Not one entry has the template's text at its place: the ids of another
+    // DLL's file met this one's by chance, and an import would write the
+    // template's texts as they are.
+    const size_t changed = merge.changedSource.size() + texts.changedSource.size();
+    const bool nothingFits = changed > 0 && unmatched.size() + changed >= translation.units.size();
+    if (nothingFits)
+        err << L"kelrm import: " << path << L": none of its " << translation.units.size()
+            << L" entries has the template's text at its place: a file of another DLL?\n";
     const bool force = cmd.Flag(L"force");
-    const bool checksFail = !unmatched.empty() || !translation.faults.empty();
+    const bool checksFail = !unmatched.empty() || !translation.faults.empty() || nothingFits;
     if (merge.Refused(force) || texts.Refused(force) || (checksFail && !force)) {
         err << L"kelrm import: nothing written";
         if (merge.tooLong.empty())
