@@ -94,15 +94,6 @@ Registrations& TheRegistrations()
     return s_registrations;
 }
 
-// The requested and fallback cultures of the current context, as a
-// registration without a context of its own gets them.
-class CurrentCultures : public KelCulture
-{
-public:
-    CurrentCultures() : KelCulture(nullptr) {}
-    KelCultureValue Fallback() const { return m_fallback; }
-};
-
 // A culture context made for one registration; the objects built from it
 // keep their cultures, so it goes as soon as the registration is made.
 class ContextOwner
@@ -184,8 +175,8 @@ int KelRmC_Register(const wchar_t* key, const wchar_t* folder, const wchar_t* ba
         if (culture != nullptr) {
             if (KelGetCulture(culture) == nullptr)
                 return Fail(ERROR_INVALID_PARAMETER);
-            const CurrentCultures current;
-            const wchar_t* pszFallback = KelGetCultureName(current.Fallback());
+            const KelCulture current(nullptr);
+            const wchar_t* pszFallback = KelGetCultureName(current.GetFallbackCulture());
             context = KelCreateCultureContext(culture, nullptr, IsEmpty(pszFallback) ? nullptr : pszFallback);
             if (context == nullptr)
                 return Fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -379,9 +370,9 @@ int KelRmC_GetCultureSearchOrder(const wchar_t* culture, wchar_t* buffer, int bu
             if (requested == nullptr)
                 return KelRmCNoText(buffer, bufferChars, ERROR_INVALID_PARAMETER);
         }
-        const CurrentCultures current;
+        const KelCulture current(nullptr);
         KelCultureStep steps[KEL_MAX_CULTURE_STEPS];
-        int nSteps = KelGetCultureSearchOrder(requested, current.Fallback(), steps, KEL_MAX_CULTURE_STEPS);
+        int nSteps = KelGetCultureSearchOrder(requested, current.GetFallbackCulture(), steps, KEL_MAX_CULTURE_STEPS);
         if (nSteps > KEL_MAX_CULTURE_STEPS)
             nSteps = KEL_MAX_CULTURE_STEPS;
         std::wstring strOrder;

@@ -52,6 +52,12 @@ public:
     KelCulture(const KelCulture&) = delete;
     KelCulture& operator=(const KelCulture&) = delete;
 
+    // The requested and the fallback culture taken from the context (each
+    // may be null), for a reader that needs no subclass; inline, nothing of
+    // them is exported.
+    KelCultureValue GetRequestedCulture() const { return m_requested; }
+    KelCultureValue GetFallbackCulture() const { return m_fallback; }
+
 protected:
     KelCultureRecord* m_uiCurrent;  // null until a culture's DLL was loaded
     KelCultureValue m_requested;    // may be null

@@ -350,6 +350,8 @@ void ReferenceEveryDeclaration()
     Keep(static_cast<KelCultureValue (KelCultureRecord::*)() const>(&KelCultureRecord::GetCulture));
     Construct<KelCulture>(Any<KelCultureContext>());
     Destroy<KelCulture>();
+    Keep(static_cast<KelCultureValue (KelCulture::*)() const>(&KelCulture::GetRequestedCulture));
+    Keep(static_cast<KelCultureValue (KelCulture::*)() const>(&KelCulture::GetFallbackCulture));
     Keep(static_cast<BOOL (*)(const wchar_t*, int, const wchar_t*, void*, int)>(&KelAssertReport));
     Keep(static_cast<KelCultureContext (*)()>(&KelGetCurrentCultureContext));
     Keep(static_cast<KelCultureValue (*)(KelCultureContext)>(&KelGetUiCulture));

@@ -489,7 +489,7 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
          nullptr, true},
         {L"ok", L"NAME:KEY", L"a text (id, context) a check skips (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
          true},
-        {L"max-length", L"KEY=N", L"the longest text KEY may be (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
+        {L"max-length", L"KEY=N|FILE", L"longest text KEY may be, or a table", KelRmOption::Use::Optional, 1, nullptr,
          true},
         {L"checks", L"FILE", L"the checks file (default F\\kelrm-checks.txt)", KelRmOption::Use::Optional, 1},
     },
@@ -519,7 +519,8 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
     L"Each finding names its check; a check is off, warn (listed, marked\n"
     L"\"(warning)\", not failing) or error. --check NAME=LEVEL sets one, --ok NAME:KEY\n"
     L"silences one for one text (a string id, a context such as \"dialog 100 control\n"
-    L"1004\", or a language), --max-length KEY=N gives the length check its limit.\n"
+    L"1004\", or a language), --max-length KEY=N gives the length check its limit\n"
+    L"(or FILE, a table of such lines).\n"
     L"The checks file holds the same, one a line: \"NAME = LEVEL\", \"ok NAME:KEY\",\n"
     L"\"max-length KEY = N\" ('#' starts a comment); options override it.\n"
     L"--untranslated L is --check untranslated=L, --stale L --check stale=L,\n"
@@ -578,8 +579,13 @@ int KelRmCoverageCommand(const KelRmArgs& args)
         checks.SetLevel(item, L"option --check");
     for (const std::wstring& item : cmd.Values(L"ok"))
         checks.AddOk(item, L"option --ok");
-    for (const std::wstring& item : cmd.Values(L"max-length"))
-        checks.AddMaxLength(item, L"option --max-length");
+    // KEY=N, or a file of such lines (the team's table of lengths).
+    for (const std::wstring& item : cmd.Values(L"max-length")) {
+        if (item.find(L'=') == std::wstring::npos)
+            KelRmReadMaxLengthText(KelRmFromUtf8(KelRmReadFileBytes(item), item, L"table of lengths"), item, checks);
+        else
+            checks.AddMaxLength(item, L"option --max-length");
+    }
 
     std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, fileName);
     KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, fileName, referenceCulture);
@@ -591,21 +597,12 @@ int KelRmCoverageCommand(const KelRmArgs& args)
     // A reference of dialogs, menus or message tables only is a reference too.
     ReadReference(referenceFile, reference, resources, false);
     if (reference.empty() && resources.texts.empty())
-        throw KelRmToolError{referenceFile, L"has no string table, dialog, menu, version text or message table"};
+        throw KelRmToolError{referenceFile, L"has no " + KelRmResourceKindList(L"or", true)};
 
     std::vector<CultureReport> reports;
     std::vector<std::wstring> skipped;
     bool ok = true;
-    for (size_t i = 0; i < folders.size(); ++i) {
-        const KelRmCultureFolder& f = folders[i];
-        if (f.kind == KelRmCultureFolder::Kind::NotACulture) {
-            skipped.push_back(f.name);
-            continue;
-        }
-        if (KelRmShowProgress()) {
-            KelRmErr() << L"kelrm coverage: [" << (i + 1) << L"/" << folders.size() << L"] " << f.name << L"\n";
-            KelRmErr().Flush();
-        }
+    KelRmEachCultureFolder(L"coverage", folders, skipped, [&](const KelRmCultureFolder& f, size_t) {
         if (f.kind == KelRmCultureFolder::Kind::DllIsFolder) {
             CultureReport r;
             r.culture = f.name;
@@ -620,7 +617,7 @@ int KelRmCoverageCommand(const KelRmArgs& args)
                 reports.back().allowed = true;
         }
         ok = ok && !reports.back().Fails(gate.checks);
-    }
+    });
     // Said once, where asked for what such a DLL cannot tell: which cultures cannot tell their texts' states.
     std::wstring unknown;
     for (const CultureReport& r : reports) {

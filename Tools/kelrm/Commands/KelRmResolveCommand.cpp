@@ -26,16 +26,6 @@ namespace {
 
 const wchar_t kModuleKey[] = L"kelrm.resolve";
 
-// Reads the requested and fallback cultures of a context the way the
-// library's culture search sees them: through the support library's base part.
-class ContextProbe : public KelCulture
-{
-public:
-    explicit ContextProbe(KelCultureContext context) : KelCulture(context) {}
-    KelCultureValue Requested() const { return m_requested; }
-    KelCultureValue Fallback() const { return m_fallback; }
-};
-
 class ContextHolder
 {
 public:
@@ -308,8 +298,8 @@ int KelRmResolveCommand(const KelRmArgs& args)
     if (cmd.Has(L"culture") || cmd.Has(L"fallback")) {
         std::wstring fallback = cmd.Value(L"fallback");
         if (fallback.empty()) {
-            ContextProbe current(KelGetCurrentCultureContext());
-            fallback = CultureName(current.Fallback());
+            const KelCulture current(KelGetCurrentCultureContext());
+            fallback = CultureName(current.GetFallbackCulture());
         }
         std::wstring requested = cmd.Value(L"culture");
         context.Reset(KelCreateCultureContext(requested.empty() ? nullptr : requested.c_str(), nullptr,
@@ -320,8 +310,8 @@ int KelRmResolveCommand(const KelRmArgs& args)
 
     std::vector<KelCultureStep> order;
     {
-        ContextProbe probe(context.Get() != nullptr ? context.Get() : KelGetCurrentCultureContext());
-        order = KelRmCultureSearchOrder(KelGetCultureSearchOrder, probe.Requested(), probe.Fallback());
+        const KelCulture probe(context.Get() != nullptr ? context.Get() : KelGetCurrentCultureContext());
+        order = KelRmCultureSearchOrder(KelGetCultureSearchOrder, probe.GetRequestedCulture(), probe.GetFallbackCulture());
     }
     CString appFolder;
     CString systemFolder;

@@ -153,3 +153,22 @@ LANGID KelRmLanguageOption(const std::wstring& text)
                              L"option --language: '" + text + L"' is neither a culture name nor a language number"};
     return language;
 }
+
+void KelRmEachCultureFolder(const wchar_t* command, const std::vector<KelRmCultureFolder>& folders,
+                            std::vector<std::wstring>& skipped,
+                            const std::function<void(const KelRmCultureFolder& folder, size_t i)>& visit)
+{
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const KelRmCultureFolder& f = folders[i];
+        if (f.kind == KelRmCultureFolder::Kind::NotACulture) {
+            skipped.push_back(f.name);
+            continue;
+        }
+        if (KelRmShowProgress()) {
+            KelRmErr() << L"kelrm " << command << L": [" << (i + 1) << L"/" << folders.size() << L"] " << f.name
+                       << L"\n";
+            KelRmErr().Flush();
+        }
+        visit(f, i);
+    }
+}

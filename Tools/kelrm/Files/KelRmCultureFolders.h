@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ struct KelRmCultureFolder
 // Every folder under folder that holds fileName (as a file or a folder), by
 // name. Throws KelRmToolError when folder is missing or a file.
 std::vector<KelRmCultureFolder> KelRmListCultureFolders(const std::wstring& folder, const std::wstring& fileName);
+
+// Walks folders as the commands that check every culture do: a folder whose
+// name is no culture goes to skipped; each other one gets a progress line on
+// stderr ("kelrm <command>: [i/n] <culture>", where asked for) and then
+// visit(folder, i), a folder where the DLL should be included (the caller
+// reports it).
+void KelRmEachCultureFolder(const wchar_t* command, const std::vector<KelRmCultureFolder>& folders,
+                            std::vector<std::wstring>& skipped,
+                            const std::function<void(const KelRmCultureFolder& folder, size_t i)>& visit);
 
 // Takes the reference culture's entry out of folders (found without regard
 // to case). Throws KelRmToolError naming the file it expected when there is none.

@@ -22,11 +22,34 @@ BYTE KelRmByteReader::Byte()
     return m_data[m_pos++];
 }
 
+WORD KelRmWordAt(const void* data, size_t at)
+{
+    WORD value;
+    std::memcpy(&value, static_cast<const BYTE*>(data) + at, sizeof value);
+    return value;
+}
+
+DWORD KelRmDwordAt(const void* data, size_t at)
+{
+    DWORD value;
+    std::memcpy(&value, static_cast<const BYTE*>(data) + at, sizeof value);
+    return value;
+}
+
+void KelRmPutWordAt(void* data, size_t at, WORD value)
+{
+    std::memcpy(static_cast<BYTE*>(data) + at, &value, sizeof value);
+}
+
+void KelRmPutDwordAt(void* data, size_t at, DWORD value)
+{
+    std::memcpy(static_cast<BYTE*>(data) + at, &value, sizeof value);
+}
+
 WORD KelRmByteReader::Word()
 {
     Need(2);
-    WORD value;
-    std::memcpy(&value, m_data + m_pos, 2);
+    const WORD value = KelRmWordAt(m_data, m_pos);
     m_pos += 2;
     return value;
 }
@@ -34,8 +57,7 @@ WORD KelRmByteReader::Word()
 DWORD KelRmByteReader::Dword()
 {
     Need(4);
-    DWORD value;
-    std::memcpy(&value, m_data + m_pos, 4);
+    const DWORD value = KelRmDwordAt(m_data, m_pos);
     m_pos += 4;
     return value;
 }
@@ -123,14 +145,12 @@ void KelRmByteWriter::Align(size_t alignment)
 
 void KelRmByteWriter::PatchWord(size_t offset, WORD value)
 {
-    m_data[offset] = static_cast<BYTE>(value & 0xFF);
-    m_data[offset + 1] = static_cast<BYTE>(value >> 8);
+    KelRmPutWordAt(m_data.data(), offset, value);
 }
 
 void KelRmByteWriter::PatchDword(size_t offset, DWORD value)
 {
-    PatchWord(offset, static_cast<WORD>(value & 0xFFFF));
-    PatchWord(offset + 2, static_cast<WORD>(value >> 16));
+    KelRmPutDwordAt(m_data.data(), offset, value);
 }
 
 std::wstring KelRmNameOrIdText(const KelRmNameOrId& value)

@@ -39,6 +39,13 @@ struct KelRmNameOrId
     bool operator!=(const KelRmNameOrId& o) const { return !(*this == o); }
 };
 
+// The little-endian WORD or DWORD at offset at of data, which the caller has
+// checked holds it; and the same written over what is there.
+WORD KelRmWordAt(const void* data, size_t at);
+DWORD KelRmDwordAt(const void* data, size_t at);
+void KelRmPutWordAt(void* data, size_t at, WORD value);
+void KelRmPutDwordAt(void* data, size_t at, DWORD value);
+
 class KelRmByteReader
 {
 public:

@@ -1,5 +1,6 @@
 #include "Image/KelRmResourceWriter.h"
 
+#include "Image/KelRmResourceBytes.h"
 #include "Text/KelRmToolText.h"
 
 #include <algorithm>
@@ -28,30 +29,6 @@ std::wstring Number(unsigned long long value)
 [[noreturn]] void Damaged(const std::wstring& why)
 {
     throw KelRmImageError{L"damaged image: " + why};
-}
-
-DWORD Get32(const std::string& s, size_t at)
-{
-    DWORD v = 0;
-    std::memcpy(&v, s.data() + at, sizeof v);
-    return v;
-}
-
-WORD Get16(const std::string& s, size_t at)
-{
-    WORD v = 0;
-    std::memcpy(&v, s.data() + at, sizeof v);
-    return v;
-}
-
-void Put32(std::string& s, size_t at, DWORD v)
-{
-    std::memcpy(&s[at], &v, sizeof v);
-}
-
-void Put16(std::string& s, size_t at, WORD v)
-{
-    std::memcpy(&s[at], &v, sizeof v);
 }
 
 bool PowerOfTwo(DWORD v)
@@ -98,8 +75,8 @@ struct Headers
     {
         IMAGE_DATA_DIRECTORY d = {};
         if (static_cast<DWORD>(index) < directoryCount) {
-            d.VirtualAddress = Get32(s, dataDirectories + 8 * static_cast<size_t>(index));
-            d.Size = Get32(s, dataDirectories + 8 * static_cast<size_t>(index) + 4);
+            d.VirtualAddress = KelRmDwordAt(s.data(), dataDirectories + 8 * static_cast<size_t>(index));
+            d.Size = KelRmDwordAt(s.data(), dataDirectories + 8 * static_cast<size_t>(index) + 4);
         }
         return d;
     }
@@ -122,31 +99,31 @@ Headers Parse(const std::string& s)
         Damaged(L"shorter than a DOS header");
     if (s[0] != 'M' || s[1] != 'Z')
         Damaged(L"no MZ header");
-    DWORD peOffset = Get32(s, 0x3C);
+    DWORD peOffset = KelRmDwordAt(s.data(), 0x3C);
     if (peOffset < 4 || peOffset > s.size() || s.size() - peOffset < 24 + 96)
         Damaged(L"the PE header lies outside the file");
     if (std::memcmp(s.data() + peOffset, "PE\0\0", 4) != 0)
         Damaged(L"no PE signature");
     h.fileHeader = peOffset + 4;
-    WORD sectionCount = Get16(s, h.fileHeader + 2);
-    h.symbolPtr = Get32(s, h.fileHeader + 8);
-    h.symbolCount = Get32(s, h.fileHeader + 12);
-    WORD optionalSize = Get16(s, h.fileHeader + 16);
+    WORD sectionCount = KelRmWordAt(s.data(), h.fileHeader + 2);
+    h.symbolPtr = KelRmDwordAt(s.data(), h.fileHeader + 8);
+    h.symbolCount = KelRmDwordAt(s.data(), h.fileHeader + 12);
+    WORD optionalSize = KelRmWordAt(s.data(), h.fileHeader + 16);
     h.optional = h.fileHeader + 20;
-    WORD magic = Get16(s, h.optional);
+    WORD magic = KelRmWordAt(s.data(), h.optional);
     if (magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC && magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
         Damaged(L"unknown optional header (magic " + KelRmHexNumber(magic) + L")");
     const bool plus = magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC;
     const size_t directoriesAt = plus ? 112 : 96;
     if (optionalSize < directoriesAt || h.optional + optionalSize > s.size())
         Damaged(L"the optional header's size " + Number(optionalSize) + L" does not fit");
-    h.entryPoint = Get32(s, h.optional + 16);
-    h.sectionAlignment = Get32(s, h.optional + 32);
-    h.fileAlignment = Get32(s, h.optional + 36);
-    DWORD sizeOfImage = Get32(s, h.optional + 56);
-    h.sizeOfHeaders = Get32(s, h.optional + 60);
-    h.checksum = Get32(s, h.optional + 64);
-    h.directoryCount = Get32(s, h.optional + directoriesAt - 4);
+    h.entryPoint = KelRmDwordAt(s.data(), h.optional + 16);
+    h.sectionAlignment = KelRmDwordAt(s.data(), h.optional + 32);
+    h.fileAlignment = KelRmDwordAt(s.data(), h.optional + 36);
+    DWORD sizeOfImage = KelRmDwordAt(s.data(), h.optional + 56);
+    h.sizeOfHeaders = KelRmDwordAt(s.data(), h.optional + 60);
+    h.checksum = KelRmDwordAt(s.data(), h.optional + 64);
+    h.directoryCount = KelRmDwordAt(s.data(), h.optional + directoriesAt - 4);
     h.dataDirectories = h.optional + directoriesAt;
     if (h.directoryCount > 16 || h.directoryCount * 8 > optionalSize - directoriesAt)
         Damaged(L"NumberOfRvaAndSizes " + Number(h.directoryCount) + L" does not fit the optional header");
@@ -174,11 +151,11 @@ Headers Parse(const std::string& s)
         sec.header = h.sectionTable + kSectionHeaderSize * i;
         for (size_t k = 0; k < 8 && s[sec.header + k] != '\0'; ++k)
             sec.name += static_cast<wchar_t>(static_cast<unsigned char>(s[sec.header + k]));
-        sec.virtualSize = Get32(s, sec.header + 8);
-        sec.va = Get32(s, sec.header + 12);
-        sec.rawSize = Get32(s, sec.header + 16);
-        sec.rawPtr = Get32(s, sec.header + 20);
-        sec.characteristics = Get32(s, sec.header + 36);
+        sec.virtualSize = KelRmDwordAt(s.data(), sec.header + 8);
+        sec.va = KelRmDwordAt(s.data(), sec.header + 12);
+        sec.rawSize = KelRmDwordAt(s.data(), sec.header + 16);
+        sec.rawPtr = KelRmDwordAt(s.data(), sec.header + 20);
+        sec.characteristics = KelRmDwordAt(s.data(), sec.header + 36);
         const std::wstring which = L"section " + Number(i + 1) + L" (" + sec.name + L")";
         if (sec.va % h.sectionAlignment != 0)
             Damaged(which + L": VirtualAddress " + KelRmHexNumber(sec.va) + L" is not a multiple of SectionAlignment");
@@ -269,7 +246,7 @@ struct DirectoryEntry
 std::vector<DirectoryEntry> ReadDirectory(const std::string& s, const ResourceView& view, DWORD offset, size_t& visited)
 {
     size_t at = view.Map(static_cast<unsigned long long>(view.Root()) + offset, 16, L"a resource directory");
-    size_t count = static_cast<size_t>(Get16(s, at + 12)) + Get16(s, at + 14);
+    size_t count = static_cast<size_t>(KelRmWordAt(s.data(), at + 12)) + KelRmWordAt(s.data(), at + 14);
     size_t entries = view.Map(static_cast<unsigned long long>(view.Root()) + offset + 16, 8ull * count,
                               L"the entries of a resource directory");
     visited += count;
@@ -277,7 +254,7 @@ std::vector<DirectoryEntry> ReadDirectory(const std::string& s, const ResourceVi
         Damaged(L"the resource directory has more than " + Number(kMaxEntries) + L" entries");
     std::vector<DirectoryEntry> result(count);
     for (size_t i = 0; i < count; ++i)
-        result[i] = DirectoryEntry{Get32(s, entries + 8 * i), Get32(s, entries + 8 * i + 4)};
+        result[i] = DirectoryEntry{KelRmDwordAt(s.data(), entries + 8 * i), KelRmDwordAt(s.data(), entries + 8 * i + 4)};
     return result;
 }
 
@@ -287,7 +264,7 @@ KelRmResourceKey ReadKey(const std::string& s, const ResourceView& view, DWORD n
         return KelRmResourceKey::Id(static_cast<WORD>(name));
     unsigned long long at = static_cast<unsigned long long>(view.Root()) + (name & 0x7FFFFFFFu);
     size_t lengthAt = view.Map(at, 2, L"a resource name");
-    WORD length = Get16(s, lengthAt);
+    WORD length = KelRmWordAt(s.data(), lengthAt);
     size_t text = view.Map(at + 2, 2ull * length, L"a resource name");
     std::wstring key(length, L'\0');
     if (length > 0)
@@ -370,8 +347,8 @@ std::string BuildSection(const std::vector<KelRmResourceEntry>& resources, DWORD
     size_t dataEnd = 0;
     auto directory = [&](size_t named, size_t ids) {
         size_t at = nextDirectory;
-        Put16(out, at + 12, static_cast<WORD>(named));
-        Put16(out, at + 14, static_cast<WORD>(ids));
+        KelRmPutWordAt(&out[0], at + 12, static_cast<WORD>(named));
+        KelRmPutWordAt(&out[0], at + 14, static_cast<WORD>(ids));
         nextDirectory += 16 + 8 * (named + ids);
         return at;
     };
@@ -379,7 +356,7 @@ std::string BuildSection(const std::vector<KelRmResourceEntry>& resources, DWORD
         if (!k.IsName())
             return k.id;
         size_t at = nextName;
-        Put16(out, at, static_cast<WORD>(k.name.size()));
+        KelRmPutWordAt(&out[0], at, static_cast<WORD>(k.name.size()));
         std::memcpy(&out[at + 2], k.name.data(), 2 * k.name.size());
         nextName += 2 + 2 * k.name.size();
         return 0x80000000u | static_cast<DWORD>(at);
@@ -403,8 +380,8 @@ std::string BuildSection(const std::vector<KelRmResourceEntry>& resources, DWORD
             throw KelRmImageError{L"more than 65535 resources of type " + type.first.Text()};
         counts(type.second, named, ids);
         size_t at = directory(named, ids);
-        Put32(out, slot, key(type.first));
-        Put32(out, slot + 4, 0x80000000u | static_cast<DWORD>(at));
+        KelRmPutDwordAt(&out[0], slot, key(type.first));
+        KelRmPutDwordAt(&out[0], slot + 4, 0x80000000u | static_cast<DWORD>(at));
         slot += 8;
         typeDirs.emplace_back(at, &type.second);
     }
@@ -412,17 +389,17 @@ std::string BuildSection(const std::vector<KelRmResourceEntry>& resources, DWORD
         size_t nameSlot = typeDir.first + 16;
         for (const auto& name : *typeDir.second) {
             size_t at = directory(0, name.second.size());
-            Put32(out, nameSlot, key(name.first));
-            Put32(out, nameSlot + 4, 0x80000000u | static_cast<DWORD>(at));
+            KelRmPutDwordAt(&out[0], nameSlot, key(name.first));
+            KelRmPutDwordAt(&out[0], nameSlot + 4, 0x80000000u | static_cast<DWORD>(at));
             nameSlot += 8;
             size_t languageSlot = at + 16;
             for (const auto& language : name.second) {
                 const KelRmResourceEntry& e = *language.second;
-                Put32(out, languageSlot, language.first);
-                Put32(out, languageSlot + 4, static_cast<DWORD>(nextLeaf));
+                KelRmPutDwordAt(&out[0], languageSlot, language.first);
+                KelRmPutDwordAt(&out[0], languageSlot + 4, static_cast<DWORD>(nextLeaf));
                 languageSlot += 8;
-                Put32(out, nextLeaf, rva + static_cast<DWORD>(nextData));
-                Put32(out, nextLeaf + 4, static_cast<DWORD>(e.data.size()));
+                KelRmPutDwordAt(&out[0], nextLeaf, rva + static_cast<DWORD>(nextData));
+                KelRmPutDwordAt(&out[0], nextLeaf + 4, static_cast<DWORD>(e.data.size()));
                 nextLeaf += 16;
                 if (!e.data.empty())
                     std::memcpy(&out[nextData], e.data.data(), e.data.size());
@@ -471,12 +448,12 @@ bool TailMovable(const std::string& s, const Headers& h, size_t r)
         }
         size_t end = at + relocations.Size;
         while (end - at >= 8) {
-            DWORD page = Get32(s, at);
-            DWORD size = Get32(s, at + 4);
+            DWORD page = KelRmDwordAt(s.data(), at);
+            DWORD size = KelRmDwordAt(s.data(), at + 4);
             if (size < 8 || size > end - at)
                 return false;
             for (size_t k = 8; k + 2 <= size; k += 2) {
-                WORD item = Get16(s, at + k);
+                WORD item = KelRmWordAt(s.data(), at + k);
                 if ((item >> 12) != IMAGE_REL_BASED_ABSOLUTE && page + (item & 0xFFFu) >= h.sections[r].va)
                     return false;
             }
@@ -521,8 +498,8 @@ std::vector<KelRmResourceEntry> KelRmReadResources(const std::string& s, KelRmRe
                     Damaged(L"a language given as a string");
                 size_t leaf = view.Map(static_cast<unsigned long long>(view.Root()) + language.offset, 16,
                                        L"a resource's data entry");
-                DWORD dataRva = Get32(s, leaf);
-                DWORD size = Get32(s, leaf + 4);
+                DWORD dataRva = KelRmDwordAt(s.data(), leaf);
+                DWORD size = KelRmDwordAt(s.data(), leaf + 4);
                 std::wstring what =
                     L"the data of resource " + typeKey.Text() + L"/" + nameKey.Text() + L"/" + Number(language.name);
                 size_t data = view.Map(dataRva, size, what.c_str());
@@ -543,7 +520,7 @@ DWORD KelRmImageChecksum(const std::string& image)
 {
     size_t checksumAt = std::string::npos;
     if (image.size() >= 0x40) {
-        DWORD peOffset = Get32(image, 0x3C);
+        DWORD peOffset = KelRmDwordAt(image.data(), 0x3C);
         if (peOffset <= image.size() && image.size() - peOffset >= 24 + 68)
             checksumAt = peOffset + 24 + 64;
     }
@@ -668,14 +645,14 @@ std::string KelRmWriteResources(const std::string& t, const std::vector<KelRmRes
             if (append) {
                 std::memset(&out[header], 0, kSectionHeaderSize);
                 std::memcpy(&out[header], ".rsrc", 5);
-                Put32(out, header + 36, IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ);
+                KelRmPutDwordAt(&out[0], header + 36, IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ);
             }
-            Put32(out, header + 8, static_cast<DWORD>(body.size()));
-            Put32(out, header + 12, static_cast<DWORD>(rva));
-            Put32(out, header + 16, static_cast<DWORD>(rawSize));
-            Put32(out, header + 20, static_cast<DWORD>(rawStart));
-            Put32(out, header + 24, 0);
-            Put32(out, header + 28, 0);
+            KelRmPutDwordAt(&out[0], header + 8, static_cast<DWORD>(body.size()));
+            KelRmPutDwordAt(&out[0], header + 12, static_cast<DWORD>(rva));
+            KelRmPutDwordAt(&out[0], header + 16, static_cast<DWORD>(rawSize));
+            KelRmPutDwordAt(&out[0], header + 20, static_cast<DWORD>(rawStart));
+            KelRmPutDwordAt(&out[0], header + 24, 0);
+            KelRmPutDwordAt(&out[0], header + 28, 0);
             imageEnd = std::max(imageEnd, rva + body.size());
             continue;
         }
@@ -683,32 +660,32 @@ std::string KelRmWriteResources(const std::string& t, const std::vector<KelRmRes
             break;
         const Section& sec = h.sections[i];
         DWORD va = movedVa(sec.va);
-        Put32(out, header + 12, va);
+        KelRmPutDwordAt(&out[0], header + 12, va);
         if (sec.rawSize != 0)
-            Put32(out, header + 20, moved(sec.rawPtr));
+            KelRmPutDwordAt(&out[0], header + 20, moved(sec.rawPtr));
         for (size_t field : {24, 28}) {
-            DWORD p = Get32(t, sec.header + field);
-            Put32(out, header + field, p != 0 ? moved(p) : 0);
+            DWORD p = KelRmDwordAt(t.data(), sec.header + field);
+            KelRmPutDwordAt(&out[0], header + field, p != 0 ? moved(p) : 0);
         }
         imageEnd = std::max<unsigned long long>(imageEnd, static_cast<unsigned long long>(va) + sec.Span());
     }
     if (append)
-        Put16(out, h.fileHeader + 2, static_cast<WORD>(n + 1));
+        KelRmPutWordAt(&out[0], h.fileHeader + 2, static_cast<WORD>(n + 1));
 
     // The data directories.
-    Put32(out, h.dataDirectories + 8 * kResourceDirectory, static_cast<DWORD>(rva));
-    Put32(out, h.dataDirectories + 8 * kResourceDirectory + 4, static_cast<DWORD>(body.size()));
+    KelRmPutDwordAt(&out[0], h.dataDirectories + 8 * kResourceDirectory, static_cast<DWORD>(rva));
+    KelRmPutDwordAt(&out[0], h.dataDirectories + 8 * kResourceDirectory + 4, static_cast<DWORD>(body.size()));
     for (int d = 0; d < static_cast<int>(h.directoryCount); ++d) {
         IMAGE_DATA_DIRECTORY dir = h.Directory(t, d);
         if (d == kResourceDirectory || dir.VirtualAddress == 0)
             continue;
         if (d == kSecurityDirectory) {
             // A file offset, and a signature over bytes that have changed.
-            Put32(out, h.dataDirectories + 8 * kSecurityDirectory, 0);
-            Put32(out, h.dataDirectories + 8 * kSecurityDirectory + 4, 0);
+            KelRmPutDwordAt(&out[0], h.dataDirectories + 8 * kSecurityDirectory, 0);
+            KelRmPutDwordAt(&out[0], h.dataDirectories + 8 * kSecurityDirectory + 4, 0);
             continue;
         }
-        Put32(out, h.dataDirectories + 8 * static_cast<size_t>(d), movedVa(dir.VirtualAddress));
+        KelRmPutDwordAt(&out[0], h.dataDirectories + 8 * static_cast<size_t>(d), movedVa(dir.VirtualAddress));
     }
     IMAGE_DATA_DIRECTORY debug = h.Directory(t, kDebugDirectory);
     if (debug.VirtualAddress != 0) {
@@ -722,12 +699,12 @@ std::string KelRmWriteResources(const std::string& t, const std::vector<KelRmRes
         }
         DWORD newAt = inFile ? moved(at) : 0;
         for (size_t e = 0; inFile && newAt != 0 && e + kDebugEntrySize <= debug.Size; e += kDebugEntrySize) {
-            DWORD address = Get32(t, at + e + 20);
-            DWORD pointer = Get32(t, at + e + 24);
+            DWORD address = KelRmDwordAt(t.data(), at + e + 20);
+            DWORD pointer = KelRmDwordAt(t.data(), at + e + 24);
             const Section& replaced = h.sections[std::min(k, n - 1)];
             bool lost = !append && address >= replaced.va && address - replaced.va < replaced.Span();
-            Put32(out, newAt + e + 20, lost ? 0 : movedVa(address));
-            Put32(out, newAt + e + 24, pointer != 0 ? moved(pointer) : 0);
+            KelRmPutDwordAt(&out[0], newAt + e + 20, lost ? 0 : movedVa(address));
+            KelRmPutDwordAt(&out[0], newAt + e + 24, pointer != 0 ? moved(pointer) : 0);
         }
     }
 
@@ -736,22 +713,22 @@ std::string KelRmWriteResources(const std::string& t, const std::vector<KelRmRes
     DWORD symbols = 0, symbolCount = 0;
     if (h.symbolPtr != 0) {
         unsigned long long tableEnd = static_cast<unsigned long long>(h.symbolPtr) + kSymbolSize * h.symbolCount;
-        bool whole = tableEnd + 4 <= t.size() && tableEnd + Get32(t, static_cast<size_t>(tableEnd)) <= t.size();
+        bool whole = tableEnd + 4 <= t.size() && tableEnd + KelRmDwordAt(t.data(), static_cast<size_t>(tableEnd)) <= t.size();
         symbols = whole ? moved(h.symbolPtr) : 0;
         symbolCount = symbols != 0 ? h.symbolCount : 0;
     }
-    Put32(out, h.fileHeader + 8, symbols);
-    Put32(out, h.fileHeader + 12, symbolCount);
+    KelRmPutDwordAt(&out[0], h.fileHeader + 8, symbols);
+    KelRmPutDwordAt(&out[0], h.fileHeader + 12, symbolCount);
 
-    Put32(out, h.optional + 56, static_cast<DWORD>(AlignUp(imageEnd, sa)));
+    KelRmPutDwordAt(&out[0], h.optional + 56, static_cast<DWORD>(AlignUp(imageEnd, sa)));
     if (!append && (h.sections[k].characteristics & IMAGE_SCN_CNT_INITIALIZED_DATA) != 0) {
-        long long initialized = static_cast<long long>(Get32(t, h.optional + 8)) + static_cast<long long>(rawSize) -
+        long long initialized = static_cast<long long>(KelRmDwordAt(t.data(), h.optional + 8)) + static_cast<long long>(rawSize) -
                                 static_cast<long long>(h.sections[k].rawSize);
-        Put32(out, h.optional + 8, static_cast<DWORD>(std::max<long long>(initialized, 0)));
+        KelRmPutDwordAt(&out[0], h.optional + 8, static_cast<DWORD>(std::max<long long>(initialized, 0)));
     } else if (append) {
-        Put32(out, h.optional + 8, Get32(t, h.optional + 8) + static_cast<DWORD>(rawSize));
+        KelRmPutDwordAt(&out[0], h.optional + 8, KelRmDwordAt(t.data(), h.optional + 8) + static_cast<DWORD>(rawSize));
     }
     if (h.checksum != 0)
-        Put32(out, h.optional + 64, KelRmImageChecksum(out));
+        KelRmPutDwordAt(&out[0], h.optional + 64, KelRmImageChecksum(out));
     return out;
 }

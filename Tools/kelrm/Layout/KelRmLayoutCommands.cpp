@@ -146,29 +146,19 @@ std::vector<CultureLayout> LayOutFolder(const std::wstring& command, const std::
     KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, fileName, reference);
     folders.insert(folders.begin(), referenceFolder);
     std::vector<CultureLayout> cultures;
-    for (size_t i = 0; i < folders.size(); ++i) {
-        const KelRmCultureFolder& f = folders[i];
-        if (f.kind == KelRmCultureFolder::Kind::NotACulture) {
-            skipped.push_back(f.name);
-            continue;
-        }
-        if (KelRmShowProgress()) {
-            KelRmErr() << L"kelrm " << command << L": [" << (i + 1) << L"/" << folders.size() << L"] " << f.name
-                       << L"\n";
-            KelRmErr().Flush();
-        }
+    KelRmEachCultureFolder(command.c_str(), folders, skipped, [&](const KelRmCultureFolder& f, size_t i) {
         if (f.kind == KelRmCultureFolder::Kind::DllIsFolder) {
             CultureLayout c;
             c.culture = f.name;
             c.file = f.file;
             c.error = L"is a folder, not a DLL";
             cultures.push_back(c);
-            continue;
+            return;
         }
         std::wstring pictures = pictureRoot.empty() ? L"" : KelRmJoinPath(pictureRoot, KelRmFileNamePart(f.name));
         cultures.push_back(LayOut(f.name, f.file, pictures, options));
         cultures.back().reference = i == 0;
-    }
+    });
     return cultures;
 }
 
