@@ -10,7 +10,8 @@ set(_KEL_RESMGR_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Where the helpers' build steps run kelrm under Wine (a Linux host): a prefix
 # of this build's own, never the user's ~/.wine, made on the first step that
-# needs it.
+# needs it, with Wine's null graphics driver (no display is needed for the
+# dialogs kelrm lays out).
 if(NOT CMAKE_HOST_WIN32)
   set(KEL_RESMGR_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
       "The Wine prefix in which the KelResMgr helpers' build steps run kelrm")
@@ -26,7 +27,7 @@ function(_kel_resmgr_kelrm_command out)
   list(JOIN RUN_UNPARSED_ARGUMENTS "|" args)
   set(command COMMAND ${CMAKE_COMMAND} "-DKEL_TOOL=$<TARGET_FILE:KelResMgr::kelrm>" "-DKEL_ARGS=${args}")
   if(KEL_RESMGR_WINEPREFIX)
-    list(APPEND command "-DKEL_WINEPREFIX=${KEL_RESMGR_WINEPREFIX}")
+    list(APPEND command "-DKEL_WINEPREFIX=${KEL_RESMGR_WINEPREFIX}" "-DKEL_WINE=${KelResMgr_WINE}")
   endif()
   if(RUN_HINT)
     list(APPEND command "-DKEL_HINT=${RUN_HINT}")
@@ -272,6 +273,22 @@ function(kel_resmgr_check_coverage target)
     message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): no target ${target}")
   endif()
   _kel_resmgr_once(kel_resmgr_check_coverage ${target})
+  # A misspelt keyword after a list is taken as one of its values (an
+  # UNTRANSLATD error after ALLOW_INCOMPLETE would allow a culture instead of
+  # failing on untranslated texts): no value of these is written in capitals.
+  foreach(keyword ALLOW_INCOMPLETE UNTRANSLATED_OK CHECKS OK)
+    foreach(value IN LISTS ARG_${keyword})
+      kel_resmgr_culture_langid("${value}" id known)
+      if(value MATCHES "^[A-Z][A-Z0-9_]*$" AND NOT known)
+        message(FATAL_ERROR "kel_resmgr_check_coverage(${target}): unknown argument ${value} among the values of "
+                            "${keyword}")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(culture IN LISTS ARG_ALLOW_INCOMPLETE)
+    # The language id only lets a culture of one's own pass: the name's form is checked.
+    kel_resmgr_check_culture("kel_resmgr_check_coverage(${target}): ALLOW_INCOMPLETE" ${culture} any)
+  endforeach()
   if(NOT ARG_REFERENCE)
     set(ARG_REFERENCE en-US)
   endif()

@@ -1,12 +1,14 @@
-# cmake [-DKEL_EMULATOR=<a|b>] -DKEL_TOOL=<exe> -DKEL_ARGS=<a|b|...> [-DKEL_WINEPREFIX=<dir>] [-DKEL_HINT=<text>]
+# cmake [-DKEL_EMULATOR=<a|b>] -DKEL_TOOL=<exe> -DKEL_ARGS=<a|b|...> [-DKEL_WINEPREFIX=<dir> [-DKEL_WINE=<runner>]]
+#       [-DKEL_HINT=<text>]
 #       -P KelResMgrRunTool.cmake
 #
 # Runs a tool of the package (through the emulator when one is given; the
 # package's kelrm launcher brings Wine itself) as a build step: what the tool
 # reports shows on the build's output, and the step fails when the tool exits
 # non-zero, with KEL_HINT after the report. Under Wine the tool runs in the
-# prefix KEL_WINEPREFIX (made on first use, one step at a time), without
-# Wine's debug output and its offers to install Mono or Gecko.
+# prefix KEL_WINEPREFIX (made on first use, one step at a time, through the
+# Wine runner KEL_WINE), without Wine's debug output and its offers to
+# install Mono or Gecko.
 # The output goes through files, not pipes: a Wine that starts its server
 # here would hand the server our pipes, and the build would wait on them.
 string(REPLACE "|" ";" emulator "${KEL_EMULATOR}")
@@ -18,7 +20,6 @@ set(input)
 if(CMAKE_HOST_UNIX)
   set(input INPUT_FILE /dev/null)
 endif()
-set(lock)
 if(KEL_WINEPREFIX)
   set(ENV{WINEPREFIX} "${KEL_WINEPREFIX}")
   if(NOT DEFINED ENV{WINEDEBUG})
@@ -27,19 +28,28 @@ if(KEL_WINEPREFIX)
   if(NOT DEFINED ENV{WINEDLLOVERRIDES})
     set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=;winedbg.exe=d")
   endif()
-  if(NOT IS_DIRECTORY "${KEL_WINEPREFIX}")
-    # The first step makes the prefix; the others of a parallel build wait for it.
+  # The first step makes the prefix, with Wine's null graphics driver (the
+  # dialogs of `coverage --layout` are created where no display may be);
+  # the others of a parallel build wait until it is made. A prefix that was
+  # there already (one of the user's) is used as it is.
+  set(made "${KEL_WINEPREFIX}/.kel-resmgr-made")
+  set(lock "${KEL_WINEPREFIX}.lock")
+  if(NOT EXISTS "${made}" AND (NOT IS_DIRECTORY "${KEL_WINEPREFIX}" OR EXISTS "${lock}"))
     get_filename_component(parent "${KEL_WINEPREFIX}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")
-    set(lock "${KEL_WINEPREFIX}.lock")
     file(LOCK "${lock}" GUARD PROCESS TIMEOUT 600)
+    if(NOT IS_DIRECTORY "${KEL_WINEPREFIX}" AND KEL_WINE)
+      execute_process(COMMAND ${KEL_WINE} reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /t REG_SZ /d null /f
+        ${input} OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    if(IS_DIRECTORY "${KEL_WINEPREFIX}")
+      file(TOUCH "${made}")
+    endif()
+    file(LOCK "${lock}" RELEASE)
   endif()
 endif()
 execute_process(COMMAND ${emulator} ${KEL_TOOL} ${args}
   ${input} OUTPUT_FILE ${out} ERROR_FILE ${err} RESULT_VARIABLE status)
-if(lock)
-  file(LOCK "${lock}" RELEASE)
-endif()
 file(READ ${out} text)
 file(READ ${err} errors)
 file(REMOVE ${out} ${err})
