@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +119,61 @@ int main()
         KelBench::PrintAim(label.c_str(), seconds[1] / 60.0, 1.0);
         label = std::string(work.name) + " with 20 dialogs / with 10 (linear: 2)";
         KelBench::PrintAim(label.c_str(), seconds[1] / seconds[0], 2.3);
+    }
+    {
+        // Pictures for translators: what --pictures adds to export of the 10
+        // cultures' DLLs (200 dialogs drawn) against preview of the same DLLs,
+        // the three in turn round by round; the pictures may cost what
+        // preview costs.
+        const wchar_t* cultures[] = {L"en-US", L"de-DE", L"fr-FR", L"es-ES", L"it-IT",
+                                     L"nl-NL", L"pt-BR", L"pl-PL", L"sv-SE", L"fi-FI"};
+        enum class Run
+        {
+            Export,
+            Pictures,
+            Preview
+        };
+        auto each = [&](Run run) {
+            for (const wchar_t* culture : cultures) {
+                const std::wstring dll = bench + L"\\20\\" + culture + L"\\LayoutBenchRes.dll";
+                const std::wstring to = out + L"\\" + culture;
+                try {
+                    if (run == Run::Preview)
+                        KelRmPreviewCommand({dll, L"--out-dir", to + L"-preview", L"--quiet"});
+                    else if (run == Run::Pictures)
+                        KelRmExportCommand({dll, L"--language", L"de-DE", L"--po", L"--out", to + L".po",
+                                            L"--pictures", to + L"-pictures", L"--quiet"});
+                    else
+                        KelRmExportCommand({dll, L"--language", L"de-DE", L"--po", L"--out", to + L".po", L"--quiet"});
+                } catch (const KelRmToolError& error) {
+                    std::printf("export or preview failed: %ls\n", error.reason.c_str());
+                }
+            }
+        };
+        std::vector<double> ratios;
+        double exportOnly = 1e30, pictures = 1e30, preview = 1e30;
+        for (int round = 0; round < 4; ++round) {
+            // Every other round the other way round: what runs first pays for warming the caches.
+            double e = 0, p = 0, v = 0;
+            if (round % 2 == 0) {
+                e = KelBench::Seconds([&] { each(Run::Export); });
+                p = KelBench::Seconds([&] { each(Run::Pictures); });
+                v = KelBench::Seconds([&] { each(Run::Preview); });
+            } else {
+                v = KelBench::Seconds([&] { each(Run::Preview); });
+                p = KelBench::Seconds([&] { each(Run::Pictures); });
+                e = KelBench::Seconds([&] { each(Run::Export); });
+            }
+            ratios.push_back((p - e) / v);
+            exportOnly = std::min(exportOnly, e);
+            pictures = std::min(pictures, p);
+            preview = std::min(preview, v);
+        }
+        const double ratio = KelBench::Median(ratios);
+        std::printf("200 dialogs: export %.2f s, export --pictures %.2f s, preview %.2f s\n", exportOnly, pictures,
+                    preview);
+        // The same drawing as preview's; measured 1.1 to 1.2 under Wine, for reasons not yet found.
+        KelBench::PrintAim("export's --pictures / preview of 200 dialogs", ratio, 1.25);
     }
     RemoveTree(out);
     // A missed aim is said by scripts/bench's last line, as for every benchmark.

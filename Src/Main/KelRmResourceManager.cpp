@@ -173,7 +173,7 @@ int KelRmResourceManagerImpl::LoadFromObject(KelRmResourceObject* /*pObject*/, H
     }
     const wchar_t* pText = nullptr;
     int nLength = 0;
-    if (pServed->FindOwn(nID, &pText, &nLength, pRecordReport) ||
+    if (pServed->FindOwn(nID, &pText, &nLength, pRecordReport, pLater) ||
         pServed->FindLater(nID, &pText, &nLength, pReport, pLater)) {
         str.SetString(pText, nLength);
         return TRUE;
@@ -446,7 +446,7 @@ int KelRmResourceManagerImpl::CopyStringByKey(const wchar_t* pszKey, int nLength
         }
         const wchar_t* pText = nullptr;
         int nTextLength = 0;
-        if (pSlot->pServed->FindServed(nID, &pText, &nTextLength) ||
+        if (pSlot->pServed->FindServed(nID, &pText, &nTextLength, &later) ||
             pSlot->pServed->FindLaterServed(nID, &pText, &nTextLength, &later)) {
             nResult = CopyToBuffer(pText, nTextLength, buffer, nChars);
         }

@@ -85,15 +85,19 @@ public:
             }
             const wchar_t* pText = nullptr;
             int nTextLength = 0;
-            if (pSlot->pServed->FindServed(nID, &pText, &nTextLength)) {
+            if (pSlot->pServed->FindServed(nID, &pText, &nTextLength, &later)) {
                 str.SetString(pText, nTextLength);
-                return TRUE;
+                // A stale string the policy served from a later culture.
+                if (later == nullptr) {
+                    return TRUE;
+                }
+            } else {
+                // Served by a later culture before, and reported then.
+                if (!pSlot->pServed->FindLaterServed(nID, &pText, &nTextLength, &later)) {
+                    return 0;
+                }
+                str.SetString(pText, nTextLength);
             }
-            // Served by a later culture before, and reported then.
-            if (!pSlot->pServed->FindLaterServed(nID, &pText, &nTextLength, &later)) {
-                return 0;
-            }
-            str.SetString(pText, nTextLength);
         }
         // What the caller reads is the later culture's string.
         KelRmNoteLaterCulture(later);

@@ -101,6 +101,7 @@ KelRmServedDll::KelRmServedDll(HMODULE hModule, const CString& path, const KelRm
         Later later;
         later.culture = culture;
         m_later.push_back(std::move(later));
+        m_laterCultures.push_back(culture);
     }
 }
 
@@ -238,13 +239,15 @@ void KelRmServedDll::Check(CString* pReport)
                                 LastTwo(m_path).GetString(), head.file.c_str(), pszMade, pszNow,
                                 static_cast<unsigned>(m_stale.size()), m_stale.size() == 1 ? L"" : L"s");
             }
-            if (!m_stale.empty()) {
+            if (!m_stale.empty() && m_later.size() < 255) {
+                m_pStaleFrom.reset(new std::atomic<unsigned char>[0x10000]());
                 m_pChecked.reset(new KelRmStringTable(m_strings.GetModule(), this));
             }
         }
     } catch (const std::bad_alloc&) {
         // Out of memory: served as it is, as a DLL without a record.
         m_pChecked.reset();
+        m_pStaleFrom.reset();
     }
     m_bChecked.store(true, std::memory_order_release);
 }
@@ -292,6 +295,7 @@ void KelRmServedDll::FillBlock(UINT nFirst, const wchar_t* pText[16], int nLengt
             }
             pText[i] = pLater;
             nLength[i] = nLater;
+            m_pStaleFrom[nID].store(static_cast<unsigned char>(n + 1), std::memory_order_relaxed);
             break;
         }
     }

@@ -54,8 +54,9 @@ public:
     // String nID of the served DLL as the stale-text policy in force serves
     // it: false when the DLL lacks it. *pReport is the check to report, once
     // per DLL, when its record says it was made from another version of the
-    // reference (empty otherwise).
-    bool FindOwn(UINT nID, const wchar_t** ppText, int* pnLength, CString* pReport)
+    // reference (empty otherwise). A stale string served from a later
+    // culture gives that culture in *pLater (when given).
+    bool FindOwn(UINT nID, const wchar_t** ppText, int* pnLength, CString* pReport, KelCultureValue* pLater = nullptr)
     {
         if (m_pRecord == nullptr) {
             return m_strings.Find(nID, ppText, pnLength);
@@ -64,13 +65,13 @@ public:
             Check(pReport);
         }
         if (m_pChecked != nullptr && KelRmStaleTextPolicy() == KEL_STALE_FALLBACK) {
-            return m_pChecked->Find(nID, ppText, pnLength);
+            return FindChecked(nID, ppText, pnLength, pLater);
         }
         return m_strings.Find(nID, ppText, pnLength);
     }
     // The same without reporting: false too for a DLL whose record has not
     // been read yet (the caller then takes the way that reports).
-    bool FindServed(UINT nID, const wchar_t** ppText, int* pnLength)
+    bool FindServed(UINT nID, const wchar_t** ppText, int* pnLength, KelCultureValue* pLater = nullptr)
     {
         if (m_pRecord == nullptr) {
             return m_strings.Find(nID, ppText, pnLength);
@@ -79,7 +80,7 @@ public:
             return false;
         }
         if (m_pChecked != nullptr && KelRmStaleTextPolicy() == KEL_STALE_FALLBACK) {
-            return m_pChecked->Find(nID, ppText, pnLength);
+            return FindChecked(nID, ppText, pnLength, pLater);
         }
         return m_strings.Find(nID, ppText, pnLength);
     }
@@ -110,6 +111,21 @@ public:
     }
 
 private:
+    // String nID under the fallback policy, with the culture that served it
+    // when that is a later one.
+    bool FindChecked(UINT nID, const wchar_t** ppText, int* pnLength, KelCultureValue* pLater)
+    {
+        if (!m_pChecked->Find(nID, ppText, pnLength)) {
+            return false;
+        }
+        // Written before its block was published, read after the block was found.
+        const unsigned nFrom = m_pStaleFrom[nID & 0xFFFF].load(std::memory_order_relaxed);
+        if (nFrom != 0 && pLater != nullptr) {
+            *pLater = m_laterCultures[nFrom - 1];
+        }
+        return true;
+    }
+
     // What FindLater served, per block of sixteen ids, as the string table
     // keeps its own strings: written once each under m_lock, read without.
     struct LaterEntry
@@ -162,6 +178,11 @@ private:
     // Set once Check has run; m_pChecked is written before it and read only after.
     std::atomic<bool> m_bChecked{false};
     std::unique_ptr<KelRmStringTable> m_pChecked;
+    // Per id under the fallback policy: 0 served by this DLL, else 1 + the
+    // index of the later culture that served it (of m_laterCultures, the
+    // cultures of m_later kept apart so that readers need no lock).
+    std::unique_ptr<std::atomic<unsigned char>[]> m_pStaleFrom;
+    std::vector<KelCultureValue> m_laterCultures;
     // Recorded ids whose reference text is not the one they were made from,
     // and the hash of each recorded id's reference text.
     std::set<UINT> m_stale KEL_RM_GUARDED_BY(m_lock);

@@ -86,6 +86,13 @@ TEST_F(StalePolicy, AStaleStringIsServedAsItIsOrFromTheNextCultureAndTheDllIsNam
         EXPECT_EQ(Load(key, 2), L"%1!d! Dateien");
         EXPECT_EQ(std::wstring(KelRmCString(key.GetString(), 1, TRUE).GetString()), L"Ready to connect");
     }
+    // A formatter learns the culture that served the text, as for a missing string.
+    KelSetStringCulture(nullptr);
+    EXPECT_EQ(Load(key, 1), L"Ready to connect");
+    EXPECT_EQ(KelGetStringCulture(), KelGetCulture(L"en-US"));
+    KelSetStringCulture(nullptr);
+    EXPECT_EQ(Load(key, 2), L"%1!d! Dateien");
+    EXPECT_EQ(KelGetStringCulture(), nullptr);
     EXPECT_EQ(Load(key, 99), L"(none)");  // absent everywhere: the box, as before
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(KelSetStaleTextPolicy(KEL_STALE_SERVE), KEL_STALE_FALLBACK);

@@ -309,6 +309,13 @@ TEST(KelRmTool, CoverageChecksHaveNamesAndLevels)
     EXPECT_EQ(texts, std::vector<std::wstring>({L"punctuation 1 warn", L"script 3 warn", L"reused 5 warn",
                                                 L"zerowidth 6 warn", L"doublespace 7 warn",
                                                 L"inconsistent menu 200 item 40001 warn"}));
+    // A table of lengths as a file.
+    KelRmWriteFileBytes(temp / L"lengths.txt", "# the status bar\n8 = 3\n");
+    ToolRun lengths = RunKelrm({L"coverage", L"--folder", Fixture(L"checks"), L"--base", L"Checks", L"--checks",
+                                temp / L"checks.txt", L"--max-length", temp / L"lengths.txt"});
+    EXPECT_EQ(lengths.exitCode, 1u) << Narrow(lengths.out) << Narrow(lengths.err);
+    EXPECT_TRUE(Contains(lengths.out, L"\nde-DE    length    8: 6 characters, at most 3: \"Bereit\"\n"))
+        << Narrow(lengths.out);
     const KelRmJson& accelerator = (*cultures.at(L"de-DE"))[L"resources"].items.at(0);
     EXPECT_EQ(accelerator[L"check"].text, L"accelerators");
     EXPECT_EQ(accelerator[L"level"].text, L"warn");

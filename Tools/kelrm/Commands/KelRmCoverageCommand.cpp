@@ -489,7 +489,7 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
          nullptr, true},
         {L"ok", L"NAME:KEY", L"a text (id, context) a check skips (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
          true},
-        {L"max-length", L"KEY=N", L"the longest text KEY may be (repeatable)", KelRmOption::Use::Optional, 1, nullptr,
+        {L"max-length", L"KEY=N|FILE", L"longest text KEY may be, or a table", KelRmOption::Use::Optional, 1, nullptr,
          true},
         {L"checks", L"FILE", L"the checks file (default F\\kelrm-checks.txt)", KelRmOption::Use::Optional, 1},
     },
@@ -519,7 +519,8 @@ const KelRmCommandDecl kKelRmCoverageDecl = {
     L"Each finding names its check; a check is off, warn (listed, marked\n"
     L"\"(warning)\", not failing) or error. --check NAME=LEVEL sets one, --ok NAME:KEY\n"
     L"silences one for one text (a string id, a context such as \"dialog 100 control\n"
-    L"1004\", or a language), --max-length KEY=N gives the length check its limit.\n"
+    L"1004\", or a language), --max-length KEY=N gives the length check its limit\n"
+    L"(or FILE, a table of such lines).\n"
     L"The checks file holds the same, one a line: \"NAME = LEVEL\", \"ok NAME:KEY\",\n"
     L"\"max-length KEY = N\" ('#' starts a comment); options override it.\n"
     L"--untranslated L is --check untranslated=L, --stale L --check stale=L,\n"
@@ -578,8 +579,13 @@ int KelRmCoverageCommand(const KelRmArgs& args)
         checks.SetLevel(item, L"option --check");
     for (const std::wstring& item : cmd.Values(L"ok"))
         checks.AddOk(item, L"option --ok");
-    for (const std::wstring& item : cmd.Values(L"max-length"))
-        checks.AddMaxLength(item, L"option --max-length");
+    // KEY=N, or a file of such lines (the team's table of lengths).
+    for (const std::wstring& item : cmd.Values(L"max-length")) {
+        if (item.find(L'=') == std::wstring::npos)
+            KelRmReadMaxLengthText(KelRmFromUtf8(KelRmReadFileBytes(item), item, L"table of lengths"), item, checks);
+        else
+            checks.AddMaxLength(item, L"option --max-length");
+    }
 
     std::vector<KelRmCultureFolder> folders = KelRmListCultureFolders(folder, fileName);
     KelRmCultureFolder referenceFolder = KelRmTakeReference(folders, folder, fileName, referenceCulture);

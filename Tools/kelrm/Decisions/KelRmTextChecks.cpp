@@ -567,6 +567,26 @@ void KelRmReadChecksText(const std::wstring& text, const std::wstring& file, Kel
     }
 }
 
+void KelRmReadMaxLengthText(const std::wstring& text, const std::wstring& file, KelRmCheckSettings& settings)
+{
+    std::wstring lines;
+    size_t start = 0, lineNumber = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        size_t hash = line.find(L'#');
+        if (hash != std::wstring::npos)
+            line.erase(hash);
+        line = Trimmed(line);
+        if (!line.empty())
+            settings.AddMaxLength(line, file + L" line " + std::to_wstring(lineNumber));
+    }
+}
+
 std::vector<KelRmResourceFinding> KelRmCheckTextPairs(const std::vector<KelRmTextPair>& pairs,
                                                       const std::wstring& culture,
                                                       const std::map<std::wstring, size_t>& maxLength)

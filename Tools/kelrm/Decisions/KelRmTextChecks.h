@@ -69,6 +69,11 @@ const wchar_t* const kKelRmChecksFileName = L"kelrm-checks.txt";
 // Settings read later override those read earlier. file names the file in errors.
 void KelRmReadChecksText(const std::wstring& text, const std::wstring& file, KelRmCheckSettings& settings);
 
+// A table of lengths: one "KEY = N" a line ('#' starts a comment), as a
+// team keeps the limits of its texts (a field of a fixed width, a status
+// bar, a protocol). file names the file in errors.
+void KelRmReadMaxLengthText(const std::wstring& text, const std::wstring& file, KelRmCheckSettings& settings);
+
 // One translated text with its source: key is a string id in decimal or a
 // context ("dialog 100 control 1004"). Dialog texts are left to the layout
 // check for their length; menu texts are checked without their accelerator
