@@ -270,9 +270,9 @@ int KelRmC_LoadStringEx(const wchar_t* key, unsigned id, unsigned flags, wchar_t
     if (key != nullptr && bufferChars >= 0 && (flags & ~static_cast<unsigned>(KELRMC_LOAD_NO_ERROR_BOX)) == 0) {
         static const auto s_pfnGetDirect = SupportExtra<KelDirectStringLoader (*)()>("KelGetDirectStringLoader");
         const KelDirectStringLoader pfnDirect = s_pfnGetDirect != nullptr ? s_pfnGetDirect() : nullptr;
-        const size_t nKey = pfnDirect != nullptr ? std::wcslen(key) : 0;
-        if (pfnDirect != nullptr && nKey < 0x7FFFFFFF) {
-            const int nResult = pfnDirect(key, static_cast<int>(nKey), id, buffer, bufferChars);
+        if (pfnDirect != nullptr) {
+            // The key's length is counted as it is hashed.
+            const int nResult = pfnDirect(key, -1, id, buffer, bufferChars);
             if (nResult != KEL_DIRECT_LOAD_UNKNOWN)
                 return nResult;
         }

@@ -19,11 +19,16 @@ constexpr FoldTable kFold;
 
 }  // namespace
 
-size_t KelRmKeyIndex::HashKey(const wchar_t* psz)
+namespace {
+
+// HashKey's pass; the length counted only where the caller asks for it.
+template <bool bCount>
+size_t HashAndCount(const wchar_t* psz, size_t* pnLength)
 {
     // Four folded characters to one 64-bit word, one multiply per word: the
     // multiplies are what a lookup waits for, not the folding. Every
     // character beyond ASCII folds alike.
+    const wchar_t* const pszStart = psz;
     unsigned long long nHash = 14695981039346656037ull;
     for (;; psz += 4) {
         unsigned long long nWord = 0;
@@ -33,12 +38,27 @@ size_t KelRmKeyIndex::HashKey(const wchar_t* psz)
             nWord = (nWord << 16) | (c < 0x80 ? kFold.fold[c] : 0xFFFFu);
         }
         if (nInWord < 4) {
+            if (bCount) {
+                *pnLength = static_cast<size_t>(psz - pszStart) + static_cast<size_t>(nInWord);
+            }
             nHash = (nHash ^ nWord ^ static_cast<unsigned long long>(nInWord)) * 0x9E3779B97F4A7C15ull;
             return static_cast<size_t>(nHash ^ (nHash >> 32));
         }
         nHash = (nHash ^ nWord) * 0x9E3779B97F4A7C15ull;
         nHash ^= nHash >> 29;
     }
+}
+
+}  // namespace
+
+size_t KelRmKeyIndex::HashKey(const wchar_t* psz)
+{
+    return HashAndCount<false>(psz, nullptr);
+}
+
+size_t KelRmKeyIndex::HashKey(const wchar_t* psz, size_t* pnLength)
+{
+    return HashAndCount<true>(psz, pnLength);
 }
 
 namespace {
@@ -68,7 +88,15 @@ const KelRmKeyIndex::Slot* KelRmKeyIndex::Find(const wchar_t* pszKey, int nLengt
             return pSlot;
         }
     }
-    const size_t nHash = HashKey(pszKey);
+    return FindHashed(pszKey, nLength, HashKey(pszKey), bCaseSensitive);
+}
+
+const KelRmKeyIndex::Slot* KelRmKeyIndex::FindHashed(const wchar_t* pszKey, int nLength, size_t nHash,
+                                                     bool bCaseSensitive) const
+{
+    if (nLength == 0 || m_byText.slots.empty()) {
+        return nullptr;
+    }
     const size_t nMask = m_byText.nMask;
     const Slot* pFound = nullptr;
     // Every slot of the run is looked at: keys that differ in case (or are

@@ -46,12 +46,17 @@ public:
     // alike, up to the first NUL as the comparison stops there. Keys that
     // CompareNoCase calls equal under any locale share a bucket.
     static size_t HashKey(const wchar_t* psz);
+    // The same, and the text's length up to its NUL in *pnLength: one pass
+    // over a text whose length is not known yet.
+    static size_t HashKey(const wchar_t* psz, size_t* pnLength);
 
     // The slot of the first object registered under the key of nLength
     // characters at pszKey, or null. bCStringText: the text is a CString's,
     // which may share the registered key's text (a new text never does, and
     // is not looked up by address).
     const Slot* Find(const wchar_t* pszKey, int nLength, bool bCaseSensitive, bool bCStringText = true) const;
+    // Find for a new text whose HashKey is nHash already.
+    const Slot* FindHashed(const wchar_t* pszKey, int nLength, size_t nHash, bool bCaseSensitive) const;
     // The ready slot under the address of pszKey, or null; inline, as every
     // string load by a kept key asks it first.
     const Slot* FindByPointer(const wchar_t* pszKey, int nLength) const

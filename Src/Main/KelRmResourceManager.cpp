@@ -440,7 +440,17 @@ int KelRmResourceManagerImpl::CopyStringByKey(const wchar_t* pszKey, int nLength
         if (!m_bAlive.load(std::memory_order_relaxed) || nChars < 0) {
             return KEL_DIRECT_LOAD_UNKNOWN;
         }
-        const KelRmKeyIndex::Slot* pSlot = m_index.Find(pszKey, nLength, false, false);
+        const KelRmKeyIndex::Slot* pSlot = nullptr;
+        if (nLength >= 0) {
+            pSlot = m_index.Find(pszKey, nLength, false, false);
+        } else {
+            // A text up to its NUL: hashed and counted in one pass.
+            size_t nCounted = 0;
+            const size_t nHash = KelRmKeyIndex::HashKey(pszKey, &nCounted);
+            if (nCounted < 0x7FFFFFFF) {
+                pSlot = m_index.FindHashed(pszKey, static_cast<int>(nCounted), nHash, false);
+            }
+        }
         if (pSlot == nullptr || pSlot->nState != KelRmKeyIndex::SlotReady || pSlot->pServed == nullptr) {
             return KEL_DIRECT_LOAD_UNKNOWN;
         }

@@ -195,10 +195,11 @@ KELST_API KelCultureValue KelGetStringCulture();
 // A library's loader of its strings by module key straight into a caller's
 // buffer, for the application's other libraries (KelResMgr sets its own
 // while it is loaded; its C interface uses it): copies string nID of the
-// module under the key of nKeyLength characters into buffer by the C
-// interface's text rule (the length when it fits with its NUL, else minus
-// the size needed, with as much as fits), or gives KEL_DIRECT_LOAD_UNKNOWN
-// when it cannot answer at once (the caller then takes its ordinary load).
+// module under the key of nKeyLength characters (negative: up to its NUL)
+// into buffer by the C interface's text rule (the length when it fits with
+// its NUL, else minus the size needed, with as much as fits), or gives
+// KEL_DIRECT_LOAD_UNKNOWN when it cannot answer at once (the caller then
+// takes its ordinary load).
 #define KEL_DIRECT_LOAD_UNKNOWN (-0x7FFFFFFF - 1)
 typedef int (*KelDirectStringLoader)(const wchar_t* pszKey, int nKeyLength, UINT nID, wchar_t* buffer, int nChars);
 KELST_API void KelSetDirectStringLoader(KelDirectStringLoader pfn);

@@ -3,7 +3,10 @@
 // formatting, and the own errors.
 #include "KelRmTestHarness.h"
 
+#include <KelSystemToolsExtras.h>
+
 #include <cwchar>
+#include <cwctype>
 #include <exception>
 #include <new>
 
@@ -39,6 +42,43 @@ TEST_F(ResourceStrings, LoadsByKeyWithoutCaseAndByInstance)
     EXPECT_EQ(L"%1 has %2!u! items.", std::wstring(byInstance.GetString()));
     KelRmCString constructed(L"CORE", IDS_FIX_CULTURE, TRUE);
     EXPECT_EQ(L"Core en-US", std::wstring(constructed.GetString()));
+    EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+}
+
+// The loader the library hands the C interface, given a key up to its NUL
+// (hashed and counted in one pass) or with its length: keys of every length
+// around the hash's four-character words are found without case, and a key
+// that only starts or ends like a registered one is not.
+TEST_F(ResourceStrings, TheDirectLoaderFindsAKeyOfAnyLengthByItsText)
+{
+    const KelDirectStringLoader pfnLoad = KelGetDirectStringLoader();
+    ASSERT_NE(nullptr, pfnLoad);
+    const std::wstring expected = L"Core en-US";
+    const std::wstring letters = L"DirectKey";
+    for (size_t n = 1; n <= letters.size(); ++n) {
+        const std::wstring registered = letters.substr(0, n);
+        ASSERT_NE(0, KelRmRegisterResourceDll(CString(registered.c_str()), CString(L"Core"),
+                                              CString(KelRmFixtureFolder().c_str())));
+        std::wstring lower = registered;
+        for (wchar_t& c : lower)
+            c = static_cast<wchar_t>(std::towlower(c));
+        for (const std::wstring& asked : {registered, lower}) {
+            for (const int nLength : {-1, static_cast<int>(n)}) {
+                wchar_t buffer[32] = {};
+                EXPECT_EQ(static_cast<int>(expected.size()),
+                          pfnLoad(asked.c_str(), nLength, IDS_FIX_CULTURE, buffer, 32))
+                    << KelNarrow(asked) << " length " << nLength;
+                EXPECT_EQ(expected, std::wstring(buffer));
+            }
+        }
+        for (const std::wstring& other : {letters.substr(0, n) + L"x", L"x" + letters.substr(1, n - 1)}) {
+            wchar_t buffer[32] = {};
+            EXPECT_EQ(KEL_DIRECT_LOAD_UNKNOWN, pfnLoad(other.c_str(), -1, IDS_FIX_CULTURE, buffer, 32))
+                << KelNarrow(other);
+        }
+    }
+    for (size_t n = 1; n <= letters.size(); ++n)
+        KelRmUnregisterResourceDll(CString(letters.substr(0, n).c_str()));
     EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
 }
 
