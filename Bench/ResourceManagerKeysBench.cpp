@@ -203,7 +203,15 @@ int main()
             nFound += KelRmC_LoadString(keyTexts[index(t, i)].c_str(), kOwnStringId, buffer, 512) > 0;
         nThreadSink += nFound;
     };
-    std::vector<double> byKeyOverSystem8, cOverCpp8, cOverCpp1;
+    auto keptOn = [&](int t, int n) {
+        KelRmCString text;
+        text.Preallocate(512);
+        size_t nFound = 0;
+        for (int i = 0; i < n; ++i)
+            nFound += text.LoadStringW(keys[index(t, i)], kOwnStringId) != 0;
+        nThreadSink += nFound;
+    };
+    std::vector<double> byKeyOverSystem8, keptOverSystem8, ownOverKept1, cOverCpp8, cOverCpp1;
     for (int r = 0; r < kRounds; ++r) {
         const double tSystem8 = TimePerLoad(kThreads, systemOn);
         const double tOwn8 = TimePerLoad(kThreads, ownOn);
@@ -211,6 +219,8 @@ int main()
         byKeyOverSystem8.push_back(tOwn8 / tSystem8);
         cOverCpp8.push_back(tC8 / tOwn8);
         cOverCpp1.push_back(TimePerLoad(1, cOn) / TimePerLoad(1, ownOn));
+        keptOverSystem8.push_back(TimePerLoad(kThreads, keptOn) / tSystem8);
+        ownOverKept1.push_back(TimePerLoad(1, ownOn) / TimePerLoad(1, keptOn));
     }
     nSink += nThreadSink;
 
@@ -232,6 +242,9 @@ int main()
                        0.5);
     KelBench::PrintAim("8 threads over 500 modules: time per load by key against the system's",
                        KelBench::Median(byKeyOverSystem8), 0.5);
+    std::printf("  (the registered keys themselves, found by address: %.2fx the system's at 8 threads; an equal key\n"
+                "  text of the caller's own costs %.2fx the registered key on one thread, keys changing)\n",
+                KelBench::Median(keptOverSystem8), KelBench::Median(ownOverKept1));
     std::printf("per-string fallback: present id %8.3f ns/call, fallback-served id %8.3f ns/call\n",
                 1e9 * one.Time(iPresent) / kLoads, 1e9 * one.Time(iFallback) / kLoads);
     KelBench::PrintAim("  fallback-served id against a present id, steady state", one.Ratio(iFallback, iPresent), 1.5);

@@ -247,75 +247,57 @@ KelRmBytes VersionInLanguage(const KelRmBytes& data, WORD language)
     return data;
 }
 
+// A row's names: its type, group word and restype, kind of text and the
+// names of that kind in reports and help texts.
+KelRmResourceKind Kind(WORD typeId, const wchar_t* groupWord, const wchar_t* groupType, KelRmTextKind textKind,
+                       const wchar_t* textKindName, const wchar_t* helpName)
+{
+    KelRmResourceKind kind;
+    kind.typeId = typeId;
+    kind.groupWord = groupWord;
+    kind.groupType = groupType;
+    kind.textKind = textKind;
+    kind.textKindName = textKindName;
+    kind.helpName = helpName;
+    return kind;
+}
+
 std::vector<KelRmResourceKind> MakeKinds()
 {
-    std::vector<KelRmResourceKind> kinds(6);
-    KelRmResourceKind& strings = kinds[0];
-    strings.typeId = kKelRmStringTableType;
-    strings.groupWord = L"stringtable";
-    strings.groupType = L"";
-    strings.textKind = KelRmTextKind::Strings;
-    strings.textKindName = L"strings";
-    strings.helpName = L"string tables";
-    strings.formatInserts = true;
+    std::vector<KelRmResourceKind> kinds;
+    kinds.push_back(
+        Kind(kKelRmStringTableType, L"stringtable", L"", KelRmTextKind::Strings, L"strings", L"string tables"));
+    kinds.back().formatInserts = true;
 
-    KelRmResourceKind& dialogs = kinds[1];
-    dialogs.typeId = 5;  // RT_DIALOG
-    dialogs.groupWord = L"dialog";
-    dialogs.groupType = L"x-dialog";
-    dialogs.textKind = KelRmTextKind::Dialogs;
-    dialogs.textKindName = L"dialogs";
-    dialogs.helpName = L"dialogs";
-    dialogs.restypes = {{L"caption", L"dialog caption"}};
-    dialogs.structure = true;
-    dialogs.walk = DialogTexts;
-    dialogs.mirror = MirroredDialog;
+    kinds.push_back(Kind(5 /* RT_DIALOG */, L"dialog", L"x-dialog", KelRmTextKind::Dialogs, L"dialogs", L"dialogs"));
+    kinds.back().restypes = {{L"caption", L"dialog caption"}};
+    kinds.back().structure = true;
+    kinds.back().walk = DialogTexts;
+    kinds.back().mirror = MirroredDialog;
 
-    KelRmResourceKind& menus = kinds[2];
-    menus.typeId = 4;  // RT_MENU
-    menus.groupWord = L"menu";
-    menus.groupType = L"x-menu";
-    menus.textKind = KelRmTextKind::Menus;
-    menus.textKindName = L"menus";
-    menus.helpName = L"menus";
-    menus.restypes = {{L"menuitem", L"menu item"}, {L"popupmenu", L"submenu"}};
-    menus.acceleratorParts = true;
-    menus.structure = true;
-    menus.walk = MenuTexts;
-    menus.mirror = MirroredMenu;
+    kinds.push_back(Kind(4 /* RT_MENU */, L"menu", L"x-menu", KelRmTextKind::Menus, L"menus", L"menus"));
+    kinds.back().restypes = {{L"menuitem", L"menu item"}, {L"popupmenu", L"submenu"}};
+    kinds.back().acceleratorParts = true;
+    kinds.back().structure = true;
+    kinds.back().walk = MenuTexts;
+    kinds.back().mirror = MirroredMenu;
 
-    KelRmResourceKind& versions = kinds[3];
-    versions.typeId = 16;  // RT_VERSION
-    versions.groupWord = L"version";
-    versions.groupType = L"x-version";
-    versions.textKind = KelRmTextKind::VersionTexts;
-    versions.textKindName = L"version texts";
-    versions.helpName = L"version resources";
-    versions.restypes = {{L"versionvalue", L"version text"}};
-    versions.walk = VersionTexts;
-    versions.toLanguage = VersionInLanguage;
+    kinds.push_back(Kind(16 /* RT_VERSION */, L"version", L"x-version", KelRmTextKind::VersionTexts, L"version texts",
+                         L"version resources"));
+    kinds.back().restypes = {{L"versionvalue", L"version text"}};
+    kinds.back().walk = VersionTexts;
+    kinds.back().toLanguage = VersionInLanguage;
 
-    KelRmResourceKind& messages = kinds[4];
-    messages.typeId = 11;  // RT_MESSAGETABLE
-    messages.groupWord = L"messagetable";
-    messages.groupType = L"x-messagetable";
-    messages.textKind = KelRmTextKind::MessageTables;
-    messages.textKindName = L"message tables";
-    messages.helpName = L"message tables";
-    messages.restypes = {{L"message", L"message"}};
-    messages.formatInserts = true;
-    messages.walk = MessageTexts;
+    kinds.push_back(Kind(11 /* RT_MESSAGETABLE */, L"messagetable", L"x-messagetable", KelRmTextKind::MessageTables,
+                         L"message tables", L"message tables"));
+    kinds.back().restypes = {{L"message", L"message"}};
+    kinds.back().formatInserts = true;
+    kinds.back().walk = MessageTexts;
 
     // Data only: written anew by import and pseudo (a template's own gives
     // way), read by the commands that judge a translation, never walked for texts.
-    KelRmResourceKind& record = kinds[5];
-    record.typeId = 0;
-    record.typeName = KEL_SOURCE_RECORD_TYPE;
-    record.groupWord = L"record";
-    record.groupType = L"";
-    record.textKind = KelRmTextKind::Count;
-    record.textKindName = L"";
-    record.helpName = L"the record of what the DLL was made from";
+    kinds.push_back(Kind(0, L"record", L"", KelRmTextKind::Count, L"", L"the record of what the DLL was made from"));
+    kinds.back().typeName = KEL_SOURCE_RECORD_TYPE;
     return kinds;
 }
 
