@@ -173,9 +173,10 @@ TEST(KelRmTextChecks, LevelsAndOkChangeExactlyWhatTheyName)
 
     // The checks file says the same; later lines win, comments and blank lines are skipped.
     KelRmCheckSettings file;
-    KelRmReadChecksText(L"# team settings\r\npunctuation = warn\npunctuation = error\n\nuntranslated = warn # for now\n"
-                        L"script = off\nok punctuation:2\nok structure:dialog 1\nmax-length 1003 = 40\n",
-                        L"kelrm-checks.txt", file);
+    KelRmReadChecksText(
+        L"\uFEFFpunctuation = warn\n# team settings\r\npunctuation = error\n\nuntranslated = warn # for now\n"
+        L"script = off\nok punctuation:2\nok structure:dialog 1\nmax-length 1003 = 40\n",
+        L"kelrm-checks.txt", file);
     EXPECT_EQ(levels(file), levels(s));
     EXPECT_EQ(file.maxLength.at(L"1003"), 40u);
 

@@ -543,7 +543,8 @@ void KelRmCheckSettings::AddMaxLength(const std::wstring& item, const std::wstri
 
 void KelRmReadChecksText(const std::wstring& text, const std::wstring& file, KelRmCheckSettings& settings)
 {
-    size_t start = 0, lineNumber = 0;
+    // An editor's byte order mark is no part of the first name.
+    size_t start = !text.empty() && text[0] == 0xFEFF ? 1 : 0, lineNumber = 0;
     while (start < text.size()) {
         size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos)
@@ -569,8 +570,7 @@ void KelRmReadChecksText(const std::wstring& text, const std::wstring& file, Kel
 
 void KelRmReadMaxLengthText(const std::wstring& text, const std::wstring& file, KelRmCheckSettings& settings)
 {
-    std::wstring lines;
-    size_t start = 0, lineNumber = 0;
+    size_t start = !text.empty() && text[0] == 0xFEFF ? 1 : 0, lineNumber = 0;
     while (start < text.size()) {
         size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos)
