@@ -172,7 +172,8 @@ int main()
         const double ratio = KelBench::Median(ratios);
         std::printf("200 dialogs: export %.2f s, export --pictures %.2f s, preview %.2f s\n", exportOnly, pictures,
                     preview);
-        // The same drawing as preview's; measured 1.1 to 1.2 under Wine, for reasons not yet found.
+        // The same drawing as preview's: measured 1.02 to 1.16 under Wine on a shared machine,
+        // where one run of either varies by a third from the next.
         KelBench::PrintAim("export's --pictures / preview of 200 dialogs", ratio, 1.25);
     }
     RemoveTree(out);
