@@ -172,8 +172,9 @@ int main()
         const double ratio = KelBench::Median(ratios);
         std::printf("200 dialogs: export %.2f s, export --pictures %.2f s, preview %.2f s\n", exportOnly, pictures,
                     preview);
-        // The same drawing as preview's; measured 1.1 to 1.2 under Wine, for reasons not yet found.
-        KelBench::PrintAim("export's --pictures / preview of 200 dialogs", ratio, 1.25);
+        // The same drawing as preview's, so the aim is preview's own time; under Wine on a
+        // shared machine one run of either varies by a third from the next.
+        KelBench::PrintAim("export's --pictures / preview of 200 dialogs", ratio, 1.0);
     }
     RemoveTree(out);
     // A missed aim is said by scripts/bench's last line, as for every benchmark.

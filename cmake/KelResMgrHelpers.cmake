@@ -423,6 +423,32 @@ function(_kel_resmgr_made_dll target culture kind comment)
   set_property(TARGET ${target} APPEND PROPERTY KEL_RESMGR_GENERATED_DLLS "${culture}|${kind}")
 endfunction()
 
+# A translation names its language (a PO file's Language header, gettext's
+# de_DE or de-DE; an XLIFF file's target-language): one into another language
+# than <culture> (fr-FR.po given for de-DE) stops the configuration, where it
+# would build a German DLL of French texts. The language alone is compared
+# (de for de-DE passes); a file that names none, and a pseudo-locale, pass.
+function(_kel_resmgr_check_translation_language caller file culture)
+  file(STRINGS "${file}" named REGEX "^\"Language: *[A-Za-z]|target-language=\"[A-Za-z]" LIMIT_COUNT 1)
+  if(NOT named OR culture MATCHES "^[qQ][pP][sS]-")
+    return()
+  endif()
+  set(what "its Language header")
+  if(named MATCHES "target-language=\"([A-Za-z0-9_-]+)")
+    set(what "its target-language")
+  elseif(NOT named MATCHES "Language: *([A-Za-z0-9_-]+)")
+    return()
+  endif()
+  set(language "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "[-_].*" "" fileLanguage "${language}")
+  string(REGEX REPLACE "-.*" "" cultureLanguage "${culture}")
+  string(TOLOWER "${fileLanguage}" fileLanguage)
+  string(TOLOWER "${cultureLanguage}" cultureLanguage)
+  if(NOT fileLanguage STREQUAL cultureLanguage)
+    message(FATAL_ERROR "${caller}: ${file} is a translation into ${language} (${what}), not ${culture}")
+  endif()
+endfunction()
+
 # kel_resmgr_add_translation(<target> CULTURE <culture> FILE <file.po|file.xlf> [REFERENCE <culture>]
 #                            [TEMPLATE <dll target>])
 #
@@ -462,6 +488,7 @@ function(kel_resmgr_add_translation target)
     set(templateTarget ${ARG_TEMPLATE})
   endif()
   _kel_resmgr_claim_culture("${caller}" ${target} ${ARG_CULTURE} "from the translation ${ARG_FILE}")
+  _kel_resmgr_check_translation_language("${caller}" ${file} ${ARG_CULTURE})
   _kel_resmgr_kelrm_command(command import ${file} --template $<TARGET_FILE:${templateTarget}> --out @OUT@
                             --language ${ARG_CULTURE})
   _kel_resmgr_made_dll(${target} ${ARG_CULTURE} Translation

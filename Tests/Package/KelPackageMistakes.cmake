@@ -13,6 +13,7 @@ set(cases
   "deploy twice|kel_resmgr_deploy[(]app[)] is called twice"
   "unknown keyword|kel_resmgr_check_coverage[(]app[)]: unknown arguments: ALOW_INCOMPLETE fr-FR"
   "keyword among values|kel_resmgr_check_coverage[(]app[)]: unknown argument UNTRANSLATD among the values of ALLOW_INCOMPLETE"
+  "translation into another language|kel_resmgr_add_translation[(]app[)]: .*fr-FR.po is a translation into fr_FR [(]its Language header[)], not it-IT"
   "culture to allow|ALLOW_INCOMPLETE: 'fr_FR' is not a culture name [(]culture names are written with hyphens: fr-FR[)]"
   "keyword without value|kel_resmgr_install[(]app[)]: no value given for DESTINATION"
   "not utf-8|latin1.rc is not UTF-8 and names no code page"

@@ -251,8 +251,10 @@ int KelRmImportCommand(const KelRmArgs& args)
     size_t otherResources = 0;
     for (size_t i = 0; i < templateEntries.size(); ++i) {
         const KelRmResourceEntry& e = templateEntries[i];
-        bool replaced = KelRmFindResourceKind(e.type) != nullptr;
-        bool texts = e.type == KelRmResourceKey::Id(6) || KelRmHasTexts(e.type);
+        const KelRmResourceKind* kind = KelRmFindResourceKind(e.type);
+        bool replaced = kind != nullptr;
+        // A kind with texts (the string tables among them), not data such as the record.
+        bool texts = kind != nullptr && kind->textKind != KelRmTextKind::Count;
         // Each type and name starts with the language the translation was made from.
         bool source = i == 0 || !(templateEntries[i - 1].type == e.type && templateEntries[i - 1].name == e.name);
         if (replaced && texts && e.language != language && (!source || keepLanguages)) {
