@@ -6,6 +6,7 @@
 #include "KelRmCInternal.h"
 
 #include <KelResMgr.h>
+#include <KelSupportAccess.h>
 
 #include <cwchar>
 #include <list>
@@ -14,10 +15,6 @@
 
 #ifndef KELRMC_VERSION_TEXT
 #error "the build defines KELRMC_VERSION_TEXT"
-#endif
-// The support DLL's file name in this build (a Debug build's ends in d).
-#ifndef KEL_SYSTEMTOOLS_DLL_NAME
-#define KEL_SYSTEMTOOLS_DLL_NAME L"KelSystemTools.dll"
 #endif
 
 namespace {
@@ -94,25 +91,6 @@ Registrations& TheRegistrations()
     return s_registrations;
 }
 
-// A culture context made for one registration; the objects built from it
-// keep their cultures, so it goes as soon as the registration is made.
-class ContextOwner
-{
-public:
-    explicit ContextOwner(KelCultureContext context) : m_context(context) {}
-    ~ContextOwner()
-    {
-        if (m_context != nullptr)
-            KelDestroyCultureContext(m_context);
-    }
-    ContextOwner(const ContextOwner&) = delete;
-    ContextOwner& operator=(const ContextOwner&) = delete;
-    KelCultureContext Get() const { return m_context; }
-
-private:
-    KelCultureContext m_context;
-};
-
 bool IsEmpty(const wchar_t* psz)
 {
     return psz == nullptr || *psz == L'\0';
@@ -129,9 +107,7 @@ int Fail(DWORD dwError)
 template <class Fn>
 Fn SupportExtra(const char* pszName)
 {
-    const HMODULE hSupport = GetModuleHandleW(KEL_SYSTEMTOOLS_DLL_NAME);
-    const FARPROC pfn = hSupport != nullptr ? GetProcAddress(hSupport, pszName) : nullptr;
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(pfn));
+    return KelFindSupportFunction<Fn>(pszName);
 }
 
 typedef KelRmC_MessageBoxHandler (*SetMessageBoxHandlerFn)(KelRmC_MessageBoxHandler, void*);
@@ -181,7 +157,9 @@ int KelRmC_Register(const wchar_t* key, const wchar_t* folder, const wchar_t* ba
             if (context == nullptr)
                 return Fail(ERROR_NOT_ENOUGH_MEMORY);
         }
-        const ContextOwner owner(context);
+        // The objects built from it keep their cultures: it goes once the
+        // registration is made.
+        const KelOwnedCultureContext owner(context);
         auto node = Registrations::MakeNode(key);
         const bool bRegistered = context != nullptr ? KelRmRegisterCultureResourceDllW(key, folder, baseName, context)
                                                     : KelRmRegisterResourceDllW(key, folder, baseName);

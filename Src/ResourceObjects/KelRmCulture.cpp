@@ -16,8 +16,7 @@ const int kCategory = 12;
 // it has that extra.
 std::vector<KelCultureStep> SearchOrder(KelCultureValue requested, KelCultureValue fallback)
 {
-    const FARPROC pfn = KelRmFindSupportExtra("KelGetCultureSearchOrder");
-    return KelRmCultureSearchOrder(reinterpret_cast<KelRmSearchOrderFn>(reinterpret_cast<void (*)()>(pfn)), requested,
+    return KelRmCultureSearchOrder(KelFindSupportFunction<KelRmSearchOrderFn>("KelGetCultureSearchOrder"), requested,
                                    fallback);
 }
 

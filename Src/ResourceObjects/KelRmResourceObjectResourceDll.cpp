@@ -96,7 +96,7 @@ bool KelRmResourceObjectResourceDll::SearchAgain(Move* pMove) const
     if (hModule == nullptr) {
         return false;
     }
-    pMove->hModule = hModule;
+    pMove->hModule.Reset(hModule);
     pMove->path = pCulture->GetFilePath();
     pMove->pServed = new KelRmServedDll(hModule, pMove->path, pCulture.get());
     pMove->pCulture = pCulture.release();
@@ -105,7 +105,10 @@ bool KelRmResourceObjectResourceDll::SearchAgain(Move* pMove) const
 
 void KelRmResourceObjectResourceDll::MoveTo(Move* pMove)
 {
-    std::swap(m_hInstance, pMove->hModule);
+    // m_hInstance stays a plain handle: the object's form fixes it.
+    const HMODULE hOld = m_hInstance;
+    m_hInstance = pMove->hModule.Release();
+    pMove->hModule.Reset(hOld);
     std::swap(m_pServed, pMove->pServed);
     KelRmCString path(pMove->path);
     pMove->path = m_DllPath;
@@ -124,10 +127,7 @@ void KelRmResourceObjectResourceDll::FreeMove(Move* pMove)
     // The strings point into the DLL: they go first.
     delete pMove->pServed;
     pMove->pServed = nullptr;
-    if (pMove->hModule != nullptr) {
-        FreeLibrary(pMove->hModule);
-        pMove->hModule = nullptr;
-    }
+    pMove->hModule.Reset();
     delete pMove->pCulture;
     pMove->pCulture = nullptr;
 }

@@ -8,6 +8,7 @@
 // at a time.
 #pragma once
 
+#include "KelOwnedHandle.h"
 #include "KelRmCulture.h"
 #include "KelRmResourceObjectInternal.h"
 #include "KelRmServedDllInternal.h"
@@ -33,7 +34,7 @@ public:
     // new search, outside every lock.
     struct Move
     {
-        HMODULE hModule = nullptr;
+        KelOwnedLibrary hModule;
         CString path;
         KelRmCulture* pCulture = nullptr;
         KelRmServedDll* pServed = nullptr;

@@ -123,9 +123,7 @@ KelRmServedDll::~KelRmServedDll()
     for (Later& later : m_later) {
         // Its table points into its mapping: gone first.
         later.strings.reset();
-        if (later.hModule != nullptr) {
-            FreeLibrary(later.hModule);
-        }
+        later.hModule.Reset();
     }
 }
 
@@ -134,9 +132,9 @@ KelRmServedDll::Later& KelRmServedDll::Loaded(size_t i)
     Later& later = m_later[i];
     if (!later.bTried) {
         later.bTried = true;
-        later.hModule = m_pCulture->LoadFallbackDll(later.culture, &later.path);
-        if (later.hModule != nullptr) {
-            later.strings.reset(new KelRmStringTable(later.hModule));
+        later.hModule.Reset(m_pCulture->LoadFallbackDll(later.culture, &later.path));
+        if (later.hModule) {
+            later.strings.reset(new KelRmStringTable(later.hModule.Get()));
         }
     }
     return later;
@@ -230,7 +228,7 @@ void KelRmServedDll::Check(CString* pReport)
                     m_stale.insert(entry.first);
                 }
             }
-            const std::wstring referenceVersion = VersionOf(pReference->hModule);
+            const std::wstring referenceVersion = VersionOf(pReference->hModule.Get());
             if (!m_stale.empty() || referenceVersion != head.version) {
                 // For QA: a DLL made for another version of its module says which.
                 const wchar_t* pszMade = head.version.empty() ? L"(no version)" : head.version.c_str();
@@ -278,7 +276,7 @@ void KelRmServedDll::FillBlock(UINT nFirst, const wchar_t* pText[16], int nLengt
             if (!later.bRecordRead) {
                 later.bRecordRead = true;
                 DWORD nSize = 0;
-                const void* pRecord = FindRecord(later.hModule, &nSize);
+                const void* pRecord = FindRecord(later.hModule.Get(), &nSize);
                 RecordHead head;
                 try {
                     if (pRecord != nullptr && !ReadRecord(pRecord, nSize, &head, &later.recorded)) {

@@ -23,6 +23,7 @@
 // frees it only after this object is gone.
 #pragma once
 
+#include "KelOwnedHandle.h"
 #include "KelRmCulture.h"
 #include "KelRmLockInternal.h"
 #include "KelRmStringTableInternal.h"
@@ -150,7 +151,7 @@ private:
     {
         KelCultureValue culture = nullptr;
         bool bTried = false;
-        HMODULE hModule = nullptr;
+        KelOwnedLibrary hModule;
         CString path;
         std::unique_ptr<KelRmStringTable> strings;
         // Its own record, when it has one: string id -> hash of the text it was made from.

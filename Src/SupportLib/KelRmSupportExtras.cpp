@@ -3,30 +3,9 @@
 #include "KelRmCheckInternal.h"
 #include "KelRmGlobalsInternal.h"
 
+#include <KelSupportAccess.h>
+
 #include <atomic>
-
-// The support DLL's file name in this build (a Debug build's ends in d).
-#ifndef KEL_SYSTEMTOOLS_DLL_NAME
-#define KEL_SYSTEMTOOLS_DLL_NAME L"KelSystemTools.dll"
-#endif
-
-namespace {
-
-template <class Fn>
-Fn FindExtra(const char* pszName)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(KelRmFindSupportExtra(pszName)));
-}
-
-}  // namespace
-
-FARPROC KelRmFindSupportExtra(const char* pszName)
-{
-    // Looked up on every use rather than kept: the library keeps no state
-    // about the support DLL, and the users are rare (a box, a switch).
-    const HMODULE hSupport = GetModuleHandleW(KEL_SYSTEMTOOLS_DLL_NAME);
-    return hSupport != nullptr ? GetProcAddress(hSupport, pszName) : nullptr;
-}
 
 void KelRmShowErrorBox(const wchar_t* pszText)
 {
@@ -34,7 +13,7 @@ void KelRmShowErrorBox(const wchar_t* pszText)
         return;
     }
     const UINT uStyle = MB_OK | MB_ICONEXCLAMATION;
-    const auto pfnDeliver = FindExtra<decltype(&KelDeliverMessageBox)>("KelDeliverMessageBox");
+    const auto pfnDeliver = KelFindSupportFunction<decltype(&KelDeliverMessageBox)>("KelDeliverMessageBox");
     if (pfnDeliver != nullptr) {
         BOOL bDelivered = FALSE;
         {
@@ -50,13 +29,13 @@ void KelRmShowErrorBox(const wchar_t* pszText)
 
 BOOL KelRmAddUiCultureReloader(KelUiCultureListener pfn, void* pContext)
 {
-    const auto pfnAdd = FindExtra<decltype(&KelAddUiCultureReloader)>("KelAddUiCultureReloader");
+    const auto pfnAdd = KelFindSupportFunction<decltype(&KelAddUiCultureReloader)>("KelAddUiCultureReloader");
     return pfnAdd != nullptr ? pfnAdd(pfn, pContext) : FALSE;
 }
 
 BOOL KelRmRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext)
 {
-    const auto pfnRemove = FindExtra<decltype(&KelRemoveUiCultureReloader)>("KelRemoveUiCultureReloader");
+    const auto pfnRemove = KelFindSupportFunction<decltype(&KelRemoveUiCultureReloader)>("KelRemoveUiCultureReloader");
     return pfnRemove != nullptr ? pfnRemove(pfn, pContext) : FALSE;
 }
 
@@ -74,7 +53,7 @@ void KelRmNoteLaterCulture(KelCultureValue culture)
     static std::atomic<NoteFn> s_pfnNote{nullptr};
     NoteFn pfn = s_pfnNote.load(std::memory_order_acquire);
     if (pfn == nullptr) {
-        pfn = FindExtra<NoteFn>("KelSetStringCulture");
+        pfn = KelFindSupportFunction<NoteFn>("KelSetStringCulture");
         if (pfn == nullptr) {
             pfn = NoStringCulture;
         }
@@ -98,7 +77,7 @@ int KelRmStaleTextPolicy()
     static std::atomic<PolicyFn> s_pfnPolicy{nullptr};
     PolicyFn pfn = s_pfnPolicy.load(std::memory_order_acquire);
     if (pfn == nullptr) {
-        pfn = FindExtra<PolicyFn>("KelGetStaleTextPolicy");
+        pfn = KelFindSupportFunction<PolicyFn>("KelGetStaleTextPolicy");
         if (pfn == nullptr) {
             pfn = ServeStaleTexts;
         }
@@ -109,7 +88,7 @@ int KelRmStaleTextPolicy()
 
 void KelRmSetDirectStringLoader(KelDirectStringLoader pfn)
 {
-    const auto pfnSet = FindExtra<decltype(&KelSetDirectStringLoader)>("KelSetDirectStringLoader");
+    const auto pfnSet = KelFindSupportFunction<decltype(&KelSetDirectStringLoader)>("KelSetDirectStringLoader");
     if (pfnSet != nullptr) {
         pfnSet(pfn);
     }

@@ -6,10 +6,8 @@
 
 #include "KelSupportLib.h"
 
+#include <KelSupportAccess.h>
 #include <KelSystemToolsExtras.h>
-
-// The address of a named extra of KelSystemTools.dll, or null.
-FARPROC KelRmFindSupportExtra(const char* pszName);
 
 // Shows a box of the library: no owner, the error caption, OK and
 // exclamation. The support library's box handler gets it first, and a window

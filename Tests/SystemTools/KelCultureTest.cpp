@@ -1,5 +1,6 @@
 // Cultures and culture contexts of the support library, seen the way a
 // derived search object sees its base part.
+#include <KelSupportAccess.h>
 #include <KelTestHarness.h>
 
 #include <memory>
@@ -24,15 +25,6 @@ std::wstring Name(KelCultureValue culture)
 {
     return KelGetCultureName(culture);
 }
-
-struct ScopedContext
-{
-    KelCultureContext context;
-    ScopedContext(const wchar_t* requested, const wchar_t* ui, const wchar_t* fallback)
-        : context(KelCreateCultureContext(requested, ui, fallback))
-    {}
-    ~ScopedContext() { KelDestroyCultureContext(context); }
-};
 
 }  // namespace
 
@@ -101,23 +93,23 @@ TEST(KelCulture, UiCultureIsTheUsersUnlessOverridden)
 
 TEST(KelCulture, CreatedContextGivesItsCultures)
 {
-    ScopedContext all(L"fr-FR", L"it-IT", L"es-ES");
-    ASSERT_NE(nullptr, all.context);
-    Culture culture(all.context);
+    const KelOwnedCultureContext all(KelCreateCultureContext(L"fr-FR", L"it-IT", L"es-ES"));
+    ASSERT_NE(nullptr, all.Get());
+    Culture culture(all.Get());
     EXPECT_EQ(L"fr-FR", Name(culture.Requested()));
     EXPECT_EQ(L"es-ES", Name(culture.Fallback()));
-    EXPECT_EQ(L"it-IT", Name(KelGetUiCulture(all.context)));
+    EXPECT_EQ(L"it-IT", Name(KelGetUiCulture(all.Get())));
     // The current context is not touched by another one.
     EXPECT_NE(L"it-IT", Name(KelGetUiCulture(nullptr)));
 
     // Null names: nothing requested, no fallback, the current UI culture.
-    ScopedContext none(nullptr, nullptr, nullptr);
-    ASSERT_NE(nullptr, none.context);
-    Culture bare(none.context);
+    const KelOwnedCultureContext none(KelCreateCultureContext(nullptr, nullptr, nullptr));
+    ASSERT_NE(nullptr, none.Get());
+    Culture bare(none.Get());
     EXPECT_EQ(nullptr, bare.Requested());
     EXPECT_EQ(nullptr, bare.Fallback());
     KelUiCultureOverride de(L"de-DE");
-    EXPECT_EQ(L"de-DE", Name(KelGetUiCulture(none.context)));
+    EXPECT_EQ(L"de-DE", Name(KelGetUiCulture(none.Get())));
 }
 
 TEST(KelCulture, DestroyedContextActsAsTheCurrentOne)

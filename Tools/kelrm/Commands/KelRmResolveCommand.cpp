@@ -18,6 +18,7 @@
 
 #include <KelResMgr.h>
 #include <KelRmCultureCandidates.h>
+#include <KelSupportAccess.h>
 #include <KelSystemToolsExtras.h>
 
 #include <windows.h>
@@ -25,24 +26,6 @@
 namespace {
 
 const wchar_t kModuleKey[] = L"kelrm.resolve";
-
-class ContextHolder
-{
-public:
-    ContextHolder() : m_context(nullptr) {}
-    ~ContextHolder()
-    {
-        if (m_context != nullptr)
-            KelDestroyCultureContext(m_context);
-    }
-    ContextHolder(const ContextHolder&) = delete;
-    ContextHolder& operator=(const ContextHolder&) = delete;
-    KelCultureContext Get() const { return m_context; }
-    void Reset(KelCultureContext context) { m_context = context; }
-
-private:
-    KelCultureContext m_context;
-};
 
 // Sets the process's UI culture and list of UI languages, and clears both on
 // every path.
@@ -294,7 +277,7 @@ int KelRmResolveCommand(const KelRmArgs& args)
 
     // Without --culture or --fallback the registration uses the current
     // context, as a client that passes no context does.
-    ContextHolder context;
+    KelOwnedCultureContext context;
     if (cmd.Has(L"culture") || cmd.Has(L"fallback")) {
         std::wstring fallback = cmd.Value(L"fallback");
         if (fallback.empty()) {
