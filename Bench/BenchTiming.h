@@ -9,8 +9,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -118,6 +120,50 @@ inline bool PrintAim(const char* label, double ratio, double aim)
 {
     std::printf("%-64s %6.2fx (aim <= %.4g)\n", label, ratio, aim);
     return ratio <= aim;
+}
+
+// Loads per second of nThreads threads each running load(thread, count) in
+// chunks of nChunk over one common stretch of time, started together: the loads that
+// all of them did between the start and the stop, over the time between.
+// A thread's own window would let one the system started late, or stopped
+// for a while, run on when the others are done, on a machine emptier than
+// the one measured.
+template <typename F>
+double Throughput(int nThreads, F load, int nChunk)
+{
+    constexpr DWORD kMilliseconds = 40;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    std::vector<long> counts(static_cast<size_t>(nThreads));
+    for (int t = 0; t < nThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (!go.load()) {
+            }
+            long nLoads = 0;
+            while (!stop.load(std::memory_order_relaxed)) {
+                load(t, nChunk);
+                nLoads += nChunk;
+            }
+            counts[static_cast<size_t>(t)] = nLoads;
+        });
+    }
+    while (ready.load() != nThreads) {
+    }
+    const double tStart = KelBench::Now();
+    go = true;
+    // Asleep meanwhile: the main thread takes no core from the loads.
+    Sleep(kMilliseconds);
+    stop = true;
+    const double tStop = KelBench::Now();
+    for (std::thread& thread : threads)
+        thread.join();
+    double total = 0;
+    for (long count : counts)
+        total += static_cast<double>(count);
+    return total / (tStop - tStart);
 }
 
 }  // namespace KelBench

@@ -72,51 +72,6 @@ size_t ChangingIndex(int i, size_t nModules)
     return static_cast<size_t>(i) * 7919 % nModules;
 }
 
-// Loads per second of nThreads threads each running load(thread, count) in
-// chunks over one common stretch of time, started together: the loads that
-// all of them did between the start and the stop, over the time between.
-// A thread's own window would let one the system started late, or stopped
-// for a while, run on when the others are done, on a machine emptier than
-// the one measured.
-template <typename F>
-double Throughput(int nThreads, F load)
-{
-    constexpr int kChunk = 1000;
-    constexpr DWORD kMilliseconds = 40;
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
-    std::vector<long> counts(static_cast<size_t>(nThreads));
-    for (int t = 0; t < nThreads; ++t) {
-        threads.emplace_back([&, t] {
-            ++ready;
-            while (!go.load()) {
-            }
-            long nLoads = 0;
-            while (!stop.load(std::memory_order_relaxed)) {
-                load(t, kChunk);
-                nLoads += kChunk;
-            }
-            counts[static_cast<size_t>(t)] = nLoads;
-        });
-    }
-    while (ready.load() != nThreads) {
-    }
-    const double tStart = KelBench::Now();
-    go = true;
-    // Asleep meanwhile: the main thread takes no core from the loads.
-    Sleep(kMilliseconds);
-    stop = true;
-    const double tStop = KelBench::Now();
-    for (std::thread& thread : threads)
-        thread.join();
-    double total = 0;
-    for (long count : counts)
-        total += static_cast<double>(count);
-    return total / (tStop - tStart);
-}
-
 // Thread t's n loads from its own share of the modules (keys or handles), in
 // the changing order; the loads that found the string.
 // text is the thread's own, kept for all its chunks as a loop of loads keeps
@@ -308,8 +263,8 @@ int main()
     // each loader's median over the rounds (the ratio of two gains of one
     // round would add up the noise of both).
     auto gain = [&](auto load) {
-        const double r1 = Throughput(1, load);
-        return Throughput(kThreads, load) / r1;
+        const double r1 = KelBench::Throughput(1, load, 1000);
+        return KelBench::Throughput(kThreads, load, 1000) / r1;
     };
     for (int round = 0; round < kThreadRounds; ++round) {
         gainByKey.push_back(gain(byKeyOn));

@@ -45,39 +45,7 @@ std::wstring ExeFolder()
 template <typename F>
 double TimePerLoad(int nThreads, F load)
 {
-    constexpr int kChunk = 500;
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
-    std::vector<long> counts(static_cast<size_t>(nThreads));
-    for (int t = 0; t < nThreads; ++t) {
-        threads.emplace_back([&, t] {
-            ++ready;
-            while (!go.load()) {
-            }
-            long nLoads = 0;
-            while (!stop.load(std::memory_order_relaxed)) {
-                load(t, kChunk);
-                nLoads += kChunk;
-            }
-            counts[static_cast<size_t>(t)] = nLoads;
-        });
-    }
-    while (ready.load() != nThreads) {
-    }
-    const double tStart = KelBench::Now();
-    go = true;
-    Sleep(40);
-    stop = true;
-    const double tStop = KelBench::Now();
-    for (std::thread& thread : threads)
-        thread.join();
-    double total = 0;
-    for (long count : counts)
-        total += static_cast<double>(count);
-    // Per thread: what each of the n threads waits for one load.
-    return (tStop - tStart) * nThreads / total;
+    return nThreads / KelBench::Throughput(nThreads, load, 500);
 }
 
 BOOL CountCheck(void* pContext, const wchar_t*, int, const wchar_t* pszCheck, int)
@@ -180,7 +148,9 @@ int main()
     // 8 threads, each on modules of its own, the key changing on every call.
     const size_t nShare = keys.size() / kThreads;
     std::atomic<size_t> nThreadSink{0};
-    auto index = [nShare](int t, int i) { return static_cast<size_t>(t) * nShare + static_cast<size_t>(i) * 7919 % nShare; };
+    auto index = [nShare](int t, int i) {
+        return static_cast<size_t>(t) * nShare + static_cast<size_t>(i) * 7919 % nShare;
+    };
     auto systemOn = [&](int t, int n) {
         wchar_t buffer[512];
         size_t nFound = 0;
@@ -224,8 +194,8 @@ int main()
     }
     nSink += nThreadSink;
 
-    std::printf("%d modules registered; each ratio the median of %d interleaved rounds; %u cores\n", kModules,
-                kRounds, std::thread::hardware_concurrency());
+    std::printf("%d modules registered; each ratio the median of %d interleaved rounds; %u cores\n", kModules, kRounds,
+                std::thread::hardware_concurrency());
     std::printf("system LoadStringW(hInst, id, buffer, n), hot id: %8.3f ns/call\n",
                 1e9 * one.Time(iSystemHot) / kLoads);
     std::printf("LoadStringW(key, id), an equal key text of the caller's own, hot id: %8.3f ns/call\n",

@@ -541,7 +541,12 @@ void KelRmCheckSettings::AddMaxLength(const std::wstring& item, const std::wstri
     maxLength[key] = n;
 }
 
-void KelRmReadChecksText(const std::wstring& text, const std::wstring& file, KelRmCheckSettings& settings)
+namespace {
+
+// Each line of a settings file without its comment and surrounding blanks,
+// with the place it stands at; empty lines are passed over.
+template <typename F>
+void EachSettingLine(const std::wstring& text, const std::wstring& file, F take)
 {
     // An editor's byte order mark is no part of the first name.
     size_t start = !text.empty() && text[0] == 0xFEFF ? 1 : 0, lineNumber = 0;
@@ -556,35 +561,29 @@ void KelRmReadChecksText(const std::wstring& text, const std::wstring& file, Kel
         if (hash != std::wstring::npos)
             line.erase(hash);
         line = Trimmed(line);
-        if (line.empty())
-            continue;
-        const std::wstring origin = file + L" line " + std::to_wstring(lineNumber);
+        if (!line.empty())
+            take(line, file + L" line " + std::to_wstring(lineNumber));
+    }
+}
+
+}  // namespace
+
+void KelRmReadChecksText(const std::wstring& text, const std::wstring& file, KelRmCheckSettings& settings)
+{
+    EachSettingLine(text, file, [&](const std::wstring& line, const std::wstring& origin) {
         if (line.compare(0, 3, L"ok ") == 0)
             settings.AddOk(line.substr(3), origin);
         else if (line.compare(0, 11, L"max-length ") == 0)
             settings.AddMaxLength(line.substr(11), origin);
         else
             settings.SetLevel(line, origin);
-    }
+    });
 }
 
 void KelRmReadMaxLengthText(const std::wstring& text, const std::wstring& file, KelRmCheckSettings& settings)
 {
-    size_t start = !text.empty() && text[0] == 0xFEFF ? 1 : 0, lineNumber = 0;
-    while (start < text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos)
-            end = text.size();
-        std::wstring line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        size_t hash = line.find(L'#');
-        if (hash != std::wstring::npos)
-            line.erase(hash);
-        line = Trimmed(line);
-        if (!line.empty())
-            settings.AddMaxLength(line, file + L" line " + std::to_wstring(lineNumber));
-    }
+    EachSettingLine(text, file,
+                    [&](const std::wstring& line, const std::wstring& origin) { settings.AddMaxLength(line, origin); });
 }
 
 std::vector<KelRmResourceFinding> KelRmCheckTextPairs(const std::vector<KelRmTextPair>& pairs,
