@@ -111,16 +111,21 @@ const KelRmKeyIndex::Slot* KelRmKeyIndex::FindHashed(const wchar_t* pszKey, int 
             continue;
         }
         KelRmResourceObject* pObject = slot.pObject;
-        if (slot.nState == SlotDiscarded || (slot.nState == SlotUnknown && pObject->HasLoadRun() &&
-                                             !pObject->IsDeferred() && pObject->GetLoadResult() == 0)) {
-            // Its load failed: its creator is about to take it out again.
-            continue;
+        const bool bMatch =
+            !(slot.nState == SlotDiscarded || (slot.nState == SlotUnknown && pObject->HasLoadRun() &&
+                                               !pObject->IsDeferred() && pObject->GetLoadResult() == 0)) &&
+            // The same text is equal under every comparison and every
+            // locale; only different texts need the runtime's comparison.
+            ((slot.nLength == nLength && (slot.pszKey == pszKey || SameText(slot.pszKey, pszKey, nLength))) ||
+             (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
+                             : pObject->GetModuleKey().CompareNoCase(pszKey) == 0));
+        // (A slot whose load failed is not a match: its creator is about to
+        // take it out again.) Keys equal under any comparison share nHash: a
+        // slot alone with its nHash is the only one that can match.
+        if (slot.bAlone) {
+            return bMatch ? &slot : nullptr;
         }
-        // The same text is equal under every comparison and every locale;
-        // only different texts need the runtime's comparison.
-        const bool bSame = slot.nLength == nLength && (slot.pszKey == pszKey || SameText(slot.pszKey, pszKey, nLength));
-        if (bSame || (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
-                                     : pObject->GetModuleKey().CompareNoCase(pszKey) == 0)) {
+        if (bMatch) {
             pFound = &slot;
         }
     }
@@ -216,11 +221,14 @@ void KelRmKeyIndex::Add(KelRmResourceObject* pObject, size_t nHash)
     slot.nLength = key.GetLength();
     slot.nSerial = ++m_nSerial;
     // A key sharing the new key's bucket is no longer alone in it.
+    slot.bAlone = true;
     if (!m_byText.slots.empty()) {
         const size_t nMask = m_byText.nMask;
         for (size_t i = nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
-            const Slot& other = m_byText.slots[i];
+            Slot& other = m_byText.slots[i];
             if (other.nHash == nHash) {
+                other.bAlone = false;
+                slot.bAlone = false;
                 m_byPointer.Erase(other.pObject, HashPointer(other.pszKey));
             }
         }
@@ -248,4 +256,22 @@ void KelRmKeyIndex::Remove(KelRmResourceObject* pObject, size_t nHash)
 {
     m_byText.Erase(pObject, nHash);
     m_byPointer.Erase(pObject, HashPointer(pObject->GetModuleKey().GetString()));
+    // The one key left in the bucket, if one is, is alone in it again.
+    if (m_byText.nUsed == 0) {
+        return;
+    }
+    const size_t nMask = m_byText.nMask;
+    Slot* pLeft = nullptr;
+    for (size_t i = nHash & nMask; m_byText.slots[i].pObject != nullptr; i = (i + 1) & nMask) {
+        Slot& other = m_byText.slots[i];
+        if (other.nHash == nHash) {
+            if (pLeft != nullptr) {
+                return;
+            }
+            pLeft = &other;
+        }
+    }
+    if (pLeft != nullptr) {
+        pLeft->bAlone = true;
+    }
 }

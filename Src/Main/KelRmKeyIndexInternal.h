@@ -38,6 +38,7 @@ public:
         HINSTANCE hInst = nullptr;
         KelRmServedDll* pServed = nullptr;  // where hInst's strings are served from
         unsigned long long nSerial = 0;     // registration order: the first wins
+        bool bAlone = false;                // no other slot of its table has its nHash
     };
 
     // The bucket of a key: its characters folded as every locale folds them
