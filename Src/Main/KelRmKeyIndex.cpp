@@ -1,51 +1,111 @@
 #include "KelRmKeyIndexInternal.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KEL_RM_KEY_SSE2 1
+#else
+#define KEL_RM_KEY_SSE2 0
+#endif
+
 namespace {
 
-// The folding of HashKey by table: A-Z to a-z, and 0xFFFF for i and k (and
-// I, K), which some locale folds to or from a letter beyond ASCII.
-struct FoldTable
+// HashKey folds each character as every locale folds it (A-Z to a-z) and
+// every character some locale might fold otherwise to 0xFFFF: all beyond
+// ASCII, and i and k (I, K), which some locale folds to or from a letter
+// beyond ASCII. The folded text is taken eight characters at a time, each
+// block as two 64-bit words (the first character in the low bits, the last
+// block padded with 0, which no folded character is), and each block is
+// mixed into the hash by one 64x64-bit multiply whose halves are folded
+// together. A block needs no branch for its characters; a key of up to eight
+// characters costs one multiply.
+constexpr unsigned long long kHashSeed = 0xE7037ED1A0B428DBull;
+constexpr unsigned long long kBlockSalt = 0xA0761D6478BD642Full;  // no lane 0, 0xFFFF or ASCII: never cancels
+
+inline unsigned FoldChar(unsigned c)
 {
-    unsigned short fold[0x80];
-    constexpr FoldTable() : fold()
-    {
-        for (unsigned c = 0; c < 0x80; ++c) {
-            const unsigned folded = c - L'A' < 26u ? (c | 0x20) : c;
-            fold[c] = static_cast<unsigned short>(folded == L'i' || folded == L'k' ? 0xFFFF : folded);
-        }
+    if (c >= 0x80) {
+        return 0xFFFF;
     }
-};
-constexpr FoldTable kFold;
+    const unsigned folded = c - L'A' < 26u ? (c | 0x20) : c;
+    return folded == L'i' || folded == L'k' ? 0xFFFFu : folded;
+}
 
-}  // namespace
+inline unsigned long long MixBlock(unsigned long long nHash, unsigned long long nLow, unsigned long long nHigh)
+{
+    const unsigned __int128 nProduct =
+        static_cast<unsigned __int128>(nLow ^ kBlockSalt) * static_cast<unsigned __int128>(nHigh ^ nHash);
+    return static_cast<unsigned long long>(nProduct) ^ static_cast<unsigned long long>(nProduct >> 64);
+}
 
-namespace {
+// The folded block of up to eight characters at psz, ending at the first
+// NUL: its words in *pnLow and *pnHigh, and how many characters it holds.
+inline int FoldBlockOneByOne(const wchar_t* psz, unsigned long long* pnLow, unsigned long long* pnHigh)
+{
+    unsigned long long nWords[2] = {0, 0};
+    int n = 0;
+    for (; n < 8 && psz[n] != 0; ++n) {
+        nWords[n / 4] |= static_cast<unsigned long long>(FoldChar(psz[n])) << (16 * (n % 4));
+    }
+    *pnLow = nWords[0];
+    *pnHigh = nWords[1];
+    return n;
+}
+
+#if KEL_RM_KEY_SSE2
+inline int FoldBlock(const wchar_t* psz, unsigned long long* pnLow, unsigned long long* pnHigh)
+{
+    // Sixteen bytes read from psz stay on its page (a read past the NUL
+    // never faults); a block that would cross a page goes one by one.
+    if ((reinterpret_cast<UINT_PTR>(psz) & 4095) > 4096 - 16) {
+        return FoldBlockOneByOne(psz, pnLow, pnHigh);
+    }
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(psz));
+    const __m128i zero = _mm_setzero_si128();
+    const int nNulMask = _mm_movemask_epi8(_mm_cmpeq_epi16(text, zero));
+    // Two mask bits a character: the characters before the first NUL.
+    const int n = nNulMask == 0 ? 8 : __builtin_ctz(static_cast<unsigned>(nNulMask)) / 2;
+    const __m128i before =
+        _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(n)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+    // Compared signed: right for ASCII, and every other character becomes
+    // 0xFFFF below whatever these make of it.
+    const __m128i upper =
+        _mm_and_si128(_mm_cmpgt_epi16(text, _mm_set1_epi16(L'A' - 1)), _mm_cmplt_epi16(text, _mm_set1_epi16(L'Z' + 1)));
+    const __m128i lower = _mm_or_si128(text, _mm_and_si128(upper, _mm_set1_epi16(0x20)));
+    const __m128i beyondAscii = _mm_xor_si128(
+        _mm_cmpeq_epi16(_mm_and_si128(text, _mm_set1_epi16(static_cast<short>(0xFF80))), zero), _mm_set1_epi16(-1));
+    const __m128i special = _mm_or_si128(beyondAscii, _mm_or_si128(_mm_cmpeq_epi16(lower, _mm_set1_epi16(L'i')),
+                                                                   _mm_cmpeq_epi16(lower, _mm_set1_epi16(L'k'))));
+    const __m128i folded = _mm_and_si128(_mm_or_si128(lower, special), before);
+    *pnLow = static_cast<unsigned long long>(_mm_cvtsi128_si64(folded));
+    *pnHigh = static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
+    return n;
+}
+#else
+inline int FoldBlock(const wchar_t* psz, unsigned long long* pnLow, unsigned long long* pnHigh)
+{
+    return FoldBlockOneByOne(psz, pnLow, pnHigh);
+}
+#endif
 
 // HashKey's pass; the length counted only where the caller asks for it.
 template <bool bCount>
 size_t HashAndCount(const wchar_t* psz, size_t* pnLength)
 {
-    // Four folded characters to one 64-bit word, one multiply per word: the
-    // multiplies are what a lookup waits for, not the folding. Every
-    // character beyond ASCII folds alike.
     const wchar_t* const pszStart = psz;
-    unsigned long long nHash = 14695981039346656037ull;
-    for (;; psz += 4) {
-        unsigned long long nWord = 0;
-        int nInWord = 0;
-        for (; nInWord < 4 && psz[nInWord] != 0; ++nInWord) {
-            const unsigned c = psz[nInWord];
-            nWord = (nWord << 16) | (c < 0x80 ? kFold.fold[c] : 0xFFFFu);
+    unsigned long long nHash = kHashSeed;
+    for (;; psz += 8) {
+        unsigned long long nLow = 0;
+        unsigned long long nHigh = 0;
+        const int n = FoldBlock(psz, &nLow, &nHigh);
+        if (n != 0) {
+            nHash = MixBlock(nHash, nLow, nHigh);
         }
-        if (nInWord < 4) {
+        if (n < 8) {
             if (bCount) {
-                *pnLength = static_cast<size_t>(psz - pszStart) + static_cast<size_t>(nInWord);
+                *pnLength = static_cast<size_t>(psz - pszStart) + static_cast<size_t>(n);
             }
-            nHash = (nHash ^ nWord ^ static_cast<unsigned long long>(nInWord)) * 0x9E3779B97F4A7C15ull;
-            return static_cast<size_t>(nHash ^ (nHash >> 32));
+            return static_cast<size_t>(nHash);
         }
-        nHash = (nHash ^ nWord) * 0x9E3779B97F4A7C15ull;
-        nHash ^= nHash >> 29;
     }
 }
 

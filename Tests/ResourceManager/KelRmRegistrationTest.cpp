@@ -84,8 +84,10 @@ TEST_F(Registration, KeysCompareWithOrWithoutCaseAsAsked)
 
     // Beyond ASCII the lookup agrees with the case-blind comparison itself,
     // whatever that comparison folds.
-    const wchar_t* const pairs[][2] = {
-        {L"\u00C4rger", L"\u00E4RGER"}, {L"\u0394elta", L"\u03B4ELTA"}, {L"Stra\u00DFe", L"STRASSE"}};
+    // So do the Kelvin sign and the dotted capital I against k and i.
+    const wchar_t* const pairs[][2] = {{L"\u00C4rger", L"\u00E4RGER"}, {L"\u0394elta", L"\u03B4ELTA"},
+                                       {L"Stra\u00DFe", L"STRASSE"},   {L"\u212Aelvin", L"kELVIN"},
+                                       {L"\u0130con", L"icON"},        {L"Mi\u212Aado", L"MIkado"}};
     for (const auto& pair : pairs) {
         SCOPED_TRACE(KelNarrow(pair[1]));
         ASSERT_NE(0, KelRmRegisterResourceDllDeferred(CString(pair[0]), CString(L"Core"), Fixtures()));

@@ -47,14 +47,14 @@ TEST_F(ResourceStrings, LoadsByKeyWithoutCaseAndByInstance)
 
 // The loader the library hands the C interface, given a key up to its NUL
 // (hashed and counted in one pass) or with its length: keys of every length
-// around the hash's four-character words are found without case, and a key
-// that only starts or ends like a registered one is not.
+// up to and across the hash's eight-character blocks are found without case,
+// and a key that only starts or ends like a registered one is not.
 TEST_F(ResourceStrings, TheDirectLoaderFindsAKeyOfAnyLengthByItsText)
 {
     const KelDirectStringLoader pfnLoad = KelGetDirectStringLoader();
     ASSERT_NE(nullptr, pfnLoad);
     const std::wstring expected = L"Core en-US";
-    const std::wstring letters = L"DirectKey";
+    const std::wstring letters = L"DirectKeyOverBlocks";
     for (size_t n = 1; n <= letters.size(); ++n) {
         const std::wstring registered = letters.substr(0, n);
         ASSERT_NE(0, KelRmRegisterResourceDll(CString(registered.c_str()), CString(L"Core"),
@@ -79,6 +79,41 @@ TEST_F(ResourceStrings, TheDirectLoaderFindsAKeyOfAnyLengthByItsText)
     }
     for (size_t n = 1; n <= letters.size(); ++n)
         KelRmUnregisterResourceDll(CString(letters.substr(0, n).c_str()));
+    EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
+}
+
+// A key whose NUL is the last character before a page that cannot be read,
+// given to the direct loader and to the loading constructor: the key is
+// hashed, found and compared without a read past its NUL, which would fault.
+TEST_F(ResourceStrings, AKeyEndingAtAnUnreadablePageIsFound)
+{
+    const KelDirectStringLoader pfnLoad = KelGetDirectStringLoader();
+    ASSERT_NE(nullptr, pfnLoad);
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const size_t nPage = info.dwPageSize;
+    char* const pPages = static_cast<char*>(VirtualAlloc(nullptr, 2 * nPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pPages);
+    DWORD dwOld = 0;
+    ASSERT_TRUE(VirtualProtect(pPages + nPage, nPage, PAGE_NOACCESS, &dwOld));
+    wchar_t* const pEnd = reinterpret_cast<wchar_t*>(pPages + nPage);
+    const std::wstring expected = L"Core en-US";
+    const std::wstring letters = L"PageEndKeyOverBlocks";
+    for (size_t n = 1; n <= letters.size(); ++n) {
+        const std::wstring key = letters.substr(0, n);
+        ASSERT_NE(
+            0, KelRmRegisterResourceDll(CString(key.c_str()), CString(L"Core"), CString(KelRmFixtureFolder().c_str())));
+        wchar_t* const pszKey = pEnd - (n + 1);
+        wmemcpy(pszKey, key.c_str(), n + 1);
+        wchar_t buffer[32] = {};
+        EXPECT_EQ(static_cast<int>(expected.size()), pfnLoad(pszKey, -1, IDS_FIX_CULTURE, buffer, 32))
+            << KelNarrow(key);
+        EXPECT_EQ(expected, std::wstring(buffer));
+        const KelRmCString constructed(pszKey, IDS_FIX_CULTURE, TRUE);
+        EXPECT_EQ(expected, std::wstring(constructed.GetString())) << KelNarrow(key);
+        KelRmUnregisterResourceDll(CString(key.c_str()));
+    }
+    VirtualFree(pPages, 0, MEM_RELEASE);
     EXPECT_EQ(0u, boxes.Count()) << KelRmDescribeBoxes(boxes);
 }
 
