@@ -16,5 +16,7 @@ int KelRmLoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, 
 // The same in the fewest steps (by the text's address when it is the
 // registered key's own, else by the text), for a string the served DLL has,
 // without a report: 0 when this way cannot tell, and KelRmLoadStringByKey
-// then decides.
-int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str);
+// then decides. bMayBeShared: the text may be another string's too, and so
+// the registered key's (false for a CString's text that only it holds: it is
+// not looked up by address).
+int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, bool bMayBeShared, UINT nID, CString& str);

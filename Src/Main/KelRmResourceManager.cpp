@@ -392,9 +392,9 @@ int KelRmLoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, 
                                                            pbFound);
 }
 
-int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)
+int KelRmLoadStringBySharedKey(const wchar_t* pszKey, int nLength, bool bMayBeShared, UINT nID, CString& str)
 {
-    return KelRmResourceManagerImpl::Get().LoadStringBySharedKey(pszKey, nLength, nID, str);
+    return KelRmResourceManagerImpl::Get().LoadStringBySharedKey(pszKey, nLength, bMayBeShared, nID, str);
 }
 
 namespace {

@@ -66,19 +66,28 @@ public:
     int LoadStringByKey(const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, CString& str,
                         HINSTANCE* phInst, bool* pbAlive, bool* pbFound);
     // See KelRmLoadStringBySharedKey: inline, under the shared lock, by the
-    // text's address, else by the text (a key of the caller's own). The hot
+    // text's address when it may be shared (a registered key's text, or a
+    // copy of one), else by the text (a key of the caller's own). The hot
     // path of every load by key: one shared hold, one lookup, one copy.
-    int LoadStringBySharedKey(const wchar_t* pszKey, int nLength, UINT nID, CString& str)
+    int LoadStringBySharedKey(const wchar_t* pszKey, int nLength, bool bMayBeShared, UINT nID, CString& str)
     {
+        // A text of the caller's own is hashed before the lock is taken: its
+        // hash needs nothing the lock guards, and is worked out meanwhile.
+        const size_t nHash = bMayBeShared || nLength == 0 ? 0 : KelRmKeyIndex::HashKey(pszKey);
         KelCultureValue later = nullptr;
         {
             KelRmSharedGuard guard(g_RegistryLock);
             if (!m_bAlive.load(std::memory_order_relaxed)) {
                 return 0;
             }
-            const KelRmKeyIndex::Slot* pSlot = m_index.FindByPointer(pszKey, nLength);
-            if (pSlot == nullptr) {
-                pSlot = m_index.Find(pszKey, nLength, false, false);
+            const KelRmKeyIndex::Slot* pSlot = nullptr;
+            if (!bMayBeShared) {
+                pSlot = m_index.FindHashed(pszKey, nLength, nHash, false);
+            } else {
+                pSlot = m_index.FindByPointer(pszKey, nLength);
+                if (pSlot == nullptr) {
+                    pSlot = m_index.Find(pszKey, nLength, false, false);
+                }
             }
             if (pSlot == nullptr || pSlot->nState != KelRmKeyIndex::SlotReady || pSlot->pServed == nullptr) {
                 return 0;

@@ -125,6 +125,21 @@ int ReportNotFound(int bShowErrors, bool& bActive, std::atomic<bool>& bFallbackS
 
 namespace {
 
+// Whether the text of key may be another string's too (copies share their
+// text, counting its holders): the registered key's, say. A text its string
+// holds alone is no other string's; nor is a locked one (copies of it get a
+// text of their own). Either answer finds the key: a text that is not looked
+// up by its address is looked up by its characters, so a count another
+// thread changes meanwhile (copying the caller's string) does no harm.
+struct TextHolders : CString
+{
+    static bool MayBeShared(const CString& key)
+    {
+        CStringData* (CString::*const pfnData)() const = &TextHolders::GetData;
+        return (key.*pfnData)()->IsShared();
+    }
+};
+
 // The by-key loader on a key of nLength characters at pszKey (the loading
 // constructor looks its text up as it is, without making a string of it).
 int LoadByKey(KelRmCString& str, const wchar_t* pszKey, int nLength, bool bCStringText, UINT nID, int bShowErrors)
@@ -170,14 +185,15 @@ KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) 
     // A null key is an empty one, as CString(null) would make it.
     const wchar_t* pszKey = moduleKey != nullptr ? moduleKey : L"";
     const int nLength = static_cast<int>(wcslen(pszKey));
-    if (KelRmLoadStringBySharedKey(pszKey, nLength, nID, *this) == 0) {
+    if (KelRmLoadStringBySharedKey(pszKey, nLength, true, nID, *this) == 0) {
         LoadByKey(*this, pszKey, nLength, false, nID, bShowErrors);
     }
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
 {
-    const int nResult = KelRmLoadStringBySharedKey(moduleKey.GetString(), moduleKey.GetLength(), nID, *this);
+    const int nResult = KelRmLoadStringBySharedKey(moduleKey.GetString(), moduleKey.GetLength(),
+                                                   TextHolders::MayBeShared(moduleKey), nID, *this);
     if (nResult != 0) {
         return nResult;
     }
