@@ -16,13 +16,28 @@ void SpinUntil(Done done)
 
 }  // namespace
 
-void KelRmStripedLock::WaitForWriter(std::atomic<long>& readers)
+int KelRmStripedLock::CountIn(int nStripe)
+{
+    Stripe& stripe = m_stripes[nStripe];
+    for (;;) {
+        const unsigned long nState = m_state.load(std::memory_order_seq_cst);
+        const int nSet = static_cast<int>((nState >> 1) & 1);
+        stripe.readers[nSet].fetch_add(1, std::memory_order_seq_cst);
+        if (m_state.load(std::memory_order_seq_cst) == nState) {
+            return nStripe * 2 + nSet;
+        }
+        stripe.readers[nSet].fetch_sub(1, std::memory_order_release);
+    }
+}
+
+int KelRmStripedLock::WaitForWriter(int nStripe)
 {
     m_nWaitingReaders.fetch_add(1, std::memory_order_seq_cst);
     AcquireSRWLockShared(&m_writers);
-    readers.fetch_add(1, std::memory_order_seq_cst);
+    const int nToken = CountIn(nStripe);
     ReleaseSRWLockShared(&m_writers);
     m_nWaitingReaders.fetch_sub(1, std::memory_order_release);
+    return nToken;
 }
 
 void KelRmStripedLock::Lock()
@@ -31,16 +46,33 @@ void KelRmStripedLock::Lock()
     // lock only for a moment, and no writer waits here while holding it.
     SpinUntil([this] { return m_nWaitingReaders.load(std::memory_order_acquire) == 0; });
     AcquireSRWLockExclusive(&m_writers);
-    m_bWriter.store(true, std::memory_order_seq_cst);
+    m_state.fetch_or(kWriterIn, std::memory_order_seq_cst);
     // Readers hold the lock for one lookup or one string load, never while
     // they wait for anything: the wait is short.
     for (Stripe& stripe : m_stripes) {
-        SpinUntil([&stripe] { return stripe.readers.load(std::memory_order_seq_cst) == 0; });
+        SpinUntil([&stripe] {
+            return stripe.readers[0].load(std::memory_order_seq_cst) == 0 &&
+                   stripe.readers[1].load(std::memory_order_seq_cst) == 0;
+        });
     }
 }
 
 void KelRmStripedLock::Unlock()
 {
-    m_bWriter.store(false, std::memory_order_release);
+    m_state.fetch_and(~kWriterIn, std::memory_order_release);
     ReleaseSRWLockExclusive(&m_writers);
+}
+
+void KelRmStripedLock::WaitForReaders()
+{
+    AcquireSRWLockExclusive(&m_grace);
+    // New readers count in the other set from here on, and see whatever was
+    // stored before: only the ones counted in this set may still hold what
+    // it replaced.
+    const unsigned long nBefore = m_state.fetch_add(kGracePeriod, std::memory_order_seq_cst);
+    const int nSet = static_cast<int>((nBefore >> 1) & 1);
+    for (Stripe& stripe : m_stripes) {
+        SpinUntil([&stripe, nSet] { return stripe.readers[nSet].load(std::memory_order_seq_cst) == 0; });
+    }
+    ReleaseSRWLockExclusive(&m_grace);
 }

@@ -34,8 +34,17 @@
 // an SRWLOCK, on which readers that met a writer wait too; a writer first
 // lets in the readers that are waiting for the writer before it, so a load
 // waits for at most the writers already queued, however fast registrations
-// follow each other. Shared holds do not nest (a reader that came again while a writer waits would wait for
-// itself); none of the manager's does.
+// follow each other. Shared holds do not nest (a reader that came again while
+// a writer waits would wait for itself); none of the manager's does.
+//
+// Beside the exclusive hold, WaitForReaders waits only for the readers in at
+// the moment it is called, without holding up any reader that comes after:
+// what a writer publishes with an atomic store while holding the lock shared
+// (or holding nothing) is read by every later reader, and what it replaced
+// may be freed once WaitForReaders returns. Each stripe counts its readers in
+// one of two sets, by the parity of a grace period number that every wait
+// advances: the wait moves new readers to the other set and waits for its
+// own set to empty, which readers leave in the time of one hold.
 class KEL_RM_CAPABILITY("mutex") KelRmStripedLock
 {
 public:
@@ -43,43 +52,66 @@ public:
     KelRmStripedLock(const KelRmStripedLock&) = delete;
     KelRmStripedLock& operator=(const KelRmStripedLock&) = delete;
 
-    // Returns the stripe to hand back to UnlockShared.
+    // Returns the token to hand back to UnlockShared.
     int LockShared() KEL_RM_ACQUIRE_SHARED() KEL_RM_NO_TSA
     {
         // By thread id, which the system hands out in steps of four: threads
         // started one after another count in stripes of their own.
         const int nStripe = static_cast<int>((GetCurrentThreadId() >> 2) % kStripes);
-        std::atomic<long>& readers = m_stripes[nStripe].readers;
-        readers.fetch_add(1, std::memory_order_seq_cst);
-        if (!m_bWriter.load(std::memory_order_seq_cst)) {
-            return nStripe;
+        Stripe& stripe = m_stripes[nStripe];
+        unsigned long nState = m_state.load(std::memory_order_seq_cst);
+        for (;;) {
+            const int nSet = static_cast<int>((nState >> 1) & 1);
+            stripe.readers[nSet].fetch_add(1, std::memory_order_seq_cst);
+            // Counted in the set of the grace period still current: a wait
+            // that began meanwhile might not have seen this reader.
+            const unsigned long nNow = m_state.load(std::memory_order_seq_cst);
+            if (nNow == nState && (nNow & kWriterIn) == 0) {
+                return nStripe * 2 + nSet;
+            }
+            stripe.readers[nSet].fetch_sub(1, std::memory_order_release);
+            if ((nNow & kWriterIn) != 0) {
+                return WaitForWriter(nStripe);
+            }
+            nState = nNow;
         }
-        readers.fetch_sub(1, std::memory_order_release);
-        WaitForWriter(readers);
-        return nStripe;
     }
-    void UnlockShared(int nStripe) KEL_RM_RELEASE_SHARED() KEL_RM_NO_TSA
+    void UnlockShared(int nToken) KEL_RM_RELEASE_SHARED() KEL_RM_NO_TSA
     {
-        m_stripes[nStripe].readers.fetch_sub(1, std::memory_order_release);
+        m_stripes[nToken >> 1].readers[nToken & 1].fetch_sub(1, std::memory_order_release);
     }
     void Lock() KEL_RM_ACQUIRE() KEL_RM_NO_TSA;
     void Unlock() KEL_RM_RELEASE() KEL_RM_NO_TSA;
+    // Waits until every reader that holds the lock shared now has let it go;
+    // readers that come meanwhile go on. Not while holding it shared.
+    void WaitForReaders();
 
 private:
     // A reader that met a writer: it waits on the writers' lock, shared, and
-    // counts itself in while it holds it (no writer is in then).
-    void WaitForWriter(std::atomic<long>& readers);
+    // counts itself in while it holds it (no writer is in then). Returns its
+    // token.
+    int WaitForWriter(int nStripe);
+    // Counts a reader into its stripe, in the set of the current grace
+    // period, while no writer can be in.
+    int CountIn(int nStripe);
     static constexpr int kStripes = 16;
+    static constexpr unsigned long kWriterIn = 1;
+    static constexpr unsigned long kGracePeriod = 2;
     struct alignas(64) Stripe
     {
-        std::atomic<long> readers{0};
+        std::atomic<long> readers[2] = {};
     };
     Stripe m_stripes[kStripes];
-    alignas(64) std::atomic<bool> m_bWriter{false};
+    // kWriterIn while a writer is in, plus kGracePeriod times the number of
+    // grace periods begun.
+    alignas(64) std::atomic<unsigned long> m_state{0};
     // Readers waiting for a writer to finish. A writer lets them in before
     // it takes the lock: writers that come back to back cannot starve them.
     std::atomic<long> m_nWaitingReaders{0};
     SRWLOCK m_writers = SRWLOCK_INIT;
+    // One grace period at a time: two at once could each miss readers of the
+    // other's set.
+    SRWLOCK m_grace = SRWLOCK_INIT;
 };
 
 // Holds the lock shared for its scope.
@@ -87,15 +119,15 @@ class KEL_RM_SCOPED_CAPABILITY KelRmSharedGuard
 {
 public:
     explicit KelRmSharedGuard(KelRmStripedLock& lock) KEL_RM_ACQUIRE_SHARED(lock)
-        : m_lock(lock), m_nStripe(lock.LockShared())
+        : m_lock(lock), m_nToken(lock.LockShared())
     {}
-    ~KelRmSharedGuard() KEL_RM_RELEASE_GENERIC() { m_lock.UnlockShared(m_nStripe); }
+    ~KelRmSharedGuard() KEL_RM_RELEASE_GENERIC() { m_lock.UnlockShared(m_nToken); }
     KelRmSharedGuard(const KelRmSharedGuard&) = delete;
     KelRmSharedGuard& operator=(const KelRmSharedGuard&) = delete;
 
 private:
     KelRmStripedLock& m_lock;
-    int m_nStripe;
+    int m_nToken;
 };
 
 // One SRWLOCK held exclusively for a scope: for what only one thread at a time

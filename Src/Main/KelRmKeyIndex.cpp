@@ -216,6 +216,11 @@ void KelRmKeyIndex::SlotTable::Insert(const Slot& slot)
 
 KelRmKeyIndex::Slot* KelRmKeyIndex::SlotTable::Find(const KelRmResourceObject* pObject, size_t nHash)
 {
+    return const_cast<Slot*>(static_cast<const SlotTable*>(this)->Find(pObject, nHash));
+}
+
+const KelRmKeyIndex::Slot* KelRmKeyIndex::SlotTable::Find(const KelRmResourceObject* pObject, size_t nHash) const
+{
     if (slots.empty()) {
         return nullptr;
     }
@@ -303,12 +308,24 @@ void KelRmKeyIndex::Publish(KelRmResourceObject* pObject, size_t nHash, bool bDi
         return;
     }
     pSlot->nState = bDiscarded ? SlotDiscarded : SlotReady;
-    pSlot->hInst = pObject->GetInstanceHandle();
-    pSlot->pServed = pObject->GetServed();
+    pSlot->pServed.store(pObject->GetServed(), std::memory_order_release);
     // The copy under the key's address, if any, is made again from this one.
     m_byPointer.Erase(pObject, HashPointer(pSlot->pszKey));
     if (!bDiscarded) {
         AddByPointer(*pSlot);
+    }
+}
+
+void KelRmKeyIndex::Move(const KelRmResourceObject* pObject, size_t nHash, KelRmServedDll* pServed) const
+{
+    const Slot* pSlot = m_byText.Find(pObject, nHash);
+    if (pSlot == nullptr) {
+        return;
+    }
+    pSlot->pServed.store(pServed, std::memory_order_release);
+    const Slot* pByPointer = m_byPointer.Find(pObject, HashPointer(pSlot->pszKey));
+    if (pByPointer != nullptr) {
+        pByPointer->pServed.store(pServed, std::memory_order_release);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "KelRmResourceObjectInternal.h"
 #include "KelRmServedDllInternal.h"
 
+#include <atomic>
 #include <vector>
 
 class KelRmKeyIndex
@@ -24,8 +25,9 @@ public:
     };
     // One entry: an object with a key, under the bucket of its key. The key
     // text is the object's own (it never changes), kept here so that a copy
-    // of it is recognised without reading the object; so is its handle, once
-    // its load has been published here.
+    // of it is recognised without reading the object; so is where its
+    // strings are served from (with its handle), once its load has been
+    // published here.
     // A cache line each: a lookup reads one line per slot, and no heap
     // neighbour written by another thread shares it.
     struct alignas(64) Slot
@@ -35,10 +37,29 @@ public:
         const wchar_t* pszKey = nullptr;
         int nLength = 0;
         int nState = SlotUnknown;
-        HINSTANCE hInst = nullptr;
-        KelRmServedDll* pServed = nullptr;  // where hInst's strings are served from
-        unsigned long long nSerial = 0;     // registration order: the first wins
-        bool bAlone = false;                // no other slot of its table has its nHash
+        // Where the object's strings are served from: null without a DLL.
+        // The one field that changes while readers hold the lock shared (a
+        // switch of the UI culture moves the object).
+        mutable std::atomic<KelRmServedDll*> pServed{nullptr};
+        unsigned long long nSerial = 0;  // registration order: the first wins
+        bool bAlone = false;             // no other slot of its table has its nHash
+
+        Slot() = default;
+        // Copied only while the lock is held exclusively.
+        Slot(const Slot& other) { *this = other; }
+        Slot& operator=(const Slot& other)
+        {
+            nHash = other.nHash;
+            pObject = other.pObject;
+            pszKey = other.pszKey;
+            nLength = other.nLength;
+            nState = other.nState;
+            pServed.store(other.pServed.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            nSerial = other.nSerial;
+            bAlone = other.bAlone;
+            return *this;
+        }
+        KelRmServedDll* GetServed() const { return pServed.load(std::memory_order_acquire); }
     };
 
     // The bucket of a key: its characters folded as every locale folds them
@@ -78,9 +99,13 @@ public:
     // Indexes an object with a non-empty key under nHash (its HashKey), after
     // every object indexed before it.
     void Add(KelRmResourceObject* pObject, size_t nHash);
-    // Copies the object's finished load into its slot: ready with its handle,
-    // or discarded when the load failed.
+    // Copies the object's finished load into its slot: ready with where its
+    // strings are served from, or discarded when the load failed.
     void Publish(KelRmResourceObject* pObject, size_t nHash, bool bDiscarded);
+    // Points the object's slots at the DLL a switch of the UI culture moved
+    // it to: one store each, the only change made while the lock is held
+    // shared (so const: the tables themselves stay as they are).
+    void Move(const KelRmResourceObject* pObject, size_t nHash, KelRmServedDll* pServed) const;
     // Takes the object out of both tables.
     void Remove(KelRmResourceObject* pObject, size_t nHash);
 
@@ -96,6 +121,7 @@ private:
         void Insert(const Slot& slot);
         // The slot of pObject under nHash, or null.
         Slot* Find(const KelRmResourceObject* pObject, size_t nHash);
+        const Slot* Find(const KelRmResourceObject* pObject, size_t nHash) const;
         // Takes pObject's slot out, moving later slots of its run back into
         // the gap, so that every run stays unbroken.
         void Erase(const KelRmResourceObject* pObject, size_t nHash);

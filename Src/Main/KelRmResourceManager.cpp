@@ -86,6 +86,18 @@ void KelRmResourceManagerImpl::Unpin(KelRmResourceObject* pObject, bool bFailed)
     }
 }
 
+void KelRmResourceManagerImpl::EndPin(KelRmResourceObject* pObject)
+{
+    bool bDead = false;
+    {
+        KelRmSharedGuard guard(g_RegistryLock);
+        bDead = pObject->m_nPins.fetch_sub(1, std::memory_order_acq_rel) == 1 && pObject->m_bUnlinked;
+    }
+    if (bDead) {
+        delete pObject;
+    }
+}
+
 template <class F>
 auto KelRmResourceManagerImpl::WithObject(const wchar_t* pszKey, int nLength, bool bCaseSensitive, bool* pbAlive, F f)
     -> decltype(f(nullptr))
@@ -164,12 +176,11 @@ bool KelRmResourceManager::GetDllPath(const CString& key, CString& DllPath, bool
     return bFound;
 }
 
-int KelRmResourceManagerImpl::LoadFromObject(KelRmResourceObject* /*pObject*/, HINSTANCE hInst, KelRmServedDll* pServed,
-                                             UINT nID, CString& str, CString* pReport, CString* pRecordReport,
-                                             KelCultureValue* pLater)
+int KelRmResourceManagerImpl::LoadFromServed(KelRmServedDll* pServed, UINT nID, CString& str, CString* pReport,
+                                             CString* pRecordReport, KelCultureValue* pLater)
 {
     if (pServed == nullptr) {
-        return hInst != nullptr ? str.LoadStringW(hInst, nID) : 0;
+        return 0;
     }
     const wchar_t* pText = nullptr;
     int nLength = 0;
@@ -206,21 +217,18 @@ int KelRmResourceManagerImpl::LoadStringByKey(const wchar_t* pszKey, int nLength
         if (pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady) {
             bPublished = true;
             *pbFound = true;
-            *phInst = pSlot->hInst;
-            nResult =
-                LoadFromObject(pSlot->pObject, pSlot->hInst, pSlot->pServed, nID, str, &report, &recordReport, &later);
+            KelRmServedDll* pServed = pSlot->GetServed();
+            *phInst = pServed != nullptr ? pServed->GetModule() : nullptr;
+            nResult = LoadFromServed(pServed, nID, str, &report, &recordReport, &later);
         }
     }
     if (!bPublished) {
         // Not found, or not loaded yet: the object decides.
         *phInst = WithObject(pszKey, nLength, false, pbAlive, [&](KelRmResourceObject* pObject) -> HINSTANCE {
             *pbFound = pObject != nullptr;
-            HINSTANCE hInst = pObject != nullptr ? pObject->GetInstanceHandle() : nullptr;
-            if (hInst != nullptr) {
-                nResult =
-                    LoadFromObject(pObject, hInst, pObject->GetServed(), nID, str, &report, &recordReport, &later);
-            }
-            return hInst;
+            KelRmServedDll* pServed = pObject != nullptr ? pObject->GetServed() : nullptr;
+            nResult = LoadFromServed(pServed, nID, str, &report, &recordReport, &later);
+            return pServed != nullptr ? pServed->GetModule() : nullptr;
         });
     }
     if (*pbAlive && *phInst == nullptr) {
@@ -267,10 +275,11 @@ void KelRmResourceManagerImpl::SwitchUiCulture()
 void KelRmResourceManagerImpl::MoveModules()
 {
     // The modules to move, pinned: an unregistration meanwhile leaves them
-    // to the last pin.
+    // to the last pin. Under the lock held shared, like every move below:
+    // a switch never shuts loads out.
     std::vector<KelRmResourceObject*> objects;
     {
-        KelRmExclusiveGuard guard(g_RegistryLock);
+        KelRmSharedGuard guard(g_RegistryLock);
         if (!m_bAlive.load(std::memory_order_relaxed)) {
             return;
         }
@@ -286,23 +295,32 @@ void KelRmResourceManagerImpl::MoveModules()
             objects.push_back(pObject);
         }
     }
-    for (KelRmResourceObject* pObject : objects) {
+    std::vector<KelRmResourceObjectResourceDll::Move> moves(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        KelRmResourceObject* pObject = objects[i];
         auto* pDll = static_cast<KelRmResourceObjectResourceDll*>(pObject);
-        KelRmResourceObjectResourceDll::Move move;
+        KelRmResourceObjectResourceDll::Move& move = moves[i];
         // Searched outside the lock: the search may show its box and report.
-        if (pDll->SearchAgain(&move)) {
-            {
-                KelRmExclusiveGuard guard(g_RegistryLock);
-                if (!pObject->m_bUnlinked) {
-                    pDll->MoveTo(&move);
-                    Publish(pObject);
-                }
-            }
-            // No load holds the old DLL now: every load reads the handle
-            // under the lock just released.
-            KelRmResourceObjectResourceDll::FreeMove(&move);
+        if (!pDll->SearchAgain(&move)) {
+            continue;
         }
-        Unpin(pObject, false);
+        KelRmSharedGuard guard(g_RegistryLock);
+        if (!pObject->m_bUnlinked) {
+            pDll->MoveTo(&move);
+            auto pos = m_objects.find(pObject);
+            if (pos != m_objects.end() && !pObject->GetModuleKey().IsEmpty()) {
+                m_index.Move(pObject, pos->second, pObject->GetServed());
+            }
+        }
+    }
+    // Every load that might still read a DLL moved away from holds the lock
+    // now; the ones after it read the new DLLs.
+    g_RegistryLock.WaitForReaders();
+    for (KelRmResourceObjectResourceDll::Move& move : moves) {
+        KelRmResourceObjectResourceDll::FreeMove(&move);
+    }
+    for (KelRmResourceObject* pObject : objects) {
+        EndPin(pObject);
     }
 }
 
@@ -451,13 +469,15 @@ int KelRmResourceManagerImpl::CopyStringByKey(const wchar_t* pszKey, int nLength
                 pSlot = m_index.FindHashed(pszKey, static_cast<int>(nCounted), nHash, false);
             }
         }
-        if (pSlot == nullptr || pSlot->nState != KelRmKeyIndex::SlotReady || pSlot->pServed == nullptr) {
+        KelRmServedDll* pServed =
+            pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady ? pSlot->GetServed() : nullptr;
+        if (pServed == nullptr) {
             return KEL_DIRECT_LOAD_UNKNOWN;
         }
         const wchar_t* pText = nullptr;
         int nTextLength = 0;
-        if (pSlot->pServed->FindServed(nID, &pText, &nTextLength, &later) ||
-            pSlot->pServed->FindLaterServed(nID, &pText, &nTextLength, &later)) {
+        if (pServed->FindServed(nID, &pText, &nTextLength, &later) ||
+            pServed->FindLaterServed(nID, &pText, &nTextLength, &later)) {
             nResult = CopyToBuffer(pText, nTextLength, buffer, nChars);
         }
     }

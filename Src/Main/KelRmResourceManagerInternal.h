@@ -89,12 +89,14 @@ public:
                     pSlot = m_index.Find(pszKey, nLength, false, false);
                 }
             }
-            if (pSlot == nullptr || pSlot->nState != KelRmKeyIndex::SlotReady || pSlot->pServed == nullptr) {
+            KelRmServedDll* pServed =
+                pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady ? pSlot->GetServed() : nullptr;
+            if (pServed == nullptr) {
                 return 0;
             }
             const wchar_t* pText = nullptr;
             int nTextLength = 0;
-            if (pSlot->pServed->FindServed(nID, &pText, &nTextLength, &later)) {
+            if (pServed->FindServed(nID, &pText, &nTextLength, &later)) {
                 str.SetString(pText, nTextLength);
                 // A stale string the policy served from a later culture.
                 if (later == nullptr) {
@@ -102,7 +104,7 @@ public:
                 }
             } else {
                 // Served by a later culture before, and reported then.
-                if (!pSlot->pServed->FindLaterServed(nID, &pText, &nTextLength, &later)) {
+                if (!pServed->FindLaterServed(nID, &pText, &nTextLength, &later)) {
                     return 0;
                 }
                 str.SetString(pText, nTextLength);
@@ -120,7 +122,9 @@ public:
     // Moves every module registered without a culture context of its own to
     // the DLL a new search finds for the current UI culture (one that finds
     // nothing keeps its DLL). Loads on other threads meanwhile get the old
-    // or the new text; a DLL moved away from is freed once no load holds it.
+    // or the new text, and wait for nothing: each module's new DLL is
+    // published with one store under the lock held shared, and the DLLs
+    // moved away from are freed once the loads that might read them are over.
     void SwitchUiCulture();
 
 private:
@@ -148,13 +152,16 @@ private:
     // load failed), and publishes the object's load in its slot once it has
     // run; destroys the object when it was the last user.
     void Unpin(KelRmResourceObject* pObject, bool bFailed);
+    // Ends a pin that has nothing to publish (a switch's), under the lock
+    // held shared: no unregistration can run meanwhile.
+    void EndPin(KelRmResourceObject* pObject);
 
-    // Loads string nID of pObject's DLL, or of a later culture of its search
-    // (then *pReport is the check to report, empty when reported before);
-    // *pLater, when given, is then the culture of the DLL that had it.
-    static int LoadFromObject(KelRmResourceObject* pObject, HINSTANCE hInst, KelRmServedDll* pServed, UINT nID,
-                              CString& str, CString* pReport, CString* pRecordReport,
-                              KelCultureValue* pLater = nullptr);
+    // Loads string nID of the DLL served (none: 0), or of a later culture of
+    // its search (then *pReport is the check to report, empty when reported
+    // before); *pLater, when given, is then the culture of the DLL that had
+    // it.
+    static int LoadFromServed(KelRmServedDll* pServed, UINT nID, CString& str, CString* pReport,
+                              CString* pRecordReport, KelCultureValue* pLater = nullptr);
 
     // One pass of SwitchUiCulture over every module.
     void MoveModules() KEL_RM_REQUIRES(m_switchLock);

@@ -1,11 +1,25 @@
 #include "KelRmResourceObjectInternal.h"
 
+#include "KelRmServedDllInternal.h"
+
 KelRmResourceObject::KelRmResourceObject(const CString& key, const CString& baseName, const CString& folder)
     : m_Folder(folder), m_DllPath(baseName), m_State(StateNew), m_hInstance(nullptr), m_ModuleKey(key),
       m_BaseName(baseName)
 {}
 
 KelRmResourceObject::~KelRmResourceObject() = default;
+
+HINSTANCE KelRmResourceObject::GetInstanceHandle() const
+{
+    const KelRmServedDll* pServed = GetServed();
+    return pServed != nullptr ? pServed->GetModule() : nullptr;
+}
+
+const CString& KelRmResourceObject::GetDllPath() const
+{
+    const KelRmServedDll* pServed = GetServed();
+    return pServed != nullptr ? pServed->GetPath() : m_DllPath;
+}
 
 int KelRmResourceObject::Load()
 {

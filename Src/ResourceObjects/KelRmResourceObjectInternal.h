@@ -48,7 +48,7 @@ public:
     // Whether Load has run (whatever its result, and whatever m_State says):
     // handle, path and state are then fixed, and any thread holding
     // g_RegistryLock may read them, until a switch of the UI culture moves
-    // the object under the lock held exclusively, or it is destroyed.
+    // the object or it is destroyed.
     bool HasLoadRun() const { return m_bLoadRun.load(std::memory_order_acquire); }
     // The result of Load once it has run.
     int GetLoadResult() const { return m_nLoadResult; }
@@ -56,14 +56,19 @@ public:
     // Registered with a culture context of its own: a switch of the UI
     // culture leaves it where it is.
     bool HasOwnContext() const { return m_bOwnContext; }
-    // Where the strings of the loaded DLL are served from; null without a
-    // DLL. Changes only under g_RegistryLock held exclusively (a switch of
-    // the UI culture), as the handle and path do.
-    class KelRmServedDll* GetServed() const { return m_pServed; }
+    // Where the strings of the loaded DLL are served from, with its handle
+    // and path; null without a DLL. A switch of the UI culture replaces it
+    // with one store, under g_RegistryLock held shared: a thread holding the
+    // lock reads the old or the new DLL, whole, and the old one is freed
+    // only once every hold that might have read it has ended.
+    class KelRmServedDll* GetServed() const { return m_pServed.load(std::memory_order_acquire); }
 
     const KelRmCString& GetModuleKey() const { return m_ModuleKey; }
-    HINSTANCE GetInstanceHandle() const { return m_hInstance; }
-    const KelRmCString& GetDllPath() const { return m_DllPath; }
+    // The handle and path of the DLL served (GetServed), null and empty
+    // without one; before the load, the handle is null and the path the
+    // base name.
+    HINSTANCE GetInstanceHandle() const;
+    const CString& GetDllPath() const;
     int GetState() const { return m_State; }
     const KelRmCString& GetBaseName() const { return m_BaseName; }
     const KelRmCString& GetFolder() const { return m_Folder; }
@@ -78,7 +83,11 @@ protected:
     const KelRmCString m_BaseName;
     bool m_bDeferred = false;
     bool m_bOwnContext = false;
-    class KelRmServedDll* m_pServed = nullptr;
+    // Set by the load, replaced by a switch. m_hInstance is the object's own
+    // reference to the served DLL (freed with the object), read by nobody
+    // else; m_DllPath is the base name until the load and its path after,
+    // given by GetDllPath only while no DLL is served.
+    std::atomic<class KelRmServedDll*> m_pServed{nullptr};
 
 private:
     KelRmMutex m_loadMutex;

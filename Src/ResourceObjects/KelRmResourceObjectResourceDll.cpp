@@ -21,8 +21,7 @@ KelRmResourceObjectResourceDll::KelRmResourceObjectResourceDll(const CString& ke
 KelRmResourceObjectResourceDll::~KelRmResourceObjectResourceDll()
 {
     // Its strings point into the DLL, and its later DLLs go with it.
-    delete m_pServed;
-    m_pServed = nullptr;
+    delete m_pServed.exchange(nullptr);
     if (m_hInstance != nullptr) {
         FreeLibrary(m_hInstance);
         m_hInstance = nullptr;
@@ -55,15 +54,14 @@ int KelRmResourceObjectResourceDll::LoadModule(const CString& /*baseName: the cu
     }
     m_hInstance = hModule;
     m_DllPath = pCulture->GetFilePath();
-    m_pServed = new KelRmServedDll(hModule, m_DllPath, pCulture);
+    m_pServed.store(new KelRmServedDll(hModule, m_DllPath, pCulture), std::memory_order_release);
     m_State = StateLoaded;
     return 1;
 }
 
 int KelRmResourceObjectResourceDll::UnloadModule()
 {
-    delete m_pServed;
-    m_pServed = nullptr;
+    delete m_pServed.exchange(nullptr);
     int nResult = 1;
     if (m_State == StateLoaded) {
         if (m_hInstance != nullptr) {
@@ -105,15 +103,15 @@ bool KelRmResourceObjectResourceDll::SearchAgain(Move* pMove) const
 
 void KelRmResourceObjectResourceDll::MoveTo(Move* pMove)
 {
-    // m_hInstance stays a plain handle: the object's form fixes it.
+    // m_hInstance stays a plain handle: the object's form fixes it. Nobody
+    // else reads it: loads find the handle in the served DLL, which is
+    // published whole, with one store.
     const HMODULE hOld = m_hInstance;
     m_hInstance = pMove->hModule.Release();
     pMove->hModule.Reset(hOld);
-    std::swap(m_pServed, pMove->pServed);
-    KelRmCString path(pMove->path);
-    pMove->path = m_DllPath;
-    m_DllPath = path;
-    // A module whose first search found nothing is loaded now.
+    pMove->pServed = m_pServed.exchange(pMove->pServed, std::memory_order_acq_rel);
+    // A module whose first search found nothing is loaded now (the state is
+    // the object's own record: nobody else reads it once the load has run).
     m_State = StateFinished;
     KelRmMutexGuard guard(g_CultureMapLock);
     KelRmCulture* pOld = nullptr;

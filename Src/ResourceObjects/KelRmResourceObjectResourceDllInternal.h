@@ -44,8 +44,10 @@ public:
     bool SearchAgain(Move* pMove) const;
     // Takes the move over; *pMove then holds what it replaced (handle,
     // culture, served strings), which the caller frees once no thread can
-    // be using it. Under g_RegistryLock held exclusively.
-    void MoveTo(Move* pMove) KEL_RM_REQUIRES(g_RegistryLock);
+    // be using it (g_RegistryLock.WaitForReaders). Under g_RegistryLock held
+    // shared, by one thread at a time: threads reading the object meanwhile
+    // find the old DLL or the new one.
+    void MoveTo(Move* pMove) KEL_RM_REQUIRES_SHARED(g_RegistryLock);
     // Frees what MoveTo handed back (or a move not taken).
     static void FreeMove(Move* pMove);
 };

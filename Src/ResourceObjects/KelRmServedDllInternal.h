@@ -51,6 +51,9 @@ public:
     KelRmServedDll& operator=(const KelRmServedDll&) = delete;
 
     KelRmStringTable& Strings() { return m_strings; }
+    // The served DLL and where it was loaded from.
+    HMODULE GetModule() const { return m_strings.GetModule(); }
+    const CString& GetPath() const { return m_path; }
 
     // String nID of the served DLL as the stale-text policy in force serves
     // it: false when the DLL lacks it. *pReport is the check to report, once
