@@ -1,5 +1,7 @@
 #include "KelRmKeyIndexInternal.h"
 
+#include <cstring>
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define KEL_RM_KEY_SSE2 1
@@ -123,14 +125,49 @@ size_t KelRmKeyIndex::HashKey(const wchar_t* psz, size_t* pnLength)
 
 namespace {
 
-bool SameText(const wchar_t* a, const wchar_t* b, int nLength)
+// Whether the nLength characters at a and b are the same, four at a time
+// (the last four ending at the end), reading none beyond them.
+inline bool SameChars(const wchar_t* a, const wchar_t* b, int nLength)
 {
-    for (int i = 0; i < nLength; ++i) {
-        if (a[i] != b[i]) {
-            return false;
+    if (nLength >= 4) {
+        unsigned long long nA = 0;
+        unsigned long long nB = 0;
+        for (int i = 0; i + 4 < nLength; i += 4) {
+            memcpy(&nA, a + i, 8);
+            memcpy(&nB, b + i, 8);
+            if (nA != nB) {
+                return false;
+            }
         }
+        memcpy(&nA, a + nLength - 4, 8);
+        memcpy(&nB, b + nLength - 4, 8);
+        return nA == nB;
     }
-    return true;
+    if (nLength >= 2) {
+        unsigned nA[2] = {};
+        unsigned nB[2] = {};
+        memcpy(&nA[0], a, 4);
+        memcpy(&nA[1], a + nLength - 2, 4);
+        memcpy(&nB[0], b, 4);
+        memcpy(&nB[1], b + nLength - 2, 4);
+        return nA[0] == nB[0] && nA[1] == nB[1];
+    }
+    return nLength == 0 || a[0] == b[0];
+}
+
+// Whether the key of slot is the nLength characters at pszKey: its first
+// characters as the slot keeps them, the rest (if any) from its text.
+inline bool SameText(const KelRmKeyIndex::Slot& slot, const wchar_t* pszKey, int nLength)
+{
+    constexpr int kStart = KelRmKeyIndex::kSlotChars;
+    if (slot.nLength != nLength) {
+        return false;
+    }
+    if (nLength <= kStart) {
+        return SameChars(slot.szStart, pszKey, nLength);
+    }
+    return SameChars(slot.szStart, pszKey, kStart) &&
+           (slot.pszKey == pszKey || SameChars(slot.pszKey + kStart, pszKey + kStart, nLength - kStart));
 }
 
 }  // namespace
@@ -176,9 +213,8 @@ const KelRmKeyIndex::Slot* KelRmKeyIndex::FindHashed(const wchar_t* pszKey, int 
                                                !pObject->IsDeferred() && pObject->GetLoadResult() == 0)) &&
             // The same text is equal under every comparison and every
             // locale; only different texts need the runtime's comparison.
-            ((slot.nLength == nLength && (slot.pszKey == pszKey || SameText(slot.pszKey, pszKey, nLength))) ||
-             (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
-                             : pObject->GetModuleKey().CompareNoCase(pszKey) == 0));
+            (SameText(slot, pszKey, nLength) || (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
+                                                                : pObject->GetModuleKey().CompareNoCase(pszKey) == 0));
         // (A slot whose load failed is not a match: its creator is about to
         // take it out again.) Keys equal under any comparison share nHash: a
         // slot alone with its nHash is the only one that can match.
@@ -194,7 +230,7 @@ const KelRmKeyIndex::Slot* KelRmKeyIndex::FindHashed(const wchar_t* pszKey, int 
 
 void KelRmKeyIndex::SlotTable::Insert(const Slot& slot)
 {
-    if ((nUsed + 1) * 2 > slots.size()) {
+    if ((nUsed + 1) * 4 > slots.size()) {
         std::vector<Slot> old;
         old.swap(slots);
         slots.resize(old.empty() ? 64 : old.size() * 2);
@@ -284,6 +320,7 @@ void KelRmKeyIndex::Add(KelRmResourceObject* pObject, size_t nHash)
     slot.pObject = pObject;
     slot.pszKey = key.GetString();
     slot.nLength = key.GetLength();
+    wmemcpy(slot.szStart, slot.pszKey, static_cast<size_t>(slot.nLength < kSlotChars ? slot.nLength : kSlotChars));
     slot.nSerial = ++m_nSerial;
     // A key sharing the new key's bucket is no longer alone in it.
     slot.bAlone = true;

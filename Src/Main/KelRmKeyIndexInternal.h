@@ -2,7 +2,8 @@
 // manager keeps it under g_RegistryLock (reads shared, changes exclusive).
 //
 // Two open-addressing tables with linear probing, each a power of two in size
-// and at most half full: one under the bucket of each key's text, one under
+// and at most a quarter full, so that a lookup mostly finds its key in the
+// first slot it reads: one under the bucket of each key's text, one under
 // the address of the key's text for the keys alone in their bucket, so that a
 // caller who keeps a copy of the registered key (copies share the text) is
 // answered without its text being read or hashed.
@@ -12,6 +13,7 @@
 #include "KelRmServedDllInternal.h"
 
 #include <atomic>
+#include <cwchar>
 #include <vector>
 
 class KelRmKeyIndex
@@ -30,19 +32,24 @@ public:
     // published here.
     // A cache line each: a lookup reads one line per slot, and no heap
     // neighbour written by another thread shares it.
+    // The characters of a key a slot keeps (what the rest of its line holds).
+    static constexpr int kSlotChars = 9;
     struct alignas(64) Slot
     {
         size_t nHash = 0;
         KelRmResourceObject* pObject = nullptr;  // null: empty slot
         const wchar_t* pszKey = nullptr;
         int nLength = 0;
-        int nState = SlotUnknown;
+        unsigned char nState = SlotUnknown;
+        bool bAlone = false;  // no other slot of its table has its nHash
+        // The key's first characters (0 after its end), in the slot's own
+        // line: a key no longer than this is compared without reading its text.
+        wchar_t szStart[kSlotChars] = {};
         // Where the object's strings are served from: null without a DLL.
         // The one field that changes while readers hold the lock shared (a
         // switch of the UI culture moves the object).
         mutable std::atomic<KelRmServedDll*> pServed{nullptr};
         unsigned long long nSerial = 0;  // registration order: the first wins
-        bool bAlone = false;             // no other slot of its table has its nHash
 
         Slot() = default;
         // Copied only while the lock is held exclusively.
@@ -57,10 +64,13 @@ public:
             pServed.store(other.pServed.load(std::memory_order_relaxed), std::memory_order_relaxed);
             nSerial = other.nSerial;
             bAlone = other.bAlone;
+            wmemcpy(szStart, other.szStart, kSlotChars);
             return *this;
         }
         KelRmServedDll* GetServed() const { return pServed.load(std::memory_order_acquire); }
     };
+
+    static_assert(sizeof(Slot) == 64, "a slot is one cache line");
 
     // The bucket of a key: its characters folded as every locale folds them
     // (A-Z to a-z), every character some locale might fold otherwise (all

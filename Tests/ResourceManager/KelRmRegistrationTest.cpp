@@ -81,6 +81,11 @@ TEST_F(Registration, KeysCompareWithOrWithoutCaseAsAsked)
     EXPECT_FALSE(pManager->GetDllPath(CString(L"Unknown"), path, false));
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_FALSE(pManager->IsRegistered(CString(L""), false));
+    // A long key that differs only in the case of its last character.
+    ASSERT_NE(0, KelRmRegisterResourceDllDeferred(CString(L"CoreModuleStrings"), CString(L"Core"), Fixtures()));
+    EXPECT_FALSE(pManager->IsRegistered(CString(L"CoreModuleStringS"), true));
+    EXPECT_TRUE(pManager->IsRegistered(CString(L"CoreModuleStringS"), false));
+    EXPECT_TRUE(pManager->IsRegistered(CString(L"CoreModuleStrings"), true));
 
     // Beyond ASCII the lookup agrees with the case-blind comparison itself,
     // whatever that comparison folds.
