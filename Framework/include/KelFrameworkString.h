@@ -98,6 +98,77 @@ KELFW_API int KelFwFormatShort(wchar_t* pOut, int nRoom, const wchar_t* pszForma
 KELFW_API int KelFwAnsiToWide(const char* psz, int nLength, wchar_t* pszDest, int nDestLength);
 }
 
+namespace KelFwText {
+
+// Moves n characters from src to dst as memmove does (the two may overlap).
+// Up to 64 characters are read whole, in a few overlapping pieces, before any
+// is written, without a call into the runtime: the texts of a string table
+// are mostly that short. Not inlined: the compiler would check the pieces of
+// the sizes a caller's constant length rules out against that length.
+__attribute__((noinline)) inline void MoveChars(wchar_t* dst, const wchar_t* src, size_t n) noexcept
+{
+    const size_t nBytes = n * sizeof(wchar_t);
+#if KELFW_TEXT_SSE2
+    char* const d = reinterpret_cast<char*>(dst);
+    const char* const s = reinterpret_cast<const char*>(src);
+    auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [](char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    if (nBytes >= 16 && nBytes <= 128) {
+        const __m128i a = load(s);
+        const __m128i z = load(s + nBytes - 16);
+        if (nBytes <= 32) {
+            store(d, a);
+            store(d + nBytes - 16, z);
+            return;
+        }
+        const __m128i b = load(s + 16);
+        const __m128i y = load(s + nBytes - 32);
+        if (nBytes <= 64) {
+            store(d, a);
+            store(d + 16, b);
+            store(d + nBytes - 32, y);
+            store(d + nBytes - 16, z);
+            return;
+        }
+        const __m128i c = load(s + 32);
+        const __m128i e = load(s + 48);
+        const __m128i x = load(s + nBytes - 48);
+        const __m128i w = load(s + nBytes - 64);
+        store(d, a);
+        store(d + 16, b);
+        store(d + 32, c);
+        store(d + 48, e);
+        store(d + nBytes - 64, w);
+        store(d + nBytes - 48, x);
+        store(d + nBytes - 32, y);
+        store(d + nBytes - 16, z);
+        return;
+    }
+    if (nBytes >= 4 && nBytes < 16) {
+        // Two pieces of 8 bytes, or of 4 under 8 bytes, one from each end.
+        if (nBytes >= 8) {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+            const __m128i z = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + nBytes - 8));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), a);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + nBytes - 8), z);
+        } else {
+            const int a = _mm_cvtsi128_si32(_mm_loadu_si32(s));
+            const int z = _mm_cvtsi128_si32(_mm_loadu_si32(s + nBytes - 4));
+            _mm_storeu_si32(d, _mm_cvtsi32_si128(a));
+            _mm_storeu_si32(d + nBytes - 4, _mm_cvtsi32_si128(z));
+        }
+        return;
+    }
+    if (nBytes == 2) {
+        dst[0] = src[0];
+        return;
+    }
+#endif
+    memmove(dst, src, nBytes);
+}
+
+}  // namespace KelFwText
+
 // Throw a new CMemoryException* / CInvalidArgException*; the catcher calls
 // Delete() on it.
 [[noreturn]] KELFW_API void AfxThrowMemoryException();
@@ -263,8 +334,8 @@ public:
         }
         CStringData* pOld = GetData();
         if (pOld->IsExclusive() && nLength <= pOld->nAllocLength) {
-            // memmove: the source may be a part of this very text.
-            memmove(m_pszData, pszSrc, static_cast<size_t>(nLength) * sizeof(wchar_t));
+            // Moved: the source may be a part of this very text.
+            KelFwText::MoveChars(m_pszData, pszSrc, static_cast<size_t>(nLength));
             SetLengthRaw(nLength);
             return;
         }

@@ -174,6 +174,37 @@ TEST(CString, EditsMayTakeTheirTextFromTheStringItself)
     EXPECT_STREQ(L"cde", t.GetString());
 }
 
+// SetString into a block with room moves the text in pieces by its length:
+// every length up to and past the longest moved in pieces, from another text
+// and from the string's own text further on, writes those characters and
+// its NUL and nothing behind them.
+TEST(CString, SetStringOfEveryLengthWritesItsTextAndNothingBehind)
+{
+    const int kRoom = 160;
+    std::wstring source;
+    for (int i = 0; i < kRoom; ++i)
+        source += static_cast<wchar_t>(L'0' + i % 75);
+    for (int n = 1; n <= 80; ++n) {
+        for (const int nFrom : {-1, 0, 1, 7, 8}) {
+            SCOPED_TRACE(testing::Message() << "length " << n << " from " << nFrom);
+            CString s;
+            wchar_t* p = s.GetBuffer(kRoom);
+            wmemcpy(p, source.c_str(), kRoom);
+            s.ReleaseBuffer(kRoom);
+            const wchar_t* pFrom = nFrom < 0 ? source.c_str() + 3 : s.GetString() + nFrom;
+            const std::wstring expected(pFrom, static_cast<size_t>(n));
+            s.SetString(pFrom, n);
+            EXPECT_EQ(expected, Text(s));
+            // The characters behind the NUL are the ones that were there.
+            p = s.GetBuffer(kRoom);
+            EXPECT_EQ(L'\0', p[n]);
+            EXPECT_EQ(source.substr(static_cast<size_t>(n) + 1),
+                      std::wstring(p + n + 1, static_cast<size_t>(kRoom - n - 1)));
+            s.ReleaseBuffer(n);
+        }
+    }
+}
+
 TEST(CString, ManyAppendsKeepEveryCharacter)
 {
     CString s;
