@@ -424,7 +424,7 @@ int CopyToBuffer(const wchar_t* pText, int nLength, wchar_t* buffer, int nChars)
 {
     const int nNeeded = nLength + 1;
     if (buffer != nullptr && nChars >= nNeeded) {
-        memcpy(buffer, pText, static_cast<size_t>(nLength) * sizeof(wchar_t));
+        KelFwText::MoveChars(buffer, pText, static_cast<size_t>(nLength));
         buffer[nLength] = L'\0';
         SetLastError(ERROR_SUCCESS);
         return nLength;
@@ -451,24 +451,30 @@ int CopyStringByKey(const wchar_t* pszKey, int nLength, UINT nID, wchar_t* buffe
 int KelRmResourceManagerImpl::CopyStringByKey(const wchar_t* pszKey, int nLength, UINT nID, wchar_t* buffer,
                                               int nChars)
 {
+    if (nChars < 0) {
+        return KEL_DIRECT_LOAD_UNKNOWN;
+    }
+    // The key is hashed before the lock is taken (its hash needs nothing the
+    // lock guards); a text up to its NUL is hashed and counted in one pass.
+    size_t nHash = 0;
+    if (nLength >= 0) {
+        nHash = KelRmKeyIndex::HashKey(pszKey);
+    } else {
+        size_t nCounted = 0;
+        nHash = KelRmKeyIndex::HashKey(pszKey, &nCounted);
+        if (nCounted >= 0x7FFFFFFF) {
+            return KEL_DIRECT_LOAD_UNKNOWN;
+        }
+        nLength = static_cast<int>(nCounted);
+    }
     KelCultureValue later = nullptr;
     int nResult = KEL_DIRECT_LOAD_UNKNOWN;
     {
         KelRmSharedGuard guard(g_RegistryLock);
-        if (!m_bAlive.load(std::memory_order_relaxed) || nChars < 0) {
+        if (!m_bAlive.load(std::memory_order_relaxed)) {
             return KEL_DIRECT_LOAD_UNKNOWN;
         }
-        const KelRmKeyIndex::Slot* pSlot = nullptr;
-        if (nLength >= 0) {
-            pSlot = m_index.Find(pszKey, nLength, false, false);
-        } else {
-            // A text up to its NUL: hashed and counted in one pass.
-            size_t nCounted = 0;
-            const size_t nHash = KelRmKeyIndex::HashKey(pszKey, &nCounted);
-            if (nCounted < 0x7FFFFFFF) {
-                pSlot = m_index.FindHashed(pszKey, static_cast<int>(nCounted), nHash, false);
-            }
-        }
+        const KelRmKeyIndex::Slot* pSlot = m_index.FindHashed(pszKey, nLength, nHash, false);
         KelRmServedDll* pServed =
             pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady ? pSlot->GetServed() : nullptr;
         if (pServed == nullptr) {
