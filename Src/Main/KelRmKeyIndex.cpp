@@ -1,7 +1,5 @@
 #include "KelRmKeyIndexInternal.h"
 
-#include <cstring>
-
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define KEL_RM_KEY_SSE2 1
@@ -14,14 +12,16 @@ namespace {
 // HashKey folds each character as every locale folds it (A-Z to a-z) and
 // every character some locale might fold otherwise to 0xFFFF: all beyond
 // ASCII, and i and k (I, K), which some locale folds to or from a letter
-// beyond ASCII. The folded text is taken eight characters at a time, each
-// block as two 64-bit words (the first character in the low bits, the last
-// block padded with 0, which no folded character is), and each block is
-// mixed into the hash by one 64x64-bit multiply whose halves are folded
-// together. A block needs no branch for its characters; a key of up to eight
-// characters costs one multiply.
+// beyond ASCII; the other ASCII characters become 0xFF80 plus the folded
+// character. The folded text is taken eight characters at a time, each block
+// as two 64-bit words (the first character in the low bits, the last block
+// padded with 0, which no folded character is), and each block is mixed into
+// the hash by one 64x64-bit multiply whose halves are folded together. A
+// block needs no branch for its characters; a key of up to eight characters
+// costs one multiply.
 constexpr unsigned long long kHashSeed = 0xE7037ED1A0B428DBull;
-constexpr unsigned long long kBlockSalt = 0xA0761D6478BD642Full;  // no lane 0, 0xFFFF or ASCII: never cancels
+// No lane is 0 or 0xFF80 and above, as folded characters are: never cancels.
+constexpr unsigned long long kBlockSalt = 0xA0761D6478BD642Full;
 
 inline unsigned FoldChar(unsigned c)
 {
@@ -29,7 +29,7 @@ inline unsigned FoldChar(unsigned c)
         return 0xFFFF;
     }
     const unsigned folded = c - L'A' < 26u ? (c | 0x20) : c;
-    return folded == L'i' || folded == L'k' ? 0xFFFFu : folded;
+    return folded == L'i' || folded == L'k' ? 0xFFFFu : 0xFF80u | folded;
 }
 
 inline unsigned long long MixBlock(unsigned long long nHash, unsigned long long nLow, unsigned long long nHigh)
@@ -62,24 +62,28 @@ inline int FoldBlock(const wchar_t* psz, unsigned long long* pnLow, unsigned lon
         return FoldBlockOneByOne(psz, pnLow, pnHigh);
     }
     const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(psz));
-    const __m128i zero = _mm_setzero_si128();
-    const int nNulMask = _mm_movemask_epi8(_mm_cmpeq_epi16(text, zero));
-    // Two mask bits a character: the characters before the first NUL.
-    const int n = nNulMask == 0 ? 8 : __builtin_ctz(static_cast<unsigned>(nNulMask)) / 2;
-    const __m128i before =
-        _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(n)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-    // Compared signed: right for ASCII, and every other character becomes
-    // 0xFFFF below whatever these make of it.
-    const __m128i upper =
-        _mm_and_si128(_mm_cmpgt_epi16(text, _mm_set1_epi16(L'A' - 1)), _mm_cmplt_epi16(text, _mm_set1_epi16(L'Z' + 1)));
-    const __m128i lower = _mm_or_si128(text, _mm_and_si128(upper, _mm_set1_epi16(0x20)));
-    const __m128i beyondAscii = _mm_xor_si128(
-        _mm_cmpeq_epi16(_mm_and_si128(text, _mm_set1_epi16(static_cast<short>(0xFF80))), zero), _mm_set1_epi16(-1));
-    const __m128i special = _mm_or_si128(beyondAscii, _mm_or_si128(_mm_cmpeq_epi16(lower, _mm_set1_epi16(L'i')),
-                                                                   _mm_cmpeq_epi16(lower, _mm_set1_epi16(L'k'))));
-    const __m128i folded = _mm_and_si128(_mm_or_si128(lower, special), before);
+    // Every character from the first NUL on: the NUL's lane spread upwards.
+    __m128i ended = _mm_cmpeq_epi16(text, _mm_setzero_si128());
+    ended = _mm_or_si128(ended, _mm_slli_si128(ended, 2));
+    ended = _mm_or_si128(ended, _mm_slli_si128(ended, 4));
+    ended = _mm_or_si128(ended, _mm_slli_si128(ended, 8));
+    // A-Z: the characters that, moved down by 'A' - 0x8000, are below
+    // 0x8000 + 26 compared signed.
+    const __m128i upper = _mm_cmplt_epi16(_mm_add_epi16(text, _mm_set1_epi16(static_cast<short>(0x8000 - L'A'))),
+                                          _mm_set1_epi16(static_cast<short>(-0x8000 + 26)));
+    // i, k, I and K: the characters that are i or k with 0x20 set.
+    const __m128i lowered = _mm_or_si128(text, _mm_set1_epi16(0x20));
+    const __m128i ik =
+        _mm_or_si128(_mm_cmpeq_epi16(lowered, _mm_set1_epi16(L'i')), _mm_cmpeq_epi16(lowered, _mm_set1_epi16(L'k')));
+    // 0xFF80 plus an ASCII character, 0xFFFF for any other (saturated).
+    const __m128i biased = _mm_adds_epu16(text, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    const __m128i folded =
+        _mm_andnot_si128(ended, _mm_or_si128(_mm_or_si128(biased, _mm_and_si128(upper, _mm_set1_epi16(0x20))), ik));
     *pnLow = static_cast<unsigned long long>(_mm_cvtsi128_si64(folded));
     *pnHigh = static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
+    // Two mask bits a character: the characters before the first NUL.
+    const int nEnded = _mm_movemask_epi8(ended);
+    const int n = nEnded == 0 ? 8 : __builtin_ctz(static_cast<unsigned>(nEnded)) / 2;
     return n;
 }
 #else
@@ -123,55 +127,6 @@ size_t KelRmKeyIndex::HashKey(const wchar_t* psz, size_t* pnLength)
     return HashAndCount<true>(psz, pnLength);
 }
 
-namespace {
-
-// Whether the nLength characters at a and b are the same, four at a time
-// (the last four ending at the end), reading none beyond them.
-inline bool SameChars(const wchar_t* a, const wchar_t* b, int nLength)
-{
-    if (nLength >= 4) {
-        unsigned long long nA = 0;
-        unsigned long long nB = 0;
-        for (int i = 0; i + 4 < nLength; i += 4) {
-            memcpy(&nA, a + i, 8);
-            memcpy(&nB, b + i, 8);
-            if (nA != nB) {
-                return false;
-            }
-        }
-        memcpy(&nA, a + nLength - 4, 8);
-        memcpy(&nB, b + nLength - 4, 8);
-        return nA == nB;
-    }
-    if (nLength >= 2) {
-        unsigned nA[2] = {};
-        unsigned nB[2] = {};
-        memcpy(&nA[0], a, 4);
-        memcpy(&nA[1], a + nLength - 2, 4);
-        memcpy(&nB[0], b, 4);
-        memcpy(&nB[1], b + nLength - 2, 4);
-        return nA[0] == nB[0] && nA[1] == nB[1];
-    }
-    return nLength == 0 || a[0] == b[0];
-}
-
-// Whether the key of slot is the nLength characters at pszKey: its first
-// characters as the slot keeps them, the rest (if any) from its text.
-inline bool SameText(const KelRmKeyIndex::Slot& slot, const wchar_t* pszKey, int nLength)
-{
-    constexpr int kStart = KelRmKeyIndex::kSlotChars;
-    if (slot.nLength != nLength) {
-        return false;
-    }
-    if (nLength <= kStart) {
-        return SameChars(slot.szStart, pszKey, nLength);
-    }
-    return SameChars(slot.szStart, pszKey, kStart) &&
-           (slot.pszKey == pszKey || SameChars(slot.pszKey + kStart, pszKey + kStart, nLength - kStart));
-}
-
-}  // namespace
-
 const KelRmKeyIndex::Slot* KelRmKeyIndex::Find(const wchar_t* pszKey, int nLength, bool bCaseSensitive,
                                                bool bCStringText) const
 {
@@ -213,8 +168,9 @@ const KelRmKeyIndex::Slot* KelRmKeyIndex::FindHashed(const wchar_t* pszKey, int 
                                                !pObject->IsDeferred() && pObject->GetLoadResult() == 0)) &&
             // The same text is equal under every comparison and every
             // locale; only different texts need the runtime's comparison.
-            (SameText(slot, pszKey, nLength) || (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
-                                                                : pObject->GetModuleKey().CompareNoCase(pszKey) == 0));
+            (IsSameText(slot, pszKey, nLength) ||
+             (bCaseSensitive ? pObject->GetModuleKey().Compare(pszKey) == 0
+                             : pObject->GetModuleKey().CompareNoCase(pszKey) == 0));
         // (A slot whose load failed is not a match: its creator is about to
         // take it out again.) Keys equal under any comparison share nHash: a
         // slot alone with its nHash is the only one that can match.

@@ -13,6 +13,7 @@
 #include "KelRmServedDllInternal.h"
 
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -89,6 +90,37 @@ public:
     const Slot* Find(const wchar_t* pszKey, int nLength, bool bCaseSensitive, bool bCStringText = true) const;
     // Find for a new text whose HashKey is nHash already.
     const Slot* FindHashed(const wchar_t* pszKey, int nLength, size_t nHash, bool bCaseSensitive) const;
+    // FindHashed without case, inline for the commonest answer: a ready slot
+    // alone with its hash, whose key is the very text asked for.
+    const Slot* FindHashedNoCase(const wchar_t* pszKey, int nLength, size_t nHash) const
+    {
+        const size_t nMask = m_byText.nMask;
+        const Slot* pSlots = m_byText.slots.data();
+        for (size_t i = nHash & nMask; nMask != 0 && pSlots[i].pObject != nullptr; i = (i + 1) & nMask) {
+            const Slot& slot = pSlots[i];
+            if (slot.nHash == nHash) {
+                if (slot.bAlone && slot.nState == SlotReady && IsSameText(slot, pszKey, nLength)) {
+                    return &slot;
+                }
+                return FindHashed(pszKey, nLength, nHash, false);
+            }
+        }
+        return nullptr;
+    }
+    // Whether the key of slot is the nLength characters at pszKey: its first
+    // characters as the slot keeps them, the rest (if any) from its text.
+    static bool IsSameText(const Slot& slot, const wchar_t* pszKey, int nLength)
+    {
+        if (slot.nLength != nLength) {
+            return false;
+        }
+        if (nLength <= kSlotChars) {
+            return SameChars(slot.szStart, pszKey, nLength);
+        }
+        return SameChars(slot.szStart, pszKey, kSlotChars) &&
+               (slot.pszKey == pszKey ||
+                SameChars(slot.pszKey + kSlotChars, pszKey + kSlotChars, nLength - kSlotChars));
+    }
     // The ready slot under the address of pszKey, or null; inline, as every
     // string load by a kept key asks it first.
     const Slot* FindByPointer(const wchar_t* pszKey, int nLength) const
@@ -136,6 +168,36 @@ private:
         // the gap, so that every run stays unbroken.
         void Erase(const KelRmResourceObject* pObject, size_t nHash);
     };
+
+    // Whether the nLength characters at a and b are the same, four at a time
+    // (the last four ending at the end), reading none beyond them.
+    static bool SameChars(const wchar_t* a, const wchar_t* b, int nLength)
+    {
+        if (nLength >= 4) {
+            unsigned long long nA = 0;
+            unsigned long long nB = 0;
+            for (int i = 0; i + 4 < nLength; i += 4) {
+                memcpy(&nA, a + i, 8);
+                memcpy(&nB, b + i, 8);
+                if (nA != nB) {
+                    return false;
+                }
+            }
+            memcpy(&nA, a + nLength - 4, 8);
+            memcpy(&nB, b + nLength - 4, 8);
+            return nA == nB;
+        }
+        if (nLength >= 2) {
+            unsigned nA[2] = {};
+            unsigned nB[2] = {};
+            memcpy(&nA[0], a, 4);
+            memcpy(&nA[1], a + nLength - 2, 4);
+            memcpy(&nB[0], b, 4);
+            memcpy(&nB[1], b + nLength - 2, 4);
+            return nA[0] == nB[0] && nA[1] == nB[1];
+        }
+        return nLength == 0 || a[0] == b[0];
+    }
 
     static size_t HashPointer(const wchar_t* psz)
     {

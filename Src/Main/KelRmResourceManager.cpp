@@ -474,7 +474,7 @@ int KelRmResourceManagerImpl::CopyStringByKey(const wchar_t* pszKey, int nLength
         if (!m_bAlive.load(std::memory_order_relaxed)) {
             return KEL_DIRECT_LOAD_UNKNOWN;
         }
-        const KelRmKeyIndex::Slot* pSlot = m_index.FindHashed(pszKey, nLength, nHash, false);
+        const KelRmKeyIndex::Slot* pSlot = m_index.FindHashedNoCase(pszKey, nLength, nHash);
         KelRmServedDll* pServed =
             pSlot != nullptr && pSlot->nState == KelRmKeyIndex::SlotReady ? pSlot->GetServed() : nullptr;
         if (pServed == nullptr) {

@@ -82,7 +82,7 @@ public:
             }
             const KelRmKeyIndex::Slot* pSlot = nullptr;
             if (!bMayBeShared) {
-                pSlot = m_index.FindHashed(pszKey, nLength, nHash, false);
+                pSlot = m_index.FindHashedNoCase(pszKey, nLength, nHash);
             } else {
                 pSlot = m_index.FindByPointer(pszKey, nLength);
                 if (pSlot == nullptr) {

@@ -84,7 +84,8 @@ TEST_F(ResourceStrings, TheDirectLoaderFindsAKeyOfAnyLengthByItsText)
 
 // A key whose NUL is the last character before a page that cannot be read,
 // given to the direct loader and to the loading constructor: the key is
-// hashed, found and compared without a read past its NUL, which would fault.
+// hashed, found and compared without a read past its NUL, which would fault,
+// and hashed as the registered key's copy elsewhere was.
 TEST_F(ResourceStrings, AKeyEndingAtAnUnreadablePageIsFound)
 {
     const KelDirectStringLoader pfnLoad = KelGetDirectStringLoader();
@@ -98,7 +99,9 @@ TEST_F(ResourceStrings, AKeyEndingAtAnUnreadablePageIsFound)
     ASSERT_TRUE(VirtualProtect(pPages + nPage, nPage, PAGE_NOACCESS, &dwOld));
     wchar_t* const pEnd = reinterpret_cast<wchar_t*>(pPages + nPage);
     const std::wstring expected = L"Core en-US";
-    const std::wstring letters = L"PageEndKeyOverBlocks";
+    // Upper and lower case, i and k, and a letter beyond ASCII: each folded
+    // alike whether its block is read whole or one by one (at the page's end).
+    const std::wstring letters = L"Page\u00C9ndKeyIsOverBlocks";
     for (size_t n = 1; n <= letters.size(); ++n) {
         const std::wstring key = letters.substr(0, n);
         ASSERT_NE(
