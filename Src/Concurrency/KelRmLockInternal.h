@@ -57,7 +57,7 @@ public:
     {
         // By thread id, which the system hands out in steps of four: threads
         // started one after another count in stripes of their own.
-        const int nStripe = static_cast<int>((GetCurrentThreadId() >> 2) % kStripes);
+        const int nStripe = static_cast<int>((CurrentThreadId() >> 2) % kStripes);
         Stripe& stripe = m_stripes[nStripe];
         unsigned long nState = m_state.load(std::memory_order_seq_cst);
         for (;;) {
@@ -87,6 +87,18 @@ public:
     void WaitForReaders();
 
 private:
+    // GetCurrentThreadId without the call: the thread's id as its TEB holds
+    // it (ClientId.UniqueThread, at gs:0x48 on x64).
+    static DWORD CurrentThreadId()
+    {
+#if defined(__GNUC__) && defined(__x86_64__)
+        DWORD dwId;
+        __asm__("movl %%gs:0x48, %0" : "=r"(dwId));
+        return dwId;
+#else
+        return GetCurrentThreadId();
+#endif
+    }
     // A reader that met a writer: it waits on the writers' lock, shared, and
     // counts itself in while it holds it (no writer is in then). Returns its
     // token.
