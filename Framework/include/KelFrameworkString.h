@@ -103,14 +103,19 @@ namespace KelFwText {
 // Moves n characters from src to dst as memmove does (the two may overlap).
 // Up to 64 characters are read whole, in a few overlapping pieces, before any
 // is written, without a call into the runtime: the texts of a string table
-// are mostly that short. Not inlined: the compiler would check the pieces of
-// the sizes a caller's constant length rules out against that length.
-__attribute__((noinline)) inline void MoveChars(wchar_t* dst, const wchar_t* src, size_t n) noexcept
+// are mostly that short.
+inline void MoveChars(wchar_t* dst, const wchar_t* src, size_t n) noexcept
 {
     const size_t nBytes = n * sizeof(wchar_t);
 #if KELFW_TEXT_SSE2
-    char* const d = reinterpret_cast<char*>(dst);
-    const char* const s = reinterpret_cast<const char*>(src);
+    char* d = reinterpret_cast<char*>(dst);
+    const char* s = reinterpret_cast<const char*>(src);
+#if defined(__GNUC__)
+    // Inlined where the text is a short array and n a constant, g++ would
+    // check the pieces of the sizes n rules out against the array: it is
+    // told nothing of where the pointers point.
+    __asm__("" : "+r"(d), "+r"(s));
+#endif
     auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     auto store = [](char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
     if (nBytes >= 16 && nBytes <= 128) {

@@ -190,19 +190,29 @@ KelRmCString::KelRmCString(const wchar_t* moduleKey, UINT nID, int bShowErrors) 
     }
 }
 
-int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
+namespace {
+
+// Both loads by a CString key, each in one call of its own.
+inline int LoadByCStringKey(KelRmCString& str, const CString& moduleKey, UINT nID, int bShowErrors)
 {
     const int nResult = KelRmLoadStringBySharedKey(moduleKey.GetString(), moduleKey.GetLength(),
-                                                   TextHolders::MayBeShared(moduleKey), nID, *this);
+                                                   TextHolders::MayBeShared(moduleKey), nID, str);
     if (nResult != 0) {
         return nResult;
     }
-    return LoadByKey(*this, moduleKey.GetString(), moduleKey.GetLength(), true, nID, bShowErrors);
+    return LoadByKey(str, moduleKey.GetString(), moduleKey.GetLength(), true, nID, bShowErrors);
+}
+
+}  // namespace
+
+int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID, int bShowErrors)
+{
+    return LoadByCStringKey(*this, moduleKey, nID, bShowErrors);
 }
 
 int KelRmCString::LoadStringW(const CString& moduleKey, UINT nID)
 {
-    return LoadStringW(moduleKey, nID, TRUE);
+    return LoadByCStringKey(*this, moduleKey, nID, TRUE);
 }
 
 int KelRmCString::LoadStringW(HINSTANCE hInst, UINT nID, int bShowErrors)
