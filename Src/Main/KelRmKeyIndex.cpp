@@ -9,16 +9,17 @@
 
 namespace {
 
-// HashKey folds each character as every locale folds it (A-Z to a-z) and
-// every character some locale might fold otherwise to 0xFFFF: all beyond
-// ASCII, and i and k (I, K), which some locale folds to or from a letter
-// beyond ASCII; the other ASCII characters become 0xFF80 plus the folded
-// character. The folded text is taken eight characters at a time, each block
-// as two 64-bit words (the first character in the low bits, the last block
-// padded with 0, which no folded character is), and each block is mixed into
-// the hash by one 64x64-bit multiply whose halves are folded together. A
-// block needs no branch for its characters; a key of up to eight characters
-// costs one multiply.
+// HashKey folds every ASCII character with 0x20 set (A-Z to a-z, as every
+// locale folds them, and a few characters no key mixes up, as 0-9 with
+// control characters, alike) and every character some locale might fold
+// otherwise to 0xFFFF: all beyond ASCII, and i and k (I, K), which some
+// locale folds to or from a letter beyond ASCII; the ASCII characters become
+// 0xFF80 plus their folded self. The folded text is taken eight characters
+// at a time, each block as two 64-bit words (the first character in the low
+// bits, the last block padded with 0, which no folded character is), and
+// each block is mixed into the hash by one 64x64-bit multiply whose halves
+// are folded together. A block needs no branch for its characters; a key of
+// up to eight characters costs one multiply.
 constexpr unsigned long long kHashSeed = 0xE7037ED1A0B428DBull;
 // No lane is 0 or 0xFF80 and above, as folded characters are: never cancels.
 constexpr unsigned long long kBlockSalt = 0xA0761D6478BD642Full;
@@ -28,8 +29,9 @@ inline unsigned FoldChar(unsigned c)
     if (c >= 0x80) {
         return 0xFFFF;
     }
-    const unsigned folded = c - L'A' < 26u ? (c | 0x20) : c;
-    return folded == L'i' || folded == L'k' ? 0xFFFFu : 0xFF80u | folded;
+    const unsigned folded = 0xFFA0u | c;
+    // i or k, either case: 0xFFE9 or 0xFFEB.
+    return (folded & ~2u) == 0xFFE9u ? 0xFFFFu : folded;
 }
 
 inline unsigned long long MixBlock(unsigned long long nHash, unsigned long long nLow, unsigned long long nHigh)
@@ -54,6 +56,9 @@ inline int FoldBlockOneByOne(const wchar_t* psz, unsigned long long* pnLow, unsi
 }
 
 #if KEL_RM_KEY_SSE2
+// From kBefore + 8 - n: the lanes of the first n characters.
+alignas(16) const unsigned short kBefore[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
 inline int FoldBlock(const wchar_t* psz, unsigned long long* pnLow, unsigned long long* pnHigh)
 {
     // Sixteen bytes read from psz stay on its page (a read past the NUL
@@ -62,28 +67,19 @@ inline int FoldBlock(const wchar_t* psz, unsigned long long* pnLow, unsigned lon
         return FoldBlockOneByOne(psz, pnLow, pnHigh);
     }
     const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(psz));
-    // Every character from the first NUL on: the NUL's lane spread upwards.
-    __m128i ended = _mm_cmpeq_epi16(text, _mm_setzero_si128());
-    ended = _mm_or_si128(ended, _mm_slli_si128(ended, 2));
-    ended = _mm_or_si128(ended, _mm_slli_si128(ended, 4));
-    ended = _mm_or_si128(ended, _mm_slli_si128(ended, 8));
-    // A-Z: the characters that, moved down by 'A' - 0x8000, are below
-    // 0x8000 + 26 compared signed.
-    const __m128i upper = _mm_cmplt_epi16(_mm_add_epi16(text, _mm_set1_epi16(static_cast<short>(0x8000 - L'A'))),
-                                          _mm_set1_epi16(static_cast<short>(-0x8000 + 26)));
-    // i, k, I and K: the characters that are i or k with 0x20 set.
-    const __m128i lowered = _mm_or_si128(text, _mm_set1_epi16(0x20));
-    const __m128i ik =
-        _mm_or_si128(_mm_cmpeq_epi16(lowered, _mm_set1_epi16(L'i')), _mm_cmpeq_epi16(lowered, _mm_set1_epi16(L'k')));
-    // 0xFF80 plus an ASCII character, 0xFFFF for any other (saturated).
-    const __m128i biased = _mm_adds_epu16(text, _mm_set1_epi16(static_cast<short>(0xFF80)));
-    const __m128i folded =
-        _mm_andnot_si128(ended, _mm_or_si128(_mm_or_si128(biased, _mm_and_si128(upper, _mm_set1_epi16(0x20))), ik));
-    *pnLow = static_cast<unsigned long long>(_mm_cvtsi128_si64(folded));
-    *pnHigh = static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
     // Two mask bits a character: the characters before the first NUL.
-    const int nEnded = _mm_movemask_epi8(ended);
+    const int nEnded = _mm_movemask_epi8(_mm_cmpeq_epi16(text, _mm_setzero_si128()));
     const int n = nEnded == 0 ? 8 : __builtin_ctz(static_cast<unsigned>(nEnded)) / 2;
+    // 0xFFA0 with an ASCII character, 0xFFFF for any other (saturated),
+    // then 0xFFFF for i and k too.
+    const __m128i folded =
+        _mm_or_si128(_mm_adds_epu16(text, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_set1_epi16(0x20));
+    const __m128i ik = _mm_cmpeq_epi16(_mm_and_si128(folded, _mm_set1_epi16(static_cast<short>(0xFFFD))),
+                                       _mm_set1_epi16(static_cast<short>(0xFFE9)));
+    const __m128i kept =
+        _mm_and_si128(_mm_or_si128(folded, ik), _mm_loadu_si128(reinterpret_cast<const __m128i*>(kBefore + 8 - n)));
+    *pnLow = static_cast<unsigned long long>(_mm_cvtsi128_si64(kept));
+    *pnHigh = static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept)));
     return n;
 }
 #else
