@@ -26,6 +26,8 @@ public:
         SlotReady = 1,     // loaded; hInst is its handle (null: no DLL found)
         SlotDiscarded = 2  // its load failed, its creator takes it out
     };
+    // The characters of a key a slot keeps (what the rest of its line holds).
+    static constexpr int kSlotChars = 9;
     // One entry: an object with a key, under the bucket of its key. The key
     // text is the object's own (it never changes), kept here so that a copy
     // of it is recognised without reading the object; so is where its
@@ -33,8 +35,6 @@ public:
     // published here.
     // A cache line each: a lookup reads one line per slot, and no heap
     // neighbour written by another thread shares it.
-    // The characters of a key a slot keeps (what the rest of its line holds).
-    static constexpr int kSlotChars = 9;
     struct alignas(64) Slot
     {
         size_t nHash = 0;
@@ -74,10 +74,12 @@ public:
     static_assert(sizeof(Slot) == 64, "a slot is one cache line");
 
     // The bucket of a key: its characters folded as every locale folds them
-    // (A-Z to a-z), every character some locale might fold otherwise (all
-    // beyond ASCII, and I, K, which some fold to or from letters beyond it)
-    // alike, up to the first NUL as the comparison stops there. Keys that
-    // CompareNoCase calls equal under any locale share a bucket.
+    // (A-Z to a-z, and a few ASCII characters no key mixes up alike, as 0-9
+    // with control characters), every character some locale might fold
+    // otherwise (all beyond ASCII, and I, K, which some fold to or from
+    // letters beyond it) alike, up to the first NUL as the comparison stops
+    // there. Keys that CompareNoCase calls equal under any locale share a
+    // bucket.
     static size_t HashKey(const wchar_t* psz);
     // The same, and the text's length up to its NUL in *pnLength: one pass
     // over a text whose length is not known yet.
