@@ -23,7 +23,7 @@ public:
     enum : int
     {
         SlotUnknown = 0,   // not loaded yet, or not published: ask the object
-        SlotReady = 1,     // loaded; hInst is its handle (null: no DLL found)
+        SlotReady = 1,     // loaded; pServed is where from (null: no DLL found)
         SlotDiscarded = 2  // its load failed, its creator takes it out
     };
     // The characters of a key a slot keeps (what the rest of its line holds).
