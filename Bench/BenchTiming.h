@@ -3,7 +3,8 @@
 // median of several runs. A ratio is best taken with MedianRatio: the figure
 // and its baseline measured in turn, round after round, and the median of
 // the rounds' ratios, so that one busy moment of a shared machine slows one
-// round of both rather than flipping the figure.
+// round of both rather than flipping the figure. Also where a benchmark's
+// files lie.
 #pragma once
 
 #include <windows.h>
@@ -12,11 +13,21 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace KelBench {
+
+// The folder of the benchmark's executable, where its DLLs and fixtures lie.
+inline std::wstring ExeFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring file(path);
+    return file.substr(0, file.find_last_of(L'\\'));
+}
 
 // Seconds on the performance counter (monotonic, the finest clock there is).
 inline double Now()

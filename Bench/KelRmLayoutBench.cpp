@@ -19,14 +19,6 @@
 
 namespace {
 
-std::wstring BinFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
 std::wstring TempFolder(const wchar_t* name)
 {
     wchar_t temp[MAX_PATH] = {};
@@ -66,7 +58,7 @@ int main()
     SetStdHandle(STD_OUTPUT_HANDLE,
                  CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     SetStdHandle(STD_ERROR_HANDLE, GetStdHandle(STD_OUTPUT_HANDLE));
-    const std::wstring bench = BinFolder() + L"\\layout-bench";
+    const std::wstring bench = KelBench::ExeFolder() + L"\\layout-bench";
 
     {
         KelRmResourceImage image(bench + L"\\20\\de-DE\\LayoutBenchRes.dll");

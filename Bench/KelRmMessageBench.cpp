@@ -21,19 +21,11 @@ constexpr int kCalls = 2000;
 
 volatile int g_nSink = 0;
 
-std::wstring ExeFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
 }  // namespace
 
 int main()
 {
-    const std::wstring folder = ExeFolder() + L"\\bench\\messages";
+    const std::wstring folder = KelBench::ExeFolder() + L"\\bench\\messages";
     if (!KelRmC_Register(L"bench", folder.c_str(), L"MessageBench", L"en-US")) {
         std::printf("registration failed\n");
         return 1;

@@ -48,14 +48,6 @@ constexpr int kThreadRounds = 21;
 constexpr int kLoads = 20000;
 constexpr UINT kStringId = 25152;
 
-std::wstring ExeFolder()
-{
-    wchar_t buffer[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    std::wstring path(buffer);
-    return path.substr(0, path.find_last_of(L'\\'));
-}
-
 std::vector<CString> ModuleKeys()
 {
     std::vector<CString> keys;
@@ -110,7 +102,7 @@ int main()
     int nChecks = 0;
     KelInstallCheckHandler(&CountCheck, &nChecks);
     KelSetUiCulture(L"en-US");
-    const std::wstring folder = ExeFolder();
+    const std::wstring folder = KelBench::ExeFolder();
     const std::wstring dllPath = folder + L"\\en-US\\KelResMgrRes.dll";
     const CString folderText(folder.c_str());
     const CString baseName(L"KelResMgr");

@@ -32,14 +32,6 @@ constexpr int kThreads = 8;
 constexpr UINT kOwnStringId = 25152;
 constexpr UINT kManyStrings = 2000;
 
-std::wstring ExeFolder()
-{
-    wchar_t buffer[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    std::wstring path(buffer);
-    return path.substr(0, path.find_last_of(L'\\'));
-}
-
 // Time per load of n threads, each running load(thread, count) over one
 // common stretch, started together: the inverse of their throughput.
 template <typename F>
@@ -63,7 +55,7 @@ int main()
     int nChecks = 0;
     KelInstallCheckHandler(&CountCheck, &nChecks);
     KelSetUiCulture(L"en-US");
-    const std::wstring folder = ExeFolder();
+    const std::wstring folder = KelBench::ExeFolder();
     const CString ownFolder(folder.c_str());
     const CString benchFolder((folder + L"\\bench").c_str());
 

@@ -22,14 +22,6 @@ namespace {
 constexpr int kRounds = 21;
 constexpr int kLoads = 20000;
 
-std::wstring ExeFolder()
-{
-    wchar_t buffer[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    std::wstring path = buffer;
-    return path.substr(0, path.find_last_of(L'\\'));
-}
-
 bool WriteText(const std::wstring& path, const char* text)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -45,7 +37,7 @@ bool WriteText(const std::wstring& path, const char* text)
 
 int main()
 {
-    const std::wstring bin = ExeFolder();
+    const std::wstring bin = KelBench::ExeFolder();
     const std::wstring fixtures = bin + L"\\kelrm-fixtures";
     const std::wstring folder = bin + L"\\stale-bench";
     CreateDirectoryW(folder.c_str(), nullptr);

@@ -24,14 +24,6 @@ constexpr int kOwnContext = 8;
 constexpr int kSwitches = 40;
 constexpr UINT kStringId = 25152;
 
-std::wstring ExeFolder()
-{
-    wchar_t buffer[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    std::wstring path(buffer);
-    return path.substr(0, path.find_last_of(L'\\'));
-}
-
 BOOL IgnoreCheck(void*, const wchar_t*, int, const wchar_t*, int)
 {
     return FALSE;
@@ -43,7 +35,7 @@ int main()
 {
     KelInstallCheckHandler(&IgnoreCheck, nullptr);
     KelSetUiCulture(L"en-US");
-    const std::wstring folder = ExeFolder();
+    const std::wstring folder = KelBench::ExeFolder();
     const CString ownFolder(folder.c_str());
     std::vector<CString> keys;
     for (int i = 0; i < kMoved; ++i) {
