@@ -121,8 +121,12 @@ TEST(StripedLock, WhatAGracePeriodReplacedIsNeverReadAfterIt)
             nReads += n;
         });
     }
+    // At least 1.5 s and 200 grace periods: on a machine busy with other
+    // work a reader that loses its core holds a grace period up for a while.
     int nGraces = 0;
-    for (const DWORD dwEnd = GetTickCount() + 1500; static_cast<LONG>(dwEnd - GetTickCount()) > 0; ++nGraces) {
+    const DWORD dwStart = GetTickCount();
+    for (DWORD dwTaken = 0; (nGraces < 200 || dwTaken < 1500) && dwTaken < 60000;
+         ++nGraces, dwTaken = GetTickCount() - dwStart) {
         Node* pOld = nullptr;
         {
             KelRmSharedGuard guard(lock);
@@ -140,6 +144,6 @@ TEST(StripedLock, WhatAGracePeriodReplacedIsNeverReadAfterIt)
         reader.join();
     delete current.load();
     EXPECT_EQ(0, nBad.load()) << nGraces << " grace periods, " << nReads.load() << " reads";
-    EXPECT_GT(nGraces, 100);
+    EXPECT_GE(nGraces, 200);
     EXPECT_GT(nReads.load(), 1000);
 }
