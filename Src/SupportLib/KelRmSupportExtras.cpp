@@ -41,28 +41,25 @@ BOOL KelRmRemoveUiCultureReloader(KelUiCultureListener pfn, void* pContext)
 
 namespace {
 
-void NoStringCulture(KelCultureValue) {}
-
-}  // namespace
-
-void KelRmNoteLaterCulture(KelCultureValue culture)
+// A named function of the support DLL, or fallback when it has none, looked
+// up on the first call only: it is asked on every string a later culture
+// serves, and the support DLL, which this library imports, stays as long as
+// this library does.
+template <class Fn>
+Fn FindSupportFunctionOnce(std::atomic<Fn>& cache, const char* pszName, Fn fallback)
 {
-    // Found once: every string served by a later culture tells it, and the
-    // support DLL, which this library imports, stays as long as it does.
-    typedef void (*NoteFn)(KelCultureValue);
-    static std::atomic<NoteFn> s_pfnNote{nullptr};
-    NoteFn pfn = s_pfnNote.load(std::memory_order_acquire);
+    Fn pfn = cache.load(std::memory_order_acquire);
     if (pfn == nullptr) {
-        pfn = KelFindSupportFunction<NoteFn>("KelSetStringCulture");
+        pfn = KelFindSupportFunction<Fn>(pszName);
         if (pfn == nullptr) {
-            pfn = NoStringCulture;
+            pfn = fallback;
         }
-        s_pfnNote.store(pfn, std::memory_order_release);
+        cache.store(pfn, std::memory_order_release);
     }
-    pfn(culture);
+    return pfn;
 }
 
-namespace {
+void NoStringCulture(KelCultureValue) {}
 
 int ServeStaleTexts()
 {
@@ -71,19 +68,16 @@ int ServeStaleTexts()
 
 }  // namespace
 
+void KelRmNoteLaterCulture(KelCultureValue culture)
+{
+    static std::atomic<decltype(&KelSetStringCulture)> s_pfnNote{nullptr};
+    FindSupportFunctionOnce(s_pfnNote, "KelSetStringCulture", &NoStringCulture)(culture);
+}
+
 int KelRmStaleTextPolicy()
 {
-    typedef int (*PolicyFn)();
-    static std::atomic<PolicyFn> s_pfnPolicy{nullptr};
-    PolicyFn pfn = s_pfnPolicy.load(std::memory_order_acquire);
-    if (pfn == nullptr) {
-        pfn = KelFindSupportFunction<PolicyFn>("KelGetStaleTextPolicy");
-        if (pfn == nullptr) {
-            pfn = ServeStaleTexts;
-        }
-        s_pfnPolicy.store(pfn, std::memory_order_release);
-    }
-    return pfn();
+    static std::atomic<decltype(&KelGetStaleTextPolicy)> s_pfnPolicy{nullptr};
+    return FindSupportFunctionOnce(s_pfnPolicy, "KelGetStaleTextPolicy", &ServeStaleTexts)();
 }
 
 void KelRmSetDirectStringLoader(KelDirectStringLoader pfn)

@@ -557,13 +557,8 @@ TEST_F(CInterface, RelativeAndEmptyFoldersNeverServeAPlantedDll)
             ASSERT_FALSE(planted.CopyFixture(L"KelRmPlainRes.dll", std::wstring(root) + sub, L"RelRes.dll").empty());
         }
     }
-    wchar_t oldDirectory[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, oldDirectory);
-    std::vector<wchar_t> oldPath(32768);
-    const DWORD nOldPath = GetEnvironmentVariableW(L"PATH", oldPath.data(), static_cast<DWORD>(oldPath.size()));
-    const std::wstring restoredPath(oldPath.data(), nOldPath);
-    ASSERT_TRUE(SetCurrentDirectoryW((planted.Path() + L"\\cwd").c_str()));
-    ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (planted.Path() + L"\\onpath;" + restoredPath).c_str()));
+    KelSearchPlacesOverride places(planted.Path() + L"\\cwd", planted.Path() + L"\\onpath");
+    ASSERT_TRUE(places.Applied());
     for (const wchar_t* folder : {L"", L".", L"Rel", L".\\Rel"}) {
         for (int nCall = 0; nCall < 3; ++nCall) {
             SCOPED_TRACE(KelNarrow(folder) + " call " + std::to_string(nCall));
@@ -581,8 +576,6 @@ TEST_F(CInterface, RelativeAndEmptyFoldersNeverServeAPlantedDll)
             KelRmC_Unregister(L"CRel");
         }
     }
-    SetCurrentDirectoryW(oldDirectory);
-    SetEnvironmentVariableW(L"PATH", restoredPath.c_str());
 }
 
 TEST_F(CInterface, AMissingStringShowsTheLibrarysBoxUnlessAskedNotTo)

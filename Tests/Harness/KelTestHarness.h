@@ -211,6 +211,28 @@ private:
     std::unique_ptr<KelScopedRegistryKey> m_key;
 };
 
+// Where a planted DLL could be found by a search that is not the module's:
+// cwd becomes the current directory and pathFirst goes first on PATH (either
+// left as it is when empty). Both are back on destruction, also when an
+// assertion ends the test early.
+class KelSearchPlacesOverride
+{
+public:
+    KelSearchPlacesOverride(const std::wstring& cwd, const std::wstring& pathFirst);
+    ~KelSearchPlacesOverride();
+    KelSearchPlacesOverride(const KelSearchPlacesOverride&) = delete;
+    KelSearchPlacesOverride& operator=(const KelSearchPlacesOverride&) = delete;
+
+    bool Applied() const { return m_applied; }
+
+private:
+    std::wstring m_oldDirectory;
+    std::wstring m_oldPath;
+    bool m_bDirectory = false;
+    bool m_bPath = false;
+    bool m_applied = true;
+};
+
 // Sets the support library's UI-culture override; the override in effect
 // before (or none) is back on destruction.
 class KelUiCultureOverride

@@ -4,6 +4,7 @@
 #include "KelRmTestHarness.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -301,11 +302,6 @@ TEST_F(CultureSearch, PlainNameIsNotTakenFromTheCurrentDirectoryOrPath)
     KelTempModuleFolder planted;
     ASSERT_FALSE(planted.CopyFixture(L"KelRmPlainRes.dll", L"cwd", L"PlantedRes.dll").empty());
     ASSERT_FALSE(planted.CopyFixture(L"KelRmPlainRes.dll", L"onpath", L"PlantedRes.dll").empty());
-    wchar_t oldDirectory[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, oldDirectory);
-    std::vector<wchar_t> oldPath(32768);
-    const DWORD nOldPath = GetEnvironmentVariableW(L"PATH", oldPath.data(), static_cast<DWORD>(oldPath.size()));
-    const std::wstring newPath = planted.Path() + L"\\onpath;" + std::wstring(oldPath.data(), nOldPath);
 
     struct Case
     {
@@ -317,16 +313,14 @@ TEST_F(CultureSearch, PlainNameIsNotTakenFromTheCurrentDirectoryOrPath)
     KelTempModuleFolder empty;
     for (const Case& c : cases) {
         SCOPED_TRACE(KelNarrow(c.name));
-        if (c.bCurrentDirectory) {
-            ASSERT_TRUE(SetCurrentDirectoryW((planted.Path() + L"\\cwd").c_str()));
-        }
-        if (c.bPath) {
-            ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", newPath.c_str()));
-        }
         boxes.Clear();
-        EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"Planted"), CString(L"Planted"), CString(empty.Path().c_str())));
-        SetCurrentDirectoryW(oldDirectory);
-        SetEnvironmentVariableW(L"PATH", std::wstring(oldPath.data(), nOldPath).c_str());
+        {
+            KelSearchPlacesOverride places(c.bCurrentDirectory ? planted.Path() + L"\\cwd" : std::wstring(),
+                                           c.bPath ? planted.Path() + L"\\onpath" : std::wstring());
+            ASSERT_TRUE(places.Applied());
+            EXPECT_NE(0,
+                      KelRmRegisterResourceDll(CString(L"Planted"), CString(L"Planted"), CString(empty.Path().c_str())));
+        }
         EXPECT_EQ(nullptr, KelRmTestInstance(L"Planted"));
         ASSERT_EQ(1u, boxes.Count()) << KelRmDescribeBoxes(boxes);
         EXPECT_EQ(L"PlantedRes.dll not found.", boxes.Boxes()[0].text);
@@ -348,13 +342,9 @@ TEST_F(CultureSearch, RelativeAndEmptyFoldersCountFromTheApplicationsFolder)
             ASSERT_FALSE(planted.CopyFixture(L"KelRmPlainRes.dll", std::wstring(root) + sub, L"PlantedRes.dll").empty());
         }
     }
-    wchar_t oldDirectory[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, oldDirectory);
-    std::vector<wchar_t> oldPath(32768);
-    const DWORD nOldPath = GetEnvironmentVariableW(L"PATH", oldPath.data(), static_cast<DWORD>(oldPath.size()));
-    const std::wstring restoredPath(oldPath.data(), nOldPath);
-    ASSERT_TRUE(SetCurrentDirectoryW((planted.Path() + L"\\cwd").c_str()));
-    ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (planted.Path() + L"\\onpath;" + restoredPath).c_str()));
+    std::unique_ptr<KelSearchPlacesOverride> places(
+        new KelSearchPlacesOverride(planted.Path() + L"\\cwd", planted.Path() + L"\\onpath"));
+    ASSERT_TRUE(places->Applied());
 
     typedef bool (*Register)(const wchar_t* folder);
     struct Call
@@ -401,8 +391,7 @@ TEST_F(CultureSearch, RelativeAndEmptyFoldersCountFromTheApplicationsFolder)
             KelRmUnregisterResourceDll(CString(L"Planted"));
         }
     }
-    SetCurrentDirectoryW(oldDirectory);
-    SetEnvironmentVariableW(L"PATH", restoredPath.c_str());
+    places.reset();
     // Only the module under test: the fixture's warm-up module stays
     // registered, and each switch moves it too.
     std::map<HMODULE, int> balance;
@@ -421,9 +410,8 @@ TEST_F(CultureSearch, RelativeFolderIsFoundBesideTheApplication)
 {
     ASSERT_EQ(KelTestExeFolder() + L"\\fixtures", KelRmFixtureFolder());
     KelTempModuleFolder elsewhere;
-    wchar_t oldDirectory[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, oldDirectory);
-    ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.Path().c_str()));
+    KelSearchPlacesOverride places(elsewhere.Path(), std::wstring());
+    ASSERT_TRUE(places.Applied());
     EXPECT_NE(0, KelRmRegisterResourceDll(CString(L"Rel"), CString(L"Core"), CString(L"fixtures")));
     EXPECT_EQ(KelRmFixtureFolder() + L"\\de-DE\\CoreRes.dll", KelRmTestDllPath(L"Rel"));
     EXPECT_TRUE(KelSwitchUiCulture(L"en-US"));
@@ -438,7 +426,6 @@ TEST_F(CultureSearch, RelativeFolderIsFoundBesideTheApplication)
     ASSERT_FALSE(loads.Paths().empty());
     EXPECT_EQ(KelTestExeFolder() + L"\\de-DE\\CoreRes.dll", loads.Paths()[0]);
     KelRmUnregisterResourceDll(CString(L"Empty"));
-    SetCurrentDirectoryW(oldDirectory);
 }
 
 }  // namespace
